@@ -6,7 +6,7 @@
 // The control's interface to its pages: asking the host whether an address is usable, and
 // handing it a call. The pages keep a non-owning pointer; the control implements it.
 class CControlEvents {
-public:
+  public:
     // Fires the host's VerifyAddress event; false when the host leaves the answer unset.
     virtual bool VerifyAddress(const std::string& address, const std::string& connectType) = 0;
 
@@ -17,6 +17,6 @@ public:
                           const std::string& audioFormat, bool sendAudio, bool receiveAudio,
                           bool sendVideo, bool receiveVideo, std::int16_t maxBandwidth) = 0;
 
-protected:
+  protected:
     ~CControlEvents() = default;
 };

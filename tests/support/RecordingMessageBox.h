@@ -10,7 +10,7 @@ namespace testing_support {
 // Installs itself as the process's message box for its lifetime: records every box and
 // answers from a queue of scripted buttons (IDOK when the queue is empty).
 class RecordingMessageBox final : public platform::MessageBoxService {
-public:
+  public:
     RecordingMessageBox() : m_previous(platform::SetMessageBoxService(this)) {}
     ~RecordingMessageBox() { platform::SetMessageBoxService(m_previous); }
     RecordingMessageBox(const RecordingMessageBox&) = delete;
@@ -27,7 +27,7 @@ public:
     std::vector<platform::MessageBoxRequest> shown;
     std::deque<int> answers;
 
-private:
+  private:
     platform::MessageBoxService* m_previous;
 };
 

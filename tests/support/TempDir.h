@@ -8,7 +8,7 @@ namespace testing_support {
 // A fresh folder under the system's temporary folder, removed with everything in it when the
 // object goes. Tests that need a current directory of their own use CurrentDirectory below.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -22,19 +22,19 @@ public:
     // Reads a whole file of the folder; empty when it cannot be read.
     std::string ReadFile(const std::string& name) const;
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 
 // Makes a folder the process's current directory for the object's lifetime.
 class CurrentDirectory {
-public:
+  public:
     explicit CurrentDirectory(const std::filesystem::path& folder);
     ~CurrentDirectory();
     CurrentDirectory(const CurrentDirectory&) = delete;
     CurrentDirectory& operator=(const CurrentDirectory&) = delete;
 
-private:
+  private:
     std::filesystem::path m_previous;
 };
 

@@ -6,7 +6,7 @@ namespace platform {
 namespace {
 
 class StandardErrorMessageBox final : public MessageBoxService {
-public:
+  public:
     int ShowMessageBox(const MessageBoxRequest& request) override {
         std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
         return IDOK;
@@ -24,7 +24,8 @@ MessageBoxService* SetMessageBoxService(MessageBoxService* service) {
     return previous;
 }
 
-int ShowMessageBox(std::string_view text, std::string_view caption, unsigned flags, const void* owner) {
+int ShowMessageBox(std::string_view text, std::string_view caption, unsigned flags,
+                   const void* owner) {
     return g_service->ShowMessageBox(
         MessageBoxRequest{owner, std::string(text), std::string(caption), flags});
 }

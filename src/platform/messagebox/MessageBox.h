@@ -33,10 +33,10 @@ struct MessageBoxRequest {
 };
 
 class MessageBoxService {
-public:
+  public:
     virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
 
-protected:
+  protected:
     ~MessageBoxService() = default;
 };
 

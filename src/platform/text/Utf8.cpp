@@ -101,11 +101,13 @@ std::string FoldCase(std::string_view utf8) {
         return out;
     }
     UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<UCaseMap, CaseMapCloser> map(ucasemap_open("", U_FOLD_CASE_DEFAULT, &status));
+    const std::unique_ptr<UCaseMap, CaseMapCloser> map(
+        ucasemap_open("", U_FOLD_CASE_DEFAULT, &status));
     if (U_FAILURE(status)) return valid;
     std::string out(valid.size() * 3 + 4, '\0');
-    const int32_t length = ucasemap_utf8FoldCase(map.get(), out.data(), static_cast<int32_t>(out.size()),
-                                                 valid.data(), static_cast<int32_t>(valid.size()), &status);
+    const int32_t length =
+        ucasemap_utf8FoldCase(map.get(), out.data(), static_cast<int32_t>(out.size()), valid.data(),
+                              static_cast<int32_t>(valid.size()), &status);
     if (U_FAILURE(status)) return valid;
     out.resize(static_cast<std::size_t>(length));
     return out;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Replaces a file's whole contents atomically: the bytes go to a temporary file in the same
+// folder, which is flushed to disk and then renamed over the target, so a crash or a full disk
+// leaves either the old file or the new one, never a mixture. The folder is created when it is
+// missing. Answers false, leaving the old file untouched, when any step fails.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// A whole file's bytes; nothing when it does not exist or cannot be read.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+
+}  // namespace platform

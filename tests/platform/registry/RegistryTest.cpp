@@ -1,0 +1,235 @@
+#include "platform/registry/OleRegistration.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryError.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::Registry;
+using platform::RegistryError;
+using platform::RegistryTree;
+
+TEST(RegistryTree, KeepsValuesThroughItsFileFormIgnoringCaseOfNames) {
+    RegistryTree tree;
+    tree.SetValue("CLSID\\{ABC}", "", "Velmora Control");
+    tree.SetValue("CLSID\\{ABC}\\InprocServer32", "ThreadingModel", "Apartment");
+    tree.SetValue("Odd", "quote\"back\\slash", std::string("line\nbreak\ttab\x01 ünï"));
+    tree.SetValue("Odd", "number", std::uint32_t{0x20591});
+    tree.CreateKey("Empty\\Child");
+
+    const RegistryTree read = RegistryTree::Parse(tree.Serialize());
+    EXPECT_EQ(read, tree);
+    EXPECT_EQ(read.GetString("clsid\\{abc}"), "Velmora Control");
+    EXPECT_EQ(read.GetString("CLSID\\{ABC}\\INPROCSERVER32", "threadingmodel"), "Apartment");
+    EXPECT_EQ(read.GetString("Odd", "QUOTE\"BACK\\SLASH"), "line\nbreak\ttab\x01 ünï");
+    EXPECT_EQ(read.GetValue("Odd", "Number"), platform::RegistryValue(std::uint32_t{0x20591}));
+    EXPECT_FALSE(read.GetString("Odd", "number"));
+    EXPECT_TRUE(read.KeyExists("Empty"));
+    EXPECT_EQ(read.SubKeys("CLSID\\{ABC}"), std::vector<std::string>{"InprocServer32"});
+}
+
+TEST(RegistryTree, DeletesAKeyWithItsSubkeysOnly) {
+    RegistryTree tree;
+    tree.SetValue("A\\B\\C", "", "1");
+    tree.SetValue("A\\B", "x", "2");
+    tree.SetValue("A\\BB", "", "3");
+    tree.SetValue("A", "", "4");
+    EXPECT_TRUE(tree.DeleteKey("a\\b"));
+    EXPECT_FALSE(tree.KeyExists("A\\B"));
+    EXPECT_FALSE(tree.KeyExists("A\\B\\C"));
+    EXPECT_EQ(tree.GetString("A\\BB"), "3");
+    EXPECT_EQ(tree.GetString("A"), "4");
+    EXPECT_FALSE(tree.DeleteKey("A\\B"));
+}
+
+TEST(RegistryTree, RefusesMalformedTextNamingTheLine) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "empty file"},
+        {"REGEDIT4\n", "not a Velmora registry"},
+        {"Velmora registry 2\n", "unsupported registry version"},
+        {"Velmora registry 1\n@=\"x\"\n", "line 2: value before any key"},
+        {"Velmora registry 1\n[A\n", "line 2: key line without ']'"},
+        {"Velmora registry 1\n[A\\\\B]\n", "line 2: registry: empty component"},
+        {"Velmora registry 1\n[A]\n@=\"open\n", "line 3: unterminated text"},
+        {"Velmora registry 1\n[A]\n@=\"a\\qb\"\n", "line 3: unknown escape"},
+        {"Velmora registry 1\n[A]\n@=\"a\\x4\"\n", "line 3: bad \\x escape"},
+        {"Velmora registry 1\n[A]\n\"n\"=dword:12\n", "line 3: bad dword value"},
+        {"Velmora registry 1\n[A]\n\"n\"=dword:0000001G\n", "line 3: bad dword value"},
+        {"Velmora registry 1\n[A]\n@=\"a\" junk\n", "line 3: unexpected text"},
+        {"Velmora registry 1\n[A]\n\"n\"\n", "line 3: expected '='"},
+        {"Velmora registry 1\n[A]\n@=\"1\"\n@=\"2\"\n", "line 4: value given twice"},
+        {"Velmora registry 1\n[A]\n[a]\n", "line 3: key given twice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            RegistryTree::Parse(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const RegistryError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST(Registry, UpdatesTheFileAndNeverWipesAMalformedOne) {
+    testing_support::TempDir dir;
+    const Registry registry(dir / "registry.txt");
+    EXPECT_EQ(registry.Read(), RegistryTree());
+    registry.Update([](RegistryTree& tree) { tree.SetValue("Key", "", "value"); });
+    EXPECT_EQ(Registry(dir / "registry.txt").Read().GetString("Key"), "value");
+
+    const std::string broken = "Velmora registry 1\n[Key]\n@=\"unterminated\n";
+    dir.WriteFile("registry.txt", broken);
+    EXPECT_THROW(registry.Read(), RegistryError);
+    EXPECT_THROW(registry.Update([](RegistryTree& tree) { tree.SetValue("Other", "", "x"); }),
+                 RegistryError);
+    EXPECT_EQ(dir.ReadFile("registry.txt"), broken);
+}
+
+TEST(Registry, DefaultsToTheConfigurationFolder) {
+    EXPECT_EQ(Registry().File().filename(), "registry.txt");
+    EXPECT_EQ(Registry().File().parent_path(), std::getenv("VELMORA_CONFIG_DIR"));
+}
+
+TEST(Registry, TwoProcessesUpdatingAtOnceBothLand) {
+    testing_support::TempDir dir;
+    const auto file = dir / "registry.txt";
+    constexpr int kUpdates = 40;
+    std::vector<pid_t> children;
+    for (int child = 0; child < 2; ++child) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int i = 0; i < kUpdates; ++i) {
+                Registry(file).Update([&](RegistryTree& tree) {
+                    tree.SetValue("P" + std::to_string(child), std::to_string(i), "v");
+                });
+            }
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const RegistryTree tree = Registry(file).Read();
+    for (int child = 0; child < 2; ++child) {
+        for (int i = 0; i < kUpdates; ++i)
+            EXPECT_TRUE(tree.GetString("P" + std::to_string(child), std::to_string(i)));
+    }
+}
+
+constexpr const char* kClsid = "{D07CBB06-9455-11CF-8205-0800099F18CA}";
+constexpr const char* kPageClsid = "{D07CBB07-9455-11CF-8205-0800099F18CA}";
+constexpr const char* kLibid = "{D07CBB03-9455-11CF-8205-0800099F18CA}";
+
+platform::ControlClassEntries ControlEntries() {
+    return {kClsid,
+            "VELMORA.VelmoraCtrl.1",
+            "Velmora Control",
+            "/opt/velmora.so",
+            1,
+            true,
+            0x20591,
+            kLibid,
+            "1.0"};
+}
+
+platform::TypeLibEntries LibraryEntries() {
+    return {kLibid,
+            "1.0",
+            "Velmora OLE Control module",
+            "/opt/velmora.so",
+            "/opt",
+            {{"{D07CBB04-9455-11CF-8205-0800099F18CA}", "_DVelmora"},
+             {"{D07CBB05-9455-11CF-8205-0800099F18CA}", "_DVelmoraEvents"}}};
+}
+
+void RegisterAll(RegistryTree& tree) {
+    platform::RegisterTypeLib(tree, LibraryEntries());
+    platform::RegisterControlClass(tree, ControlEntries());
+    platform::RegisterPropertyPageClass(tree,
+                                        {kPageClsid, "Velmora Property Page", "/opt/velmora.so"});
+}
+
+TEST(OleRegistration, WritesTheStandardEntriesOnceHoweverOftenRegistered) {
+    RegistryTree tree;
+    RegisterAll(tree);
+    const std::string c = std::string("CLSID\\") + kClsid;
+    const std::string l = std::string("TypeLib\\") + kLibid + "\\1.0";
+    const std::string i = "Interface\\{D07CBB04-9455-11CF-8205-0800099F18CA}";
+    struct Entry {
+        std::string key, name, value;
+    };
+    const Entry entries[] = {
+        {c, "", "Velmora Control"},
+        {c + "\\InprocServer32", "", "/opt/velmora.so"},
+        {c + "\\InprocServer32", "ThreadingModel", "Apartment"},
+        {c + "\\ProgID", "", "VELMORA.VelmoraCtrl.1"},
+        {c + "\\VersionIndependentProgID", "", "VELMORA.VelmoraCtrl"},
+        {c + "\\ToolboxBitmap32", "", "/opt/velmora.so, 1"},
+        {c + "\\MiscStatus", "", "0"},
+        {c + "\\MiscStatus\\1", "", "132497"},
+        {c + "\\TypeLib", "", kLibid},
+        {c + "\\Version", "", "1.0"},
+        {"VELMORA.VelmoraCtrl.1", "", "Velmora Control"},
+        {"VELMORA.VelmoraCtrl.1\\CLSID", "", kClsid},
+        {"VELMORA.VelmoraCtrl\\CLSID", "", kClsid},
+        {"VELMORA.VelmoraCtrl\\CurVer", "", "VELMORA.VelmoraCtrl.1"},
+        {std::string("CLSID\\") + kPageClsid, "", "Velmora Property Page"},
+        {std::string("CLSID\\") + kPageClsid + "\\InprocServer32", "", "/opt/velmora.so"},
+        {l, "", "Velmora OLE Control module"},
+        {l + "\\0\\linux", "", "/opt/velmora.so"},
+        {l + "\\FLAGS", "", "0"},
+        {l + "\\HELPDIR", "", "/opt"},
+        {i, "", "_DVelmora"},
+        {i + "\\TypeLib", "", kLibid},
+        {i + "\\TypeLib", "Version", "1.0"},
+    };
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.key + " " + e.name);
+        EXPECT_EQ(tree.GetString(e.key, e.name), e.value);
+    }
+    EXPECT_TRUE(tree.KeyExists(c + "\\Control"));
+
+    RegistryTree twice = tree;
+    RegisterAll(twice);
+    EXPECT_EQ(twice, tree);
+}
+
+TEST(OleRegistration, UnregisteringRemovesExactlyWhatWasWritten) {
+    RegistryTree before;
+    before.SetValue("CLSID\\{11111111-2222-3333-4444-555555555555}", "", "Someone else");
+    before.SetValue("Interface\\{00020400-0000-0000-C000-000000000046}", "", "IDispatch");
+    before.SetValue("TypeLib\\" + std::string(kLibid) + "\\2.0", "", "A later version");
+    RegistryTree tree = before;
+    RegisterAll(tree);
+
+    platform::UnregisterTypeLib(tree, kLibid, "1.0", LibraryEntries().interfaces);
+    platform::UnregisterClass(tree, kClsid, "VELMORA.VelmoraCtrl.1");
+    platform::UnregisterClass(tree, kPageClsid, "");
+    EXPECT_EQ(tree, before);
+
+    // A version-independent ProgID that another class has taken over stays.
+    RegisterAll(tree);
+    tree.SetValue("VELMORA.VelmoraCtrl\\CLSID", "", "{11111111-2222-3333-4444-555555555555}");
+    platform::UnregisterClass(tree, kClsid, "VELMORA.VelmoraCtrl.1");
+    EXPECT_FALSE(tree.KeyExists("VELMORA.VelmoraCtrl.1"));
+    EXPECT_TRUE(tree.KeyExists("VELMORA.VelmoraCtrl"));
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#include "platform/profile/PrivateProfile.h"
+
+#include "platform/files/AtomicFile.h"
+#include "platform/files/ConfigurationDirectory.h"
+#include "platform/files/FileLock.h"
+#include "platform/text/Utf8.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+
+namespace platform {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+bool IsAscii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+// Names are nearly always ASCII; only other text needs full case folding.
+bool NamesEqual(std::string_view a, std::string_view b) {
+    if (IsAscii(a) && IsAscii(b)) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+            if (lower(a[i]) != lower(b[i])) return false;
+        }
+        return true;
+    }
+    return text::EqualsIgnoreCase(a, b);
+}
+
+struct Line {
+    std::size_t begin = 0;
+    std::size_t end = 0;   // end of the content, before "\r\n" or "\n"
+    std::size_t next = 0;  // start of the following line
+};
+
+// Where a key stands in a file, and where a new key of its section would go.
+struct Location {
+    bool sectionFound = false;
+    std::size_t keyInsertAt = 0;  // after the last non-blank line of the first matching section
+    bool keyFound = false;
+    std::size_t valueBegin = 0;  // just after the key's "="
+    std::size_t valueEnd = 0;
+};
+
+Line LineAt(std::string_view bytes, std::size_t begin) {
+    Line line{begin, bytes.size(), bytes.size()};
+    const auto newline = bytes.find('\n', begin);
+    if (newline != std::string_view::npos) {
+        line.end = newline;
+        line.next = newline + 1;
+    }
+    if (line.end > begin && bytes[line.end - 1] == '\r') --line.end;
+    return line;
+}
+
+std::optional<std::string_view> SectionName(std::string_view content) {
+    const auto trimmed = Trim(content);
+    if (trimmed.empty() || trimmed.front() != '[') return std::nullopt;
+    const auto close = trimmed.find(']');
+    return Trim(trimmed.substr(1, close == std::string_view::npos ? close : close - 1));
+}
+
+Location Find(std::string_view bytes, std::string_view section, std::string_view key) {
+    Location where;
+    bool inMatchingSection = false;
+    bool inFirstMatchingSection = false;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const Line line = LineAt(bytes, at);
+        at = line.next;
+        const auto content = bytes.substr(line.begin, line.end - line.begin);
+        if (const auto name = SectionName(content)) {
+            inMatchingSection = NamesEqual(*name, section);
+            inFirstMatchingSection = inMatchingSection && !where.sectionFound;
+            if (inFirstMatchingSection) {
+                where.sectionFound = true;
+                where.keyInsertAt = line.next;
+            }
+            continue;
+        }
+        if (!inMatchingSection) continue;
+        if (inFirstMatchingSection && !Trim(content).empty()) {
+            where.keyInsertAt = line.next;
+        }
+        if (Trim(content).starts_with(';')) continue;
+        const auto equals = content.find('=');
+        if (equals == std::string_view::npos) continue;
+        if (!NamesEqual(Trim(content.substr(0, equals)), key)) continue;
+        where.keyFound = true;
+        where.valueBegin = line.begin + equals + 1;
+        where.valueEnd = line.end;
+        return where;
+    }
+    return where;
+}
+
+std::string_view LineEnding(std::string_view bytes) {
+    const auto newline = bytes.find('\n');
+    return newline != std::string_view::npos && newline > 0 && bytes[newline - 1] == '\r'
+               ? std::string_view("\r\n")
+               : std::string_view("\n");
+}
+
+bool FitsOnOneLine(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+}  // namespace
+
+std::size_t GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, std::string& returned,
+                                    std::size_t size, const std::filesystem::path& file) {
+    std::string value(defaultValue);
+    if (const auto bytes = ReadWholeFile(ResolveConfigurationFile(file))) {
+        const Location where = Find(*bytes, section, key);
+        if (where.keyFound) {
+            auto found = Trim(std::string_view(*bytes).substr(where.valueBegin,
+                                                              where.valueEnd - where.valueBegin));
+            // A NUL ends the value, as it ends a C string.
+            found = found.substr(0, found.find('\0'));
+            if (found.size() >= 2 && found.front() == '"' && found.back() == '"') {
+                found = found.substr(1, found.size() - 2);
+            }
+            value = text::FromLegacy8Bit(found);
+        }
+    }
+    returned.assign(size == 0 ? std::string_view() : text::LeftCharacters(value, size - 1));
+    return text::CharacterCount(returned);
+}
+
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::string_view value, const std::filesystem::path& file) {
+    if (!FitsOnOneLine(section) || !FitsOnOneLine(key) || !FitsOnOneLine(value) ||
+        key.find('=') != std::string_view::npos || section.find(']') != std::string_view::npos) {
+        return false;
+    }
+    const auto path = ResolveConfigurationFile(file);
+    const FileLock lock(path);
+    std::string bytes;
+    if (auto existing = ReadWholeFile(path)) {
+        bytes = std::move(*existing);
+    } else {
+        // A file that is there but cannot be read must not be replaced by one with a single key.
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0 || errno != ENOENT) return false;
+    }
+
+    const Location where = Find(bytes, section, key);
+    const std::string eol(LineEnding(bytes));
+    const bool endsOpen = !bytes.empty() && bytes.back() != '\n';
+    if (where.keyFound) {
+        bytes.replace(where.valueBegin, where.valueEnd - where.valueBegin, value);
+    } else if (where.sectionFound) {
+        std::string line;
+        if (where.keyInsertAt == bytes.size() && endsOpen) line = eol;
+        line.append(key).append("=").append(value).append(eol);
+        bytes.insert(where.keyInsertAt, line);
+    } else {
+        if (endsOpen) bytes += eol;
+        if (!bytes.empty()) bytes += eol;
+        bytes.append("[").append(section).append("]").append(eol);
+        bytes.append(key).append("=").append(value).append(eol);
+    }
+    return WriteFileAtomically(path, bytes);
+}
+
+}  // namespace platform

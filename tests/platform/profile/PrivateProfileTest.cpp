@@ -1,0 +1,192 @@
+#include "platform/profile/PrivateProfile.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::TempDir;
+
+struct ReadCase {
+    const char* title;
+    std::string file;  // empty: no file at all
+    const char* section;
+    const char* key;
+    std::size_t size;
+    std::string expected;
+};
+
+std::string Read(const std::filesystem::path& file, const char* section, const char* key,
+                 std::size_t size, std::size_t* count = nullptr) {
+    std::string value = "stale";
+    const std::size_t copied =
+        platform::GetPrivateProfileString(section, key, "dflt", value, size, file);
+    if (count != nullptr) *count = copied;
+    return value;
+}
+
+TEST(PrivateProfileTest, ReadsValuesAsWindowsDoes) {
+    const std::string longLine(1 << 20, 'x');
+    const std::vector<ReadCase> cases = {
+        {"absent file", "", "s", "k", 512, "dflt"},
+        {"absent section", "[t]\nk=v\n", "s", "k", 512, "dflt"},
+        {"absent key", "[s]\nj=v\n", "s", "k", 512, "dflt"},
+        {"key of another section", "[s]\n[t]\nk=v\n", "s", "k", 512, "dflt"},
+        {"names ignore case", "[SeCtIoN]\nKeY=v\n", "section", "kEy", 512, "v"},
+        {"blanks around everything", "  [ s ]  \n \t k \t=  v  w \t\n", "s", "k", 512, "v  w"},
+        {"present but empty", "[s]\nk=\n", "s", "k", 512, ""},
+        {"double quotes stripped", "[s]\nk= \"  v \" \n", "s", "k", 512, "  v "},
+        {"lone quote kept", "[s]\nk=\"\n", "s", "k", 512, "\""},
+        {"single quotes kept", "[s]\nk='v'\n", "s", "k", 512, "'v'"},
+        {"cut to size - 1", "[s]\nk=abcdef\n", "s", "k", 4, "abc"},
+        {"default cut too", "", "s", "k", 3, "df"},
+        {"size 1 gives nothing", "[s]\nk=abc\n", "s", "k", 1, ""},
+        {"size 0 gives nothing", "[s]\nk=abc\n", "s", "k", 0, ""},
+        {"characters, not bytes", "[s]\nk=\xC3\xA4\xC3\xB6\xC3\xBC\n", "s", "k", 3,
+         "\xC3\xA4\xC3\xB6"},
+        {"first of two keys", "[s]\nk=1\nk=2\n", "s", "k", 512, "1"},
+        {"second section of the name", "[s]\na=1\n[t]\n[S]\nk=2\n", "s", "k", 512, "2"},
+        {"comment is no key", "[s]\n;k=1\n", "s", "k", 512, "dflt"},
+        {"lines without = skipped", "[s]\nk\nnothing here\nk=v\n", "s", "k", 512, "v"},
+        {"CRLF line ends", "[s]\r\nk=v\r\n", "s", "k", 512, "v"},
+        {"no trailing newline", "[s]\nk=v", "s", "k", 512, "v"},
+        {"NUL ends the value", std::string("[s]\nk=ab\0cd\n", 12), "s", "k", 512, "ab"},
+        {"NUL elsewhere", std::string("[s]\n\0\0junk\n\0=x\nk=v\n", 19), "s", "k", 512, "v"},
+        {"binary garbage before", "\xFF\xFE\x01\x02[[[===\n\x80\x81\n[s]\nk=v\n", "s", "k", 512,
+         "v"},
+        {"Windows-1252 value", "[s]\nk=caf\xE9\n", "s", "k", 512, "caf\xC3\xA9"},
+        {"1 MB value cut", "[s]\nk=" + longLine + "\n", "s", "k", 512, std::string(511, 'x')},
+        {"1 MB line before", longLine + "\n[s]\nk=v\n", "s", "k", 512, "v"},
+        {"section without ]", "[s\nk=v\n", "s", "k", 512, "v"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        TempDir dir;
+        if (!c.file.empty()) dir.WriteFile("a.ini", c.file);
+        std::size_t count = 0;
+        EXPECT_EQ(Read(dir / "a.ini", c.section, c.key, c.size, &count), c.expected);
+        // The count is in characters: every byte that does not continue a UTF-8 sequence.
+        std::size_t characters = 0;
+        for (const char byte : c.expected) characters += (byte & 0xC0) != 0x80;
+        EXPECT_EQ(count, characters);
+    }
+}
+
+struct WriteCase {
+    const char* title;
+    std::string before;  // empty: no file
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+};
+
+TEST(PrivateProfileTest, WritesOneKeyAndKeepsEverythingElse) {
+    const std::vector<WriteCase> cases = {
+        {"creates the file", "", "s", "k", "v", "[s]\nk=v\n"},
+        {"replaces in place", "; note\n[a]\nk=1\n[s]\n  k = old \nz=2\n", "s", "k", "new",
+         "; note\n[a]\nk=1\n[s]\n  k =new\nz=2\n"},
+        {"names ignore case", "[S]\nK=old\n", "s", "k", "new", "[S]\nK=new\n"},
+        {"empty value", "[s]\nk=old\n", "s", "k", "", "[s]\nk=\n"},
+        {"adds at the end of its section", "[s]\na=1\n\n[t]\nb=2\n", "s", "k", "v",
+         "[s]\na=1\nk=v\n\n[t]\nb=2\n"},
+        {"adds after the header of an empty section", "[s]\n[t]\nb=2\n", "s", "k", "v",
+         "[s]\nk=v\n[t]\nb=2\n"},
+        {"appends a missing section", "[t]\nb=2\n", "s", "k", "v", "[t]\nb=2\n\n[s]\nk=v\n"},
+        {"keeps CRLF", "[s]\r\na=1\r\n", "s", "k", "v", "[s]\r\na=1\r\nk=v\r\n"},
+        {"ends an open last line", "[s]\na=1", "s", "k", "v", "[s]\na=1\nk=v\n"},
+        {"section after an open last line", "x=1", "s", "k", "v", "x=1\n\n[s]\nk=v\n"},
+        {"keeps garbage byte for byte", std::string("\x01\xFF\0zz\n[s]\nnoequals\n", 18), "s", "k",
+         "v", std::string("\x01\xFF\0zz\n[s]\nnoequals\nk=v\n", 23)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        TempDir dir;
+        if (!c.before.empty()) dir.WriteFile("a.ini", c.before);
+        EXPECT_TRUE(platform::WritePrivateProfileString(c.section, c.key, c.value, dir / "a.ini"));
+        EXPECT_EQ(dir.ReadFile("a.ini"), c.after);
+        EXPECT_EQ(Read(dir / "a.ini", c.section, c.key, 512), c.value);
+    }
+}
+
+TEST(PrivateProfileTest, RefusesWritesThatWouldAddLinesOrCannotBeMade) {
+    struct Refused {
+        const char* title;
+        std::string section, key, value;
+    };
+    const std::vector<Refused> cases = {
+        {"line break in value", "s", "k", "v\n[evil]\nx=1"},
+        {"carriage return in value", "s", "k", "v\rx"},
+        {"NUL in value", "s", "k", std::string("v\0x", 3)},
+        {"line break in key", "s", "k\nx", "v"},
+        {"= in key", "s", "k=x", "v"},
+        {"] in section", "s]x", "k", "v"},
+    };
+    const std::string before = "[s]\nk=old\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        TempDir dir;
+        dir.WriteFile("a.ini", before);
+        EXPECT_FALSE(platform::WritePrivateProfileString(c.section, c.key, c.value, dir / "a.ini"));
+        EXPECT_EQ(dir.ReadFile("a.ini"), before);
+    }
+
+    TempDir dir;
+    std::filesystem::create_directory(dir / "folder.ini");
+    EXPECT_FALSE(platform::WritePrivateProfileString("s", "k", "v", dir / "folder.ini"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.ini"));
+}
+
+TEST(PrivateProfileTest, NameWithoutDirectoryLivesInConfigurationFolderCreatedOnFirstWrite) {
+    TempDir dir;
+    const auto folder = dir / "config" / "velmora";
+    ::setenv("VELMORA_CONFIG_DIR", folder.c_str(), 1);
+    EXPECT_EQ(Read("Uls.ini", "s", "k", 512), "dflt");
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_TRUE(platform::WritePrivateProfileString("s", "k", "v", "Uls.ini"));
+    EXPECT_EQ(dir.ReadFile("config/velmora/Uls.ini"), "[s]\nk=v\n");
+    EXPECT_EQ(Read("Uls.ini", "S", "K", 512), "v");
+    ::unsetenv("VELMORA_CONFIG_DIR");
+}
+
+TEST(PrivateProfileTest, ConcurrentWritersInOtherProcessesLoseNoKey) {
+    TempDir dir;
+    const auto file = dir / "shared.ini";
+    constexpr int kProcesses = 4;
+    constexpr int kKeys = 40;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            bool ok = true;
+            for (int k = 0; k < kKeys; ++k) {
+                const std::string section = "s" + std::to_string(k % 3);
+                const std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
+                ok = platform::WritePrivateProfileString(section, key, key, file) && ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int p = 0; p < kProcesses; ++p) {
+        for (int k = 0; k < kKeys; ++k) {
+            const std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
+            EXPECT_EQ(Read(file, ("s" + std::to_string(k % 3)).c_str(), key.c_str(), 512), key);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#include "platform/automation/TypeInfo.h"
+
+#include "platform/text/Utf8.h"
+
+namespace automation {
+
+const MemberInfo* InterfaceInfo::FindMember(DISPID id) const {
+    for (const auto& member : members) {
+        if (member.id == id) return &member;
+    }
+    return nullptr;
+}
+
+const MemberInfo* InterfaceInfo::FindMember(std::string_view wanted) const {
+    for (const auto& member : members) {
+        if (platform::text::EqualsIgnoreCase(member.name, wanted)) return &member;
+    }
+    return nullptr;
+}
+
+const InterfaceInfo* TypeLibInfo::FindInterface(const Guid& iid) const {
+    for (const auto* info : interfaces) {
+        if (info->iid == iid) return info;
+    }
+    return nullptr;
+}
+
+}  // namespace automation

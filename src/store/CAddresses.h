@@ -1,0 +1,100 @@
+#pragma once
+
+#include "store/AddressList.h"
+#include "store/AddressRecord.h"
+#include "store/SqliteStatement.h"
+
+#include <cstdint>
+#include <string>
+
+struct sqlite3;
+
+// The address book: Table1 of an SQLite file, by default "address.mdb" in the current directory.
+// It is at once a cursor over the table in ID order and the buffer of one row. Row operations
+// raise CDatabaseException with the engine's message and catch nothing; only opening reports its
+// failure itself (a message box) and answers false. Every save and delete is one transaction,
+// committed when the call returns; other processes may use the file at the same time, and a
+// writer that finds it busy waits a few seconds before it fails.
+class CAddresses {
+  public:
+    // An empty path stands for "address.mdb" in the current directory; any other path is used
+    // as it stands (relative to the current directory, no extension added).
+    explicit CAddresses(const std::string& path);
+    ~CAddresses();
+    CAddresses(const CAddresses&) = delete;
+    CAddresses& operator=(const CAddresses&) = delete;
+
+    // Opens Table1, first creating the file with its table and index when there is no file.
+    // A failure to create raises CDatabaseException; a failure to open an existing file is
+    // shown in a message box, leaves the file untouched and answers false.
+    bool OpenOrCreate();
+    bool IsOpen() const;
+
+    // The ID for a row about to be added: one above the highest ID, 1 for an empty table. The
+    // row with the highest ID becomes current.
+    std::int32_t GetNextFreeID();
+    // Makes the row with this ID current; false, leaving no current row, when there is none.
+    bool SeekID(std::int32_t id);
+
+    // Begins a new row with every field cleared; an ID left unset is assigned on saving.
+    bool NewRecord();
+    // Begins editing the current row.
+    bool EditRecord();
+    // Writes the new or edited row; it is the current row afterwards.
+    bool SaveRecord();
+    // Deletes the current row; there is no current row afterwards.
+    bool DeleteRecord();
+
+    // Adds every row's Name, with its ID as item data, to the list in ID order; leaves no
+    // current row.
+    bool FillAddressList(AddressList& list);
+    bool ClearAddressList(AddressList& list);
+
+    // Getters read the current row, or the row being added or edited; with neither they raise
+    // CDatabaseException instead of answering stale data.
+    std::int32_t GetID() const;
+    std::string GetName() const;
+    std::string GetAddress() const;
+    std::string GetConnectType() const;
+    std::string GetNotes() const;
+    std::string GetPicture() const;
+    const AddressRecord& GetRecord() const;
+
+    void SetID(std::int32_t id);
+    void SetName(const std::string& name);
+    void SetAddress(const std::string& address);
+    void SetConnectType(const std::string& connectType);
+    void SetNotes(const std::string& notes);
+    void SetPicture(const std::string& picture);
+    void SetSendVideo(bool sendVideo);
+    void SetRecvVideo(bool recvVideo);
+    void SetSendAudio(bool sendAudio);
+    void SetRecvAudio(bool recvAudio);
+    void SetBandwidth(const std::string& bandwidth);
+
+  private:
+    enum class Mode { Browsing, Adding, Editing };
+
+    std::string GetDefaultDBName() const;
+    void Create(const std::string& name);
+    void Connect(const std::string& name, bool create);
+    void ValidateAndPrepare();
+    void Close();
+    void RequireOpen() const;
+    void LoadCurrent(const SqliteStatement& statement);
+    void BindRecord(SqliteStatement& statement);
+
+    std::string m_databaseName;
+    AddressRecord m_record;
+    sqlite3* m_db = nullptr;
+    SqliteStatement m_seek;
+    SqliteStatement m_last;
+    SqliteStatement m_insert;
+    SqliteStatement m_update;
+    SqliteStatement m_delete;
+    SqliteStatement m_fill;
+    Mode m_mode = Mode::Browsing;
+    bool m_hasCurrent = false;
+    bool m_idSet = false;
+    std::int32_t m_currentID = 0;
+};

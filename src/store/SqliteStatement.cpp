@@ -1,0 +1,77 @@
+#include "store/SqliteStatement.h"
+
+#include "platform/text/Utf8.h"
+#include "store/CDatabaseException.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : m_db(db) {
+    if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &m_statement, nullptr) != SQLITE_OK) {
+        const std::string message = sqlite3_errmsg(db);
+        sqlite3_finalize(m_statement);
+        m_statement = nullptr;
+        throw CDatabaseException(message);
+    }
+}
+
+SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_statement); }
+
+SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
+    : m_db(std::exchange(other.m_db, nullptr)),
+      m_statement(std::exchange(other.m_statement, nullptr)) {}
+
+SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
+    if (this != &other) {
+        sqlite3_finalize(m_statement);
+        m_db = std::exchange(other.m_db, nullptr);
+        m_statement = std::exchange(other.m_statement, nullptr);
+    }
+    return *this;
+}
+
+void SqliteStatement::BindInteger(int index, std::int64_t value) {
+    sqlite3_bind_int64(m_statement, index, value);
+}
+
+void SqliteStatement::BindText(int index, std::string_view text) {
+    if (text.empty()) {
+        BindNull(index);
+    } else if (platform::text::IsValidUtf8(text)) {
+        sqlite3_bind_text(m_statement, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+    } else {
+        const std::string converted = platform::text::FromWindows1252(text);
+        sqlite3_bind_text(m_statement, index, converted.data(), static_cast<int>(converted.size()),
+                          SQLITE_TRANSIENT);
+    }
+}
+
+void SqliteStatement::BindNull(int index) { sqlite3_bind_null(m_statement, index); }
+
+bool SqliteStatement::Step() {
+    const int result = sqlite3_step(m_statement);
+    if (result == SQLITE_ROW) return true;
+    if (result == SQLITE_DONE) return false;
+    const std::string message = sqlite3_errmsg(m_db);
+    Reset();
+    throw CDatabaseException(message);
+}
+
+void SqliteStatement::Reset() {
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+}
+
+std::int64_t SqliteStatement::ColumnInteger(int index) const {
+    return sqlite3_column_int64(m_statement, index);
+}
+
+std::string SqliteStatement::ColumnText(int index) const {
+    const auto* text = sqlite3_column_text(m_statement, index);
+    if (text == nullptr) return {};
+    return std::string(reinterpret_cast<const char*>(text),
+                       static_cast<std::size_t>(sqlite3_column_bytes(m_statement, index)));
+}

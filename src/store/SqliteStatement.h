@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A statement prepared once and run many times with bound parameters. Engine failures raise
+// CDatabaseException with the engine's message; a failed step leaves the statement reset, so it
+// holds no lock.
+class SqliteStatement {
+  public:
+    SqliteStatement() = default;
+    SqliteStatement(sqlite3* db, std::string_view sql);
+    ~SqliteStatement();
+    SqliteStatement(SqliteStatement&& other) noexcept;
+    SqliteStatement& operator=(SqliteStatement&& other) noexcept;
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    // Parameters count from 1. An empty text is bound as NULL; text that is not valid UTF-8 is
+    // taken as Windows-1252, so the database only ever holds UTF-8.
+    void BindInteger(int index, std::int64_t value);
+    void BindText(int index, std::string_view text);
+    void BindNull(int index);
+
+    // Answers true when a row is ready, false when the statement has run to its end.
+    bool Step();
+    // Makes the statement ready to run again, with its parameters cleared.
+    void Reset();
+
+    // Columns count from 0; NULL reads as 0 or as empty text.
+    std::int64_t ColumnInteger(int index) const;
+    std::string ColumnText(int index) const;
+
+  private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_statement = nullptr;
+};

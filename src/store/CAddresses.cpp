@@ -135,7 +135,9 @@ bool CAddresses::OpenOrCreate() {
 }
 
 void CAddresses::Connect(const std::string& name, bool create) {
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // The store lives on one thread, so the connection needs no mutex of its own.
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(name.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
         const std::string message =
             m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(SQLITE_CANTOPEN);
@@ -191,6 +193,8 @@ void CAddresses::ValidateAndPrepare() {
         SingleText(m_db, "PRAGMA journal_mode = WAL");
     }
     Execute(m_db, "PRAGMA synchronous = NORMAL");
+    // Reading through a memory map spares a system call per page on every seek.
+    Execute(m_db, "PRAGMA mmap_size = 268435456");
 
     m_seek = SqliteStatement(m_db, kSeek);
     m_last = SqliteStatement(m_db, kLast);

@@ -158,7 +158,7 @@ TEST_F(CAddressesTest, WholeRecordSurvivesSavingAndReopening) {
     EXPECT_EQ(store.GetID(), 7);
 }
 
-TEST_F(CAddressesTest, EmptyTextsAreStoredAsNullAndNullReadsEmpty) {
+TEST_F(CAddressesTest, TextsAreStoredAsUtf8EmptyOnesAsNullAndNullReadsEmpty) {
     {
         CAddresses store("");
         ASSERT_TRUE(store.OpenOrCreate());
@@ -171,6 +171,15 @@ TEST_F(CAddressesTest, EmptyTextsAreStoredAsNullAndNullReadsEmpty) {
                          "FROM Table1"),
               std::vector<std::string>{"NULLNULLNULLNULLNULLNULL00000"});
     raw.Execute("INSERT INTO Table1 (ID) VALUES (2)");
+
+    // Text that is not UTF-8 is taken as Windows-1252, so the file only ever holds UTF-8.
+    {
+        CAddresses store("");
+        ASSERT_TRUE(store.OpenOrCreate());
+        AddWithID(store, 3, "caf\xE9");
+    }
+    EXPECT_EQ(raw.Column("SELECT Name FROM Table1 WHERE ID = 3"),
+              std::vector<std::string>{"caf\xC3\xA9"});
     CAddresses store("");
     ASSERT_TRUE(store.OpenOrCreate());
     ASSERT_TRUE(store.SeekID(2));

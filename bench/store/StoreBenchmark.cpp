@@ -1,0 +1,165 @@
+#include <benchmark/benchmark.h>
+
+#include "control/SettingsFile.h"
+#include "store/CAddresses.h"
+#include "support/SortedAddressList.h"
+#include "support/TempDir.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 100000;
+
+// An address list that only appends, to time the store without the list's sorting.
+class AppendingAddressList final : public AddressList {
+  public:
+    int AddString(const std::string& text) override {
+        m_items.push_back({text, 0});
+        return static_cast<int>(m_items.size()) - 1;
+    }
+    void SetItemData(int index, std::int32_t data) override {
+        m_items[static_cast<std::size_t>(index)].second = data;
+    }
+    std::int32_t GetItemData(int index) const override {
+        return m_items[static_cast<std::size_t>(index)].second;
+    }
+    void DeleteString(int index) override { m_items.erase(m_items.begin() + index); }
+    void ResetContent() override { m_items.clear(); }
+    int GetCount() const override { return static_cast<int>(m_items.size()); }
+    void SetCurSel(int) override {}
+    int GetCurSel() const override { return -1; }
+
+  private:
+    std::vector<std::pair<std::string, std::int32_t>> m_items;
+};
+
+// One address book of kRows rows, "Name 000001" ... in ID order, built once for every benchmark.
+struct Book {
+    testing_support::TempDir dir;
+    std::unique_ptr<CAddresses> store;
+
+    Book() {
+        const auto file = (dir / "address.mdb").string();
+        store = std::make_unique<CAddresses>(file);
+        store->OpenOrCreate();
+        store.reset();
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO Table1 (ID, Name, Address, \"Connect Type\") "
+                           "VALUES (?1, ?2, ?3, 'TCP/IP')",
+                           -1, &insert, nullptr);
+        char name[32];
+        for (int id = 1; id <= kRows; ++id) {
+            std::snprintf(name, sizeof name, "Name %06d", id);
+            sqlite3_bind_int(insert, 1, id);
+            sqlite3_bind_text(insert, 2, name, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 3, "someone@ils.example", -1, SQLITE_STATIC);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        store = std::make_unique<CAddresses>(file);
+        store->OpenOrCreate();
+    }
+};
+
+Book& SharedBook() {
+    static Book book;
+    return book;
+}
+
+void BM_FillAddressListSorted(benchmark::State& state) {
+    CAddresses& store = *SharedBook().store;
+    for (auto _ : state) {
+        testing_support::SortedAddressList list;
+        store.FillAddressList(list);
+        benchmark::DoNotOptimize(list.items.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_FillAddressListSorted)->Unit(benchmark::kMillisecond);
+
+void BM_FillAddressListAppending(benchmark::State& state) {
+    CAddresses& store = *SharedBook().store;
+    for (auto _ : state) {
+        AppendingAddressList list;
+        store.FillAddressList(list);
+        benchmark::DoNotOptimize(list.GetCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_FillAddressListAppending)->Unit(benchmark::kMillisecond);
+
+void BM_SeekID(benchmark::State& state) {
+    CAddresses& store = *SharedBook().store;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::int32_t> ids(1, kRows);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store.SeekID(ids(random)));
+    }
+}
+BENCHMARK(BM_SeekID)->Unit(benchmark::kMicrosecond);
+
+void BM_GetNextFreeID(benchmark::State& state) {
+    CAddresses& store = *SharedBook().store;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store.GetNextFreeID());
+    }
+}
+BENCHMARK(BM_GetNextFreeID)->Unit(benchmark::kMicrosecond);
+
+// One committed row per SaveRecord, as the pages add them.
+void BM_AddRowDurably(benchmark::State& state) {
+    testing_support::TempDir dir;
+    CAddresses store((dir / "address.mdb").string());
+    store.OpenOrCreate();
+    for (auto _ : state) {
+        const std::int32_t id = store.GetNextFreeID();
+        store.NewRecord();
+        store.SetID(id);
+        store.SetName("Someone");
+        store.SetAddress("someone@ils.example");
+        store.SetConnectType("TCP/IP");
+        store.SaveRecord();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AddRowDurably)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadSettingFrom200Lines(benchmark::State& state) {
+    testing_support::TempDir dir;
+    ::setenv("VELMORA_CONFIG_DIR", dir.Path().c_str(), 1);
+    std::string ini;
+    for (int section = 0; section < 4; ++section) {
+        ini += "[Section" + std::to_string(section) + "]\r\n";
+        for (int key = 0; key < 45; ++key) {
+            ini += "Key" + std::to_string(key) + "=value number " + std::to_string(key) + "\r\n";
+        }
+    }
+    ini += "[Mirabold_Server]\r\n";
+    for (int key = 0; key < 14; ++key) ini += "Other" + std::to_string(key) + "=x\r\n";
+    ini += "X_Position=640\r\n";
+    dir.WriteFile("Uls.ini", ini);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SettingsFile::ReadXPosition());
+    }
+    ::unsetenv("VELMORA_CONFIG_DIR");
+}
+BENCHMARK(BM_ReadSettingFrom200Lines)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,347 @@
+#include "vcard/MimeBuilder.h"
+
+#include "platform/messagebox/MessageBox.h"
+#include "vcard/Base64.h"
+#include "vcard/MimeReader.h"
+#include "vcard/MimeTables.h"
+#include "vcard/MsvTables.h"
+#include "vcard/PdiNames.h"
+#include "vcard/VCardText.h"
+
+#include <algorithm>
+
+namespace vcard {
+namespace {
+
+bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string_view Unquote(std::string_view text) {
+    text = Trim(text);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+        text = text.substr(1, text.size() - 2);
+    }
+    return text;
+}
+
+// Appends `text` with its escapes undone: always "\;", and for escaped texts also "\n",
+// "\N", "\,", "\\" (and "\:" that some writers use). Other backslashes stay as they are.
+void AppendUnescaped(std::string& out, std::string_view text, bool escapedText) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\\' || i + 1 >= text.size()) {
+            out += c;
+            continue;
+        }
+        const char next = text[i + 1];
+        if (next == ';') {
+            out += ';';
+        } else if (escapedText && (next == 'n' || next == 'N')) {
+            out += '\n';
+        } else if (escapedText && (next == ',' || next == '\\' || next == ':')) {
+            out += next;
+        } else {
+            out += c;
+            continue;
+        }
+        ++i;
+    }
+}
+
+// The end of the part that starts at `from`: the next ";" that no backslash escapes.
+std::size_t PartEnd(std::string_view text, std::size_t from) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            ++i;
+        } else if (text[i] == ';') {
+            return i;
+        }
+    }
+    return text.size();
+}
+
+ValueType BytesTypeOf(std::string_view name, bool extension) {
+    if (extension || name == pdi::kKey) return ValueType::Octets;
+    if (name == pdi::kPhoto || name == pdi::kLogo) return ValueType::Gif;
+    if (name == pdi::kSound) return ValueType::Wav;
+    return ValueType::Null;
+}
+
+bool IsBase64Encoding(std::string_view value) {
+    return EqualsAsciiIgnoreCase(value, "BASE64") || EqualsAsciiIgnoreCase(value, "B");
+}
+
+struct Parameter {
+    std::string_view name;
+    std::string_view value;
+    bool bare;
+};
+
+Parameter SplitParameter(std::string_view text) {
+    text = Trim(text);
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos) return {"TYPE", text, true};
+    return {Trim(text.substr(0, equals)), Unquote(text.substr(equals + 1)), false};
+}
+
+bool QuotedPrintable(const std::vector<std::string_view>& parameters) {
+    return std::any_of(parameters.begin(), parameters.end(), [](std::string_view text) {
+        const Parameter parameter = SplitParameter(text);
+        return (parameter.bare || EqualsAsciiIgnoreCase(parameter.name, "ENCODING")) &&
+               EqualsAsciiIgnoreCase(parameter.value, "QUOTED-PRINTABLE");
+    });
+}
+
+bool Base64(const std::vector<std::string_view>& parameters) {
+    return std::any_of(parameters.begin(), parameters.end(), [](std::string_view text) {
+        const Parameter parameter = SplitParameter(text);
+        return (parameter.bare || EqualsAsciiIgnoreCase(parameter.name, "ENCODING")) &&
+               IsBase64Encoding(parameter.value);
+    });
+}
+
+}  // namespace
+
+MimeBuilder::MimeBuilder(std::string_view input) : m_lexer(input) {}
+
+void MimeBuilder::ReportError(const char* message) {
+    // The parser's own word for a full stack is given in the reader's terms.
+    const std::string_view text = message;
+    if (m_messages.Report(text == "memory exhausted" ? "yacc stack overflow" : text,
+                          m_lexer.Line())) {
+        platform::ShowMessageBox(m_messages.Texts().back(), kMessageCaption, platform::MB_OK);
+    }
+}
+
+void MimeBuilder::OpenCard() {
+    VCardNode* body = nullptr;
+    auto card = VCardObject::CreateWithBody(body);
+    m_open.push_back({std::move(card), body, false});
+    m_lexer.SetInsideCard(true);
+}
+
+VCardObject* MimeBuilder::CloseCard() {
+    if (m_open.empty()) return nullptr;
+    VCardObject* card = m_open.back().card.get();
+    m_closed.push_back(std::move(m_open.back().card));
+    m_open.pop_back();
+    m_lexer.SetInsideCard(!m_open.empty());
+    return card;
+}
+
+void MimeBuilder::AppendCard(VCardObject* card) {
+    const auto it = std::find_if(m_closed.begin(), m_closed.end(),
+                                 [card](const auto& closed) { return closed.get() == card; });
+    if (it == m_closed.end()) return;
+    m_results.push_back(std::move(*it));
+    m_closed.erase(it);
+}
+
+void MimeBuilder::StartLine() {
+    m_groups.clear();
+    m_parameters.clear();
+}
+
+void MimeBuilder::Unfold(std::string_view raw, bool quotedPrintable) {
+    const bool escapedText = EscapedText();
+    m_text.clear();
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (IsLineEndByte(c)) {
+            // A folded line: the line end goes; vCard 3.0 and 4.0 also drop the one blank.
+            if (i + 1 < raw.size() && IsLineEndByte(raw[i + 1]) && raw[i + 1] != c) ++i;
+            if (escapedText && i + 1 < raw.size() && IsBlank(raw[i + 1])) ++i;
+            continue;
+        }
+        if (quotedPrintable && c == '=') {
+            if (i + 1 < raw.size() && IsLineEndByte(raw[i + 1])) {
+                ++i;
+                if (i + 1 < raw.size() && IsLineEndByte(raw[i + 1]) && raw[i + 1] != raw[i]) ++i;
+                continue;
+            }
+            const int high = i + 1 < raw.size() ? HexDigit(raw[i + 1]) : -1;
+            const int low = i + 2 < raw.size() ? HexDigit(raw[i + 2]) : -1;
+            if (high >= 0 && low >= 0) {
+                m_text += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        m_text += c;
+    }
+}
+
+std::u16string MimeBuilder::Units(std::string_view text) const { return ToUnits(text); }
+
+VCardNode& MimeBuilder::TargetNode(const std::vector<std::string_view>& groups) {
+    VCardNode& body = *m_open.back().body;
+    if (groups.empty()) return body.AddPart(nullptr);
+    m_path.clear();
+    for (const std::string_view group : groups) {
+        if (!m_path.empty()) m_path += '.';
+        m_path += group;
+    }
+    return body.GroupNode(m_path);
+}
+
+void MimeBuilder::AddParameters(VCardNode& node, const std::vector<std::string_view>& parameters,
+                                bool quotedPrintable) {
+    std::string_view charset;
+    std::string_view language;
+    for (const std::string_view text : parameters) {
+        const Parameter parameter = SplitParameter(text);
+        if (EqualsAsciiIgnoreCase(parameter.name, "TYPE")) {
+            // TYPE=a,b and bare type words: known flags by their names, "X-" ones as written.
+            std::string_view list = parameter.value;
+            while (true) {
+                const std::size_t comma = list.find(',');
+                const std::string_view item = Unquote(list.substr(0, comma));
+                const int row = FindFlag(item);
+                if (row >= 0) {
+                    node.AddFlag(FlagName(row), true);
+                } else if (StartsWithAsciiIgnoreCase(item, "X-")) {
+                    node.AddFlag(item, false);
+                }
+                if (comma == std::string_view::npos) break;
+                list.remove_prefix(comma + 1);
+            }
+        } else if (EqualsAsciiIgnoreCase(parameter.name, "ENCODING")) {
+            if (IsBase64Encoding(parameter.value)) node.AddFlag(pdi::kBase64, true);
+        } else if (EqualsAsciiIgnoreCase(parameter.name, "CHARSET")) {
+            charset = parameter.value;
+        } else if (EqualsAsciiIgnoreCase(parameter.name, "LANGUAGE")) {
+            language = parameter.value;
+        } else if (EqualsAsciiIgnoreCase(parameter.name, "PREF")) {
+            node.AddFlag(FlagName(FindFlag("PREF")), true);
+        } else if (StartsWithAsciiIgnoreCase(parameter.name, "X-")) {
+            node.AddFlag(parameter.name, false);
+        }
+    }
+    if (!charset.empty()) node.AddText(pdi::kCharset, Units(charset));
+    if (!language.empty()) node.AddText(pdi::kLanguage, Units(language));
+    if (quotedPrintable) node.AddFlag(pdi::kQp, true);
+}
+
+void MimeBuilder::AddText(VCardNode& node, std::string_view name, bool extension,
+                          std::string_view text) {
+    m_part.clear();
+    AppendUnescaped(m_part, text, EscapedText());
+    VCardValue value(Units(m_part));
+    if (extension) {
+        node.Add(VCardProperty(name, std::move(value)));
+    } else {
+        node.AddFixed(name, std::move(value));
+    }
+}
+
+void MimeBuilder::SetBodyText(std::string_view name, std::string_view text) {
+    m_part.clear();
+    AppendUnescaped(m_part, text, EscapedText());
+    VCardNode& body = *m_open.back().body;
+    for (VCardProperty& property : body.Properties()) {
+        if (property.Name() == name) {
+            property = VCardProperty(VCardProperty::FixedName{name}, VCardValue(Units(m_part)));
+            return;
+        }
+    }
+    body.AddText(name, Units(m_part));
+}
+
+void MimeBuilder::AddProperty(MimeSemantic property, MimeSemantic value) {
+    if (m_open.empty() || property.code < 0) return;
+    const MimePropertyName& row = MimeProperty(property.code);
+    const std::string_view raw(value.text, value.size);
+    if (row.kind == MimePropertyKind::PassedOver) return;
+    if (row.kind == MimePropertyKind::Version) {
+        const std::string_view version = Trim(raw);
+        m_open.back().escapedText = version.starts_with('3') || version.starts_with('4');
+        return;
+    }
+    const bool extension = row.kind == MimePropertyKind::Extension;
+    const std::string_view name =
+        extension ? std::string_view(property.text, property.size) : row.name;
+    const bool quotedPrintable = QuotedPrintable(m_parameters);
+    const bool base64 = Base64(m_parameters);
+
+    const ValueType bytesType = base64 ? BytesTypeOf(name, extension) : ValueType::Null;
+    if (bytesType != ValueType::Null) {
+        auto bytes = DecodeBase64(raw, true);
+        // Data that does not decode drops the line.
+        if (!bytes) return;
+        VCardNode& node = TargetNode(m_groups);
+        VCardValue data(bytesType, std::move(*bytes));
+        if (extension) {
+            node.Add(VCardProperty(name, std::move(data)));
+        } else {
+            node.AddFixed(name, std::move(data));
+        }
+        AddParameters(node, m_parameters, false);
+        return;
+    }
+
+    if (base64) {
+        auto bytes = DecodeBase64(raw, true);
+        if (!bytes) return;
+        m_text.assign(bytes->begin(), bytes->end());
+    } else {
+        Unfold(raw, quotedPrintable);
+    }
+    if (m_text.empty()) return;
+
+    const auto parts = MimeParts(row.kind);
+    if (!parts.empty()) {
+        VCardNode* node = nullptr;
+        const std::string_view text = m_text;
+        std::size_t start = 0;
+        for (std::size_t index = 0; index < parts.size() && start <= text.size(); ++index) {
+            const std::size_t end = PartEnd(text, start);
+            const std::string_view part = text.substr(start, end - start);
+            start = end + 1;
+            if (part.empty()) continue;
+            if (!node) node = &TargetNode(m_groups);
+            AddText(*node, parts[index], false, part);
+        }
+        if (node) AddParameters(*node, m_parameters, quotedPrintable);
+        return;
+    }
+
+    if (row.kind == MimePropertyKind::BodyText && m_groups.empty()) {
+        SetBodyText(name, m_text);
+        return;
+    }
+    VCardNode& node = TargetNode(m_groups);
+    AddText(node, name, extension, m_text);
+    AddParameters(node, m_parameters, quotedPrintable);
+}
+
+void MimeBuilder::HoldAgentLine() { m_heldAgentLines.push_back({m_groups, m_parameters}); }
+
+void MimeBuilder::AddAgent(VCardObject* card) {
+    if (m_heldAgentLines.empty()) return;
+    const Line line = std::move(m_heldAgentLines.back());
+    m_heldAgentLines.pop_back();
+    if (!card || m_open.empty()) return;
+    const auto it = std::find_if(m_closed.begin(), m_closed.end(),
+                                 [card](const auto& closed) { return closed.get() == card; });
+    if (it == m_closed.end()) return;
+    std::unique_ptr<VCardObject> agent = std::move(*it);
+    m_closed.erase(it);
+    VCardNode& node = TargetNode(line.groups);
+    node.AddFixed(pdi::kAgent, VCardValue(std::move(agent)));
+    AddParameters(node, line.parameters, false);
+}
+
+}  // namespace vcard

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "vcard/MimeLexer.h"
+#include "vcard/MimeSemantic.h"
+#include "vcard/ReaderMessages.h"
+#include "vcard/VCardObject.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vcard {
+
+// What the mime grammar's actions do: it owns the lexer, keeps the line being read (its
+// groups and parameters as views into the buffer), decodes values and builds the cards.
+class MimeBuilder {
+  public:
+    explicit MimeBuilder(std::string_view input);
+
+    MimeLexer& Lexer() { return m_lexer; }
+    ReaderMessages& Messages() { return m_messages; }
+    // Counts the error and shows the first three of the parse in message boxes.
+    void ReportError(const char* message);
+
+    void OpenCard();
+    VCardObject* CloseCard();
+    void AppendCard(VCardObject* card);
+    std::vector<std::unique_ptr<VCardObject>> TakeCards() { return std::move(m_results); }
+
+    void StartLine();
+    void AddGroup(MimeSemantic group) { m_groups.emplace_back(group.text, group.size); }
+    void AddParameter(MimeSemantic parameter) {
+        m_parameters.emplace_back(parameter.text, parameter.size);
+    }
+    void AddProperty(MimeSemantic property, MimeSemantic value);
+    // An AGENT line keeps its groups and parameters while the nested card is read.
+    void HoldAgentLine();
+    void AddAgent(VCardObject* card);
+
+  private:
+    struct Line {
+        std::vector<std::string_view> groups;
+        std::vector<std::string_view> parameters;
+    };
+    struct OpenCardEntry {
+        std::unique_ptr<VCardObject> card;
+        VCardNode* body;
+        // vCard 3.0 and 4.0 escape their texts and drop the blank of a folded line.
+        bool escapedText;
+    };
+
+    // The value's text with folds and soft line breaks undone and quoted-printable decoded.
+    void Unfold(std::string_view raw, bool quotedPrintable);
+    VCardNode& TargetNode(const std::vector<std::string_view>& groups);
+    void AddParameters(VCardNode& node, const std::vector<std::string_view>& parameters,
+                       bool quotedPrintable);
+    void AddText(VCardNode& node, std::string_view name, bool extension, std::string_view text);
+    void SetBodyText(std::string_view name, std::string_view text);
+    std::u16string Units(std::string_view text) const;
+    bool EscapedText() const { return !m_open.empty() && m_open.back().escapedText; }
+
+    ReaderMessages m_messages;
+    MimeLexer m_lexer;
+    std::vector<std::string_view> m_groups;
+    std::vector<std::string_view> m_parameters;
+    std::vector<Line> m_heldAgentLines;
+    std::vector<OpenCardEntry> m_open;
+    std::vector<std::unique_ptr<VCardObject>> m_closed;
+    std::vector<std::unique_ptr<VCardObject>> m_results;
+    std::string m_text;
+    std::string m_part;
+    std::string m_path;
+};
+
+}  // namespace vcard

@@ -1,0 +1,204 @@
+#include "vcard/MimeLexer.h"
+
+#include "MimeGrammar.hpp"
+#include "vcard/MimeTables.h"
+#include "vcard/MsvTables.h"
+
+namespace vcard {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
+
+bool IsBase64Byte(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/' || c == '=';
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+MimeSemantic View(const char* begin, const char* end) {
+    return MimeSemantic{.text = begin, .size = static_cast<std::size_t>(end - begin)};
+}
+
+// The parameter that switches a value's encoding, as written ("ENCODING=..." or bare).
+std::string_view EncodingOf(std::string_view parameter) {
+    parameter = Trim(parameter);
+    if (StartsWithAsciiIgnoreCase(parameter, "ENCODING=")) return Trim(parameter.substr(9));
+    return parameter;
+}
+
+}  // namespace
+
+void MimeLexer::TakeLineEnd() {
+    m_position = SkipLineEnd(m_position);
+    ++m_line;
+}
+
+std::size_t MimeLexer::LineEndFrom(std::size_t from) const {
+    while (from < m_input.size() && !IsLineEndByte(m_input[from])) ++from;
+    return from;
+}
+
+std::size_t MimeLexer::SkipLineEnd(std::size_t at) const {
+    if (at >= m_input.size()) return at;
+    const char first = m_input[at++];
+    if (at < m_input.size() && IsLineEndByte(m_input[at]) && m_input[at] != first) ++at;
+    return at;
+}
+
+bool MimeLexer::IsCardLine(std::size_t end, std::string_view keyword) const {
+    // "BEGIN:VCARD" or "END:VCARD" in any case, blanks around allowed.
+    std::string_view line = Trim(m_input.substr(m_position, end - m_position));
+    if (!StartsWithAsciiIgnoreCase(line, keyword)) return false;
+    line = Trim(line.substr(keyword.size()));
+    if (line.empty() || line.front() != ':') return false;
+    return EqualsAsciiIgnoreCase(Trim(line.substr(1)), "VCARD");
+}
+
+int MimeLexer::Next(MimeSemantic& value) {
+    value = MimeSemantic{};
+    if (!m_insideCard) return Outside(value);
+    switch (m_phase) {
+        case Phase::LineStart:
+            return LineStart(value);
+        case Phase::Parameters:
+            return Parameter(value);
+        case Phase::Value:
+            return Value(value);
+        case Phase::LineEnd:
+            break;
+    }
+    // The value or card line has been read up to its line end.
+    if (AtEnd()) return 0;
+    TakeLineEnd();
+    m_phase = Phase::LineStart;
+    return MIME_LINESEP;
+}
+
+int MimeLexer::Outside(MimeSemantic& value) {
+    while (!AtEnd() && IsBlank(Peek())) ++m_position;
+    if (AtEnd()) return 0;
+    if (AtLineEnd()) {
+        TakeLineEnd();
+        m_atLineStart = true;
+        return MIME_NEWLINE;
+    }
+    if (m_atLineStart && (Peek() == 'B' || Peek() == 'b') &&
+        IsCardLine(LineEndFrom(m_position), "BEGIN")) {
+        m_position = LineEndFrom(m_position);
+        m_phase = Phase::LineEnd;
+        m_atLineStart = false;
+        return MIME_BEGIN_VCARD;
+    }
+    m_atLineStart = false;
+    const std::size_t start = m_position;
+    while (!AtEnd() && !IsBlank(Peek()) && !AtLineEnd()) ++m_position;
+    value = View(m_input.data() + start, m_input.data() + m_position);
+    return MIME_WORD;
+}
+
+int MimeLexer::LineStart(MimeSemantic& value) {
+    if (AtEnd()) return 0;
+    if (AtLineEnd()) {
+        TakeLineEnd();
+        return MIME_LINESEP;
+    }
+    while (!AtEnd() && IsBlank(Peek())) ++m_position;
+    const char first = AtEnd() ? '\0' : Peek();
+    if (first == 'B' || first == 'b' || first == 'E' || first == 'e') {
+        const std::size_t lineEnd = LineEndFrom(m_position);
+        const bool begin = IsCardLine(lineEnd, "BEGIN");
+        if (begin || IsCardLine(lineEnd, "END")) {
+            m_position = lineEnd;
+            m_phase = Phase::LineEnd;
+            return begin ? MIME_BEGIN_VCARD : MIME_END_VCARD;
+        }
+    }
+    const std::size_t start = m_position;
+    while (!AtEnd() && Peek() != '.' && Peek() != ';' && Peek() != ':' && !AtLineEnd()) {
+        ++m_position;
+    }
+    const std::string_view word = Trim(m_input.substr(start, m_position - start));
+    if (!AtEnd() && Peek() == '.') {
+        ++m_position;
+        value = MimeSemantic{.text = word.data(), .size = word.size()};
+        return MIME_GROUP;
+    }
+    m_phase = Phase::Parameters;
+    m_quotedPrintable = false;
+    m_base64 = false;
+    value = MimeSemantic{.text = word.data(), .size = word.size()};
+    const int row = FindMimeProperty(word);
+    if (row < 0) return MIME_WORD;
+    value.code = row;
+    return MimeProperty(row).kind == MimePropertyKind::Agent ? MIME_PROP_AGENT : MIME_PROPNAME;
+}
+
+int MimeLexer::Parameter(MimeSemantic& value) {
+    if (AtEnd()) return 0;
+    if (AtLineEnd()) {
+        TakeLineEnd();
+        m_phase = Phase::LineStart;
+        return MIME_LINESEP;
+    }
+    if (Peek() == ':') {
+        ++m_position;
+        m_phase = Phase::Value;
+        return MIME_COLON;
+    }
+    // A ";" starts a parameter; a quoted text may hold ";" and ":".
+    ++m_position;
+    const std::size_t start = m_position;
+    bool quoted = false;
+    while (!AtEnd() && !AtLineEnd()) {
+        const char c = Peek();
+        if (c == '"') quoted = !quoted;
+        if (!quoted && (c == ';' || c == ':')) break;
+        ++m_position;
+    }
+    const std::string_view parameter = m_input.substr(start, m_position - start);
+    const std::string_view encoding = EncodingOf(parameter);
+    if (EqualsAsciiIgnoreCase(encoding, "QUOTED-PRINTABLE")) m_quotedPrintable = true;
+    if (EqualsAsciiIgnoreCase(encoding, "BASE64") || EqualsAsciiIgnoreCase(encoding, "B")) {
+        m_base64 = true;
+    }
+    value = View(parameter.data(), parameter.data() + parameter.size());
+    return MIME_PARAM;
+}
+
+int MimeLexer::Value(MimeSemantic& value) {
+    const std::size_t start = m_position;
+    std::size_t end = LineEndFrom(m_position);
+    int lines = 0;
+    while (end < m_input.size()) {
+        const std::size_t next = SkipLineEnd(end);
+        bool continues = false;
+        if (m_quotedPrintable && end > start && m_input[end - 1] == '=') {
+            continues = true;  // soft line break
+        } else if (next < m_input.size() && IsBlank(m_input[next])) {
+            continues = true;  // folded line
+        } else if (m_base64 && next < m_input.size()) {
+            // Base64 data of vCard 2.1 runs on over lines of its alphabet until a blank line.
+            const std::size_t nextEnd = LineEndFrom(next);
+            continues = nextEnd > next;
+            for (std::size_t i = next; continues && i < nextEnd; ++i) {
+                continues = IsBase64Byte(m_input[i]);
+            }
+        }
+        if (!continues) break;
+        ++lines;
+        end = LineEndFrom(next);
+    }
+    m_line += lines;
+    m_position = end;
+    m_phase = Phase::LineEnd;
+    value = View(m_input.data() + start, m_input.data() + end);
+    return MIME_VALUE;
+}
+
+}  // namespace vcard

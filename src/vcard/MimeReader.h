@@ -1,0 +1,26 @@
+#pragma once
+
+#include "vcard/VCardObject.h"
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace vcard {
+
+// The caption of the mime reader's message boxes.
+inline constexpr std::string_view kMessageCaption = "Mirabold Talvex Address Book";
+
+// Reads vCard text ("BEGIN:VCARD" ... "END:VCARD"; version 2.1, and the cards of 3.0 and 4.0)
+// from a buffer that need not be terminated. Answers true when the whole input was accepted,
+// also after skipped faulty lines. `card` gets the first completed top-level card, or null;
+// the others are deleted. The first three errors of a parse are shown in message boxes
+// through platform::ShowMessageBox, as "<text> at line <n>".
+bool ParseMime(const char* buffer, std::size_t length, std::unique_ptr<VCardObject>& card);
+
+// The same parse, keeping every completed top-level card in file order.
+bool ParseMimeCards(const char* buffer, std::size_t length,
+                    std::vector<std::unique_ptr<VCardObject>>& cards);
+
+}  // namespace vcard

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace vcard {
+
+// How a property line of the msv syntax is stored.
+enum class MsvPropertyKind { Plain, Address, Name, Organization, Agent };
+
+struct MsvPropertyName {
+    std::string_view written;
+    std::string_view name;
+    MsvPropertyKind kind;
+};
+
+// The property table of the msv syntax; the row of a written name (any case), or -1.
+int FindMsvProperty(std::string_view word);
+const MsvPropertyName& MsvProperty(int row);
+// The part names of a multi-part property, in order.
+std::span<const std::string_view> MsvParts(MsvPropertyKind kind);
+
+// The known flag names; the row of a written flag (any case), or -1. Each row's name is the
+// flag's fixed name.
+int FindFlag(std::string_view word);
+std::string_view FlagName(int row);
+
+// ASCII comparisons that ignore case, as the readers match keywords.
+bool EqualsAsciiIgnoreCase(std::string_view a, std::string_view b);
+bool StartsWithAsciiIgnoreCase(std::string_view text, std::string_view prefix);
+
+}  // namespace vcard

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "vcard/VCardValue.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vcard {
+
+// A named property with one or more values, in the order added. The fixed names of the tree
+// are referred to where they stand (they live as long as the program); any other name, such
+// as an extension written in a file, is copied.
+class VCardProperty {
+  public:
+    struct FixedName {
+        std::string_view text;
+    };
+
+    VCardProperty(FixedName name, VCardValue value);
+    VCardProperty(std::string_view name, VCardValue value);
+    VCardProperty(VCardProperty&&) noexcept = default;
+    VCardProperty& operator=(VCardProperty&&) noexcept = default;
+
+    std::string_view Name() const { return m_name; }
+
+    std::size_t ValueCount() const { return 1 + m_moreValues.size(); }
+    const VCardValue& Value(std::size_t index) const {
+        return index == 0 ? m_firstValue : m_moreValues[index - 1];
+    }
+    void AddValue(VCardValue value) { m_moreValues.push_back(std::move(value)); }
+
+    // The first value whose type name equals `type` exactly, or null.
+    const VCardValue* FindValue(std::string_view type) const;
+
+  private:
+    std::string_view m_name;
+    std::unique_ptr<char[]> m_ownName;
+    VCardValue m_firstValue;
+    std::vector<VCardValue> m_moreValues;
+};
+
+}  // namespace vcard

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "vcard/VCardObject.h"
+
+#include <string>
+#include <string_view>
+
+namespace vcard_dump {
+
+// One line per property of the walk from the card's body: two spaces per nesting level, the
+// name without the fixed prefix, then each value as " TYPE", " TYPE=TEXT" for text (the
+// units' bytes, with \n, \r and \\ for line feed, carriage return and backslash) or
+// " TYPE=N bytes" for bytes.
+std::string DumpWalk(const vcard::VCardObject& card);
+
+// Reads the bytes as the drop import does (msv first, then mime) and reports, line by line,
+// "result: ok" or "result: failed", a "message: TEXT" line per message of the reader whose
+// result it is, and the walk of the first card. The mime reader's messages are collected,
+// no box is shown.
+std::string DumpFile(std::string_view bytes);
+
+}  // namespace vcard_dump

@@ -121,6 +121,16 @@ void BM_GetNextFreeID(benchmark::State& state) {
 }
 BENCHMARK(BM_GetNextFreeID)->Unit(benchmark::kMicrosecond);
 
+// Opening validates the whole file before anything may write to it.
+void BM_OpenExisting(benchmark::State& state) {
+    const auto file = (SharedBook().dir / "address.mdb").string();
+    for (auto _ : state) {
+        CAddresses store(file);
+        benchmark::DoNotOptimize(store.OpenOrCreate());
+    }
+}
+BENCHMARK(BM_OpenExisting)->Unit(benchmark::kMillisecond);
+
 // One committed row per SaveRecord, as the pages add them.
 void BM_AddRowDurably(benchmark::State& state) {
     testing_support::TempDir dir;

@@ -16,16 +16,16 @@ class SortedAddressList final : public AddressList {
     struct Item {
         std::string text;
         std::int32_t data = 0;
+        std::string key;  // the folded text, so a comparison folds nothing
     };
 
     int AddString(const std::string& text) override {
-        const std::string key = platform::text::FoldCase(text);
-        const auto at = std::upper_bound(items.begin(), items.end(), key,
-                                         [](const std::string& k, const Item& item) {
-                                             return k < platform::text::FoldCase(item.text);
-                                         });
+        std::string key = platform::text::FoldCase(text);
+        const auto at =
+            std::upper_bound(items.begin(), items.end(), key,
+                             [](const std::string& k, const Item& item) { return k < item.key; });
         const int index = static_cast<int>(at - items.begin());
-        items.insert(at, Item{text, 0});
+        items.insert(at, Item{text, 0, std::move(key)});
         if (selected >= index) ++selected;
         return index;
     }

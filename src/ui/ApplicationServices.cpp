@@ -1,0 +1,74 @@
+#include "ui/ApplicationServices.h"
+
+#include "platform/messagebox/MessageBox.h"
+#include "ui/QtMessageBoxService.h"
+
+#include <QApplication>
+
+#include <utility>
+
+namespace ui {
+namespace {
+
+std::string& Title() {
+    static std::string title;
+    return title;
+}
+
+BeepHook& CurrentBeepHook() {
+    static BeepHook hook;
+    return hook;
+}
+
+}  // namespace
+
+void InstallApplicationServices() {
+    static QtMessageBoxService service;
+    // Only the fallback is replaced, so a service that a test installed stays in place. The
+    // fallback is found by asking for it: installing null selects it.
+    platform::MessageBoxService* current = platform::SetMessageBoxService(nullptr);
+    platform::MessageBoxService* fallback = platform::SetMessageBoxService(current);
+    if (current == fallback) platform::SetMessageBoxService(&service);
+}
+
+void SetApplicationTitle(const std::string& title) { Title() = title; }
+
+std::string ApplicationTitle() {
+    if (!Title().empty()) return Title();
+    const QString name = QApplication::applicationDisplayName();
+    return name.toStdString();
+}
+
+void Beep() {
+    if (CurrentBeepHook()) {
+        CurrentBeepHook()();
+        return;
+    }
+    QApplication::beep();
+}
+
+BeepHook SetBeepHook(BeepHook hook) { return std::exchange(CurrentBeepHook(), std::move(hook)); }
+
+void ReportException(const std::exception& error, QWidget* owner) {
+    platform::ShowMessageBox(error.what(), "", platform::MB_OK | platform::MB_ICONEXCLAMATION,
+                             owner);
+}
+
+void ReportUnknownException(QWidget* owner) {
+    platform::ShowMessageBox("An unsupported operation was attempted.", "",
+                             platform::MB_OK | platform::MB_ICONEXCLAMATION, owner);
+}
+
+bool RunCommandSafely(QWidget* owner, const std::function<void()>& command) {
+    try {
+        command();
+        return true;
+    } catch (const std::exception& error) {
+        ReportException(error, owner);
+    } catch (...) {
+        ReportUnknownException(owner);
+    }
+    return false;
+}
+
+}  // namespace ui

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/CWnd.h"
+
+#include <cstdint>
+#include <string>
+
+class QComboBox;
+
+namespace ui {
+
+constexpr int CB_ERR = -1;
+
+// A combo box; one made with the sort style keeps its items in case-folded order.
+class CComboBox : public CWnd {
+  public:
+    int AddString(const std::string& text);
+    int DeleteString(int index);
+    void ResetContent();
+    int GetCount() const;
+    int GetCurSel() const;
+    // Selects an item, or none with -1, without a notification; CB_ERR for a bad index.
+    int SetCurSel(int index);
+    std::string GetLBText(int index) const;
+    std::int32_t GetItemData(int index) const;
+    int SetItemData(int index, std::int32_t data);
+    // The first item after `startAfter` whose whole text equals `text` ignoring case.
+    int FindStringExact(int startAfter, const std::string& text) const;
+    // Selects the first item after `startAfter` whose text begins with `text`; answers it.
+    int SelectString(int startAfter, const std::string& text);
+
+    QComboBox* GetComboBox() const;
+};
+
+}  // namespace ui

@@ -1,0 +1,309 @@
+#include "ui/CDialog.h"
+
+#include "ui/ApplicationServices.h"
+#include "ui/CDataExchange.h"
+#include "ui/Notifications.h"
+#include "ui/TemplateControls.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimerEvent>
+#include <QUrl>
+
+#include <utility>
+
+namespace ui {
+namespace {
+
+const QEvent::Type kTaskEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+class TaskEvent final : public QEvent {
+  public:
+    explicit TaskEvent(std::function<void()> task) : QEvent(kTaskEvent), m_task(std::move(task)) {}
+    void Run() const { m_task(); }
+
+  private:
+    std::function<void()> m_task;
+};
+
+// Receives the tasks posted to a dialog object; posted events die with it.
+class Mailbox final : public QObject {
+  public:
+    explicit Mailbox(CDialog* dialog) : m_dialog(dialog) {}
+    bool event(QEvent* event) override {
+        if (event->type() != kTaskEvent) return QObject::event(event);
+        const auto* task = static_cast<TaskEvent*>(event);
+        RunCommandSafely(m_dialog->GetWindow(), [task] { task->Run(); });
+        return true;
+    }
+
+  private:
+    CDialog* m_dialog;
+};
+
+std::vector<std::string> LocalFiles(const QMimeData* data) {
+    std::vector<std::string> paths;
+    if (data == nullptr || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+    }
+    return paths;
+}
+
+// The events of a dialog's window that belong to the dialog object: timers, file drops, and
+// Enter that reached the window (it presses the window's default button).
+class WindowEvents final : public QObject {
+  public:
+    WindowEvents(CDialog* dialog, QWidget* window) : QObject(window), m_dialog(dialog) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Timer:
+                m_dialog->DispatchTimer(static_cast<QTimerEvent*>(event)->timerId());
+                return true;
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* drag = static_cast<QDropEvent*>(event);
+                if (!m_dialog->AcceptsFiles() || LocalFiles(drag->mimeData()).empty()) return false;
+                drag->acceptProposedAction();
+                return true;
+            }
+            case QEvent::Drop: {
+                auto* drop = static_cast<QDropEvent*>(event);
+                const std::vector<std::string> paths = LocalFiles(drop->mimeData());
+                if (!m_dialog->AcceptsFiles() || paths.empty()) return false;
+                drop->acceptProposedAction();
+                m_dialog->DispatchDropFiles(paths);
+                return true;
+            }
+            case QEvent::KeyPress:
+                return PressDefaultButton(static_cast<QWidget*>(watched),
+                                          static_cast<QKeyEvent*>(event));
+            default:
+                return false;
+        }
+    }
+
+  private:
+    static bool PressDefaultButton(QWidget* window, QKeyEvent* key) {
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        if ((key->modifiers() & ~Qt::KeypadModifier) != 0) return false;
+        for (QPushButton* button : window->findChildren<QPushButton*>()) {
+            if (button->isDefault() && button->isVisible()) {
+                if (button->isEnabled()) button->click();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    CDialog* m_dialog;
+};
+
+// The window of a modal dialog: closing it (Escape, the close box) is the Cancel command.
+class ModalWindow final : public QDialog {
+  public:
+    ModalWindow(CDialog* dialog, QWidget* parent) : QDialog(parent), m_dialog(dialog) {}
+    void reject() override { m_dialog->DispatchCommand(IDCANCEL, BN_CLICKED); }
+    void accept() override { m_dialog->DispatchCommand(IDOK, BN_CLICKED); }
+    void Finish(int result) { QDialog::done(result); }
+
+  private:
+    CDialog* m_dialog;
+};
+
+}  // namespace
+
+CDialog::CDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
+    : m_template(dialogTemplate), m_parent(parent), m_mailbox(std::make_unique<Mailbox>(this)) {}
+
+CDialog::~CDialog() { DestroyWindow(); }
+
+QWidget* CDialog::GetDlgItem(int id) const {
+    if (!m_window) return nullptr;
+    return m_window->findChild<QWidget*>(QStringLiteral("ctl%1").arg(id));
+}
+
+void CDialog::BuildControls(QWidget* window) {
+    m_window = window;
+    ControlHandlers handlers;
+    handlers.command = [this](int id, int code) { DispatchCommand(id, code); };
+    handlers.notify = [this](int id, const NMLISTVIEW& info) { DispatchNotify(id, info); };
+    handlers.contextMenu = [this](QWidget* control, QPoint pos) {
+        DispatchContextMenu(control, pos);
+    };
+    CreateTemplateControls(m_template, window, handlers);
+    window->installEventFilter(new WindowEvents(this, window));
+    window->setAcceptDrops(m_acceptFiles);
+}
+
+void CDialog::InitDialog() {
+    RunCommandSafely(m_window, [this] { OnInitDialog(); });
+}
+
+int CDialog::DoModal() {
+    auto* window = new ModalWindow(this, m_parent);
+    window->setWindowTitle(
+        QString::fromUtf8(m_template.caption.data(), static_cast<int>(m_template.caption.size())));
+    m_modal = window;
+    BuildControls(window);
+    InitDialog();
+    const int result = window->exec();
+    DestroyWindow();
+    return result;
+}
+
+void CDialog::EndDialog(int result) {
+    if (auto* window = dynamic_cast<ModalWindow*>(m_modal.data())) window->Finish(result);
+}
+
+QWidget* CDialog::CreateChildWindow(QWidget* parent) {
+    if (m_window) return m_window;
+    auto* window = new QWidget(parent);
+    BuildControls(window);
+    window->move(0, 0);
+    window->show();
+    InitDialog();
+    return window;
+}
+
+void CDialog::DestroyWindow() {
+    if (!m_window) return;
+    RunCommandSafely(m_window, [this] { OnDestroy(); });
+    for (const auto& timer : m_timers) m_window->killTimer(timer.first);
+    m_timers.clear();
+    delete m_window.data();
+    m_window = nullptr;
+    m_modal = nullptr;
+}
+
+bool CDialog::UpdateData(bool saveAndValidate) {
+    if (!m_window) return false;
+    CDataExchange exchange(this, saveAndValidate);
+    try {
+        DoDataExchange(&exchange);
+    } catch (const CDataExchange::Failure&) {
+        return false;
+    }
+    return true;
+}
+
+bool CDialog::SetTimer(int id, int milliseconds) {
+    if (!m_window) return false;
+    KillTimer(id);
+    const int qtId = m_window->startTimer(milliseconds);
+    if (qtId == 0) return false;
+    m_timers[qtId] = id;
+    return true;
+}
+
+bool CDialog::KillTimer(int id) {
+    for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
+        if (it->second != id) continue;
+        if (m_window) m_window->killTimer(it->first);
+        m_timers.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void CDialog::PostCommand(int id, int notifyCode) {
+    PostTask([this, id, notifyCode] { OnCommand(id, notifyCode); });
+}
+
+void CDialog::PostTask(std::function<void()> task) {
+    QCoreApplication::postEvent(m_mailbox.get(), new TaskEvent(std::move(task)));
+}
+
+void CDialog::DragAcceptFiles(bool accept) {
+    m_acceptFiles = accept;
+    if (m_window) m_window->setAcceptDrops(accept);
+}
+
+int CDialog::TrackPopupMenu(const PopupMenuTemplate& menu, QPoint globalPos, QWidget* owner) {
+    QMenu popup(owner != nullptr ? owner : m_window.data());
+    popup.setObjectName(QStringLiteral("popupMenu"));
+    for (const MenuItemTemplate& item : menu.items) {
+        if (item.text.empty()) {
+            popup.addSeparator();
+            continue;
+        }
+        QAction* action = popup.addAction(
+            QString::fromUtf8(item.text.data(), static_cast<int>(item.text.size())));
+        action->setData(item.command);
+    }
+    const QAction* chosen = popup.exec(globalPos);
+    if (chosen == nullptr) return 0;
+    const int command = chosen->data().toInt();
+    DispatchCommand(command, 0);
+    return command;
+}
+
+void CDialog::DispatchCommand(int id, int notifyCode) {
+    RunCommandSafely(m_window, [&] { OnCommand(id, notifyCode); });
+}
+
+void CDialog::DispatchNotify(int id, const NMLISTVIEW& info) {
+    RunCommandSafely(m_window, [&] { OnNotify(id, info); });
+}
+
+void CDialog::DispatchContextMenu(QWidget* control, QPoint globalPos) {
+    RunCommandSafely(m_window, [&] { OnContextMenu(control, globalPos); });
+}
+
+void CDialog::DispatchDropFiles(const std::vector<std::string>& paths) {
+    RunCommandSafely(m_window, [&] { OnDropFiles(paths); });
+}
+
+void CDialog::DispatchTimer(int qtTimerId) {
+    const auto found = m_timers.find(qtTimerId);
+    if (found == m_timers.end()) return;
+    const int id = found->second;
+    RunCommandSafely(m_window, [&] { OnTimer(id); });
+}
+
+bool CDialog::OnInitDialog() {
+    UpdateData(false);
+    return true;
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+bool CDialog::OnCommand(int id, int notifyCode) {
+    if (notifyCode != BN_CLICKED) return false;
+    if (id == IDOK) {
+        OnOK();
+        return true;
+    }
+    if (id == IDCANCEL) {
+        OnCancel();
+        return true;
+    }
+    return false;
+}
+
+bool CDialog::OnNotify(int, const NMLISTVIEW&) { return false; }
+
+void CDialog::OnContextMenu(QWidget*, QPoint) {}
+
+void CDialog::OnDropFiles(const std::vector<std::string>&) {}
+
+void CDialog::OnTimer(int) {}
+
+void CDialog::OnOK() {
+    if (UpdateData(true)) EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::OnDestroy() {}
+
+}  // namespace ui

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "ui/CListView.h"
+#include "ui/DialogTemplate.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QDialog;
+
+namespace ui {
+
+class CDataExchange;
+
+// A dialog made from a template. The object lives on while its window (the template's widgets)
+// comes and goes: a modal dialog's window exists during DoModal, a property page's while its
+// sheet shows it. Everything the window's controls report reaches the virtual handlers below;
+// an exception that escapes a handler is shown in the standard error box.
+class CDialog {
+  public:
+    explicit CDialog(const DialogTemplate& dialogTemplate, QWidget* parent = nullptr);
+    virtual ~CDialog();
+    CDialog(const CDialog&) = delete;
+    CDialog& operator=(const CDialog&) = delete;
+
+    // Shows the dialog modally; answers the result given to EndDialog (IDOK, IDCANCEL, ...).
+    virtual int DoModal();
+    void EndDialog(int result);
+
+    const DialogTemplate& GetTemplate() const { return m_template; }
+    // The window, null while there is none.
+    QWidget* GetWindow() const { return m_window; }
+    // The control with the id, null when there is no window or no such control.
+    QWidget* GetDlgItem(int id) const;
+
+    // Writes the fields into the controls (false) or reads and checks them (true); answers
+    // false when a check failed.
+    bool UpdateData(bool saveAndValidate = true);
+
+    // A repeating timer on the window; ends with KillTimer or with the window.
+    bool SetTimer(int id, int milliseconds);
+    bool KillTimer(int id);
+
+    // Queues a command (or any task) for this object, run later on the user-interface thread
+    // through OnCommand. Safe to call from any thread; dropped when the object is gone.
+    void PostCommand(int id, int notifyCode = 0);
+    void PostTask(std::function<void()> task);
+
+    // Accepts files dragged from the desktop onto the window (OnDropFiles).
+    void DragAcceptFiles(bool accept = true);
+
+    // Shows a pop-up menu at a screen point, owned by `owner` (default: the window), and
+    // passes the chosen item's command to OnCommand. Answers the command, 0 when none.
+    int TrackPopupMenu(const PopupMenuTemplate& menu, QPoint globalPos, QWidget* owner = nullptr);
+
+    // Entry points through which the window's events reach the handlers, errors reported.
+    void DispatchCommand(int id, int notifyCode);
+    void DispatchNotify(int id, const NMLISTVIEW& info);
+    void DispatchContextMenu(QWidget* control, QPoint globalPos);
+    void DispatchDropFiles(const std::vector<std::string>& paths);
+    void DispatchTimer(int qtTimerId);
+    bool AcceptsFiles() const { return m_acceptFiles; }
+
+  protected:
+    // Called once the window's controls exist; the base writes the fields into them.
+    virtual bool OnInitDialog();
+    virtual void DoDataExchange(CDataExchange* pDX);
+    // Answers whether the command was handled. The base maps IDOK and IDCANCEL to OnOK and
+    // OnCancel.
+    virtual bool OnCommand(int id, int notifyCode);
+    virtual bool OnNotify(int id, const NMLISTVIEW& info);
+    virtual void OnContextMenu(QWidget* control, QPoint globalPos);
+    virtual void OnDropFiles(const std::vector<std::string>& paths);
+    virtual void OnTimer(int id);
+    // The base reads the fields back and, when they pass, ends the dialog with IDOK.
+    virtual void OnOK();
+    virtual void OnCancel();
+    // Called just before the window is destroyed.
+    virtual void OnDestroy();
+
+    // Builds the window as a child of `parent` (property pages) and runs OnInitDialog.
+    QWidget* CreateChildWindow(QWidget* parent);
+    void DestroyWindow();
+    QWidget* GetParentWidget() const { return m_parent; }
+
+  private:
+    void BuildControls(QWidget* window);
+    void InitDialog();
+
+    const DialogTemplate& m_template;
+    QWidget* m_parent;
+    QPointer<QWidget> m_window;
+    QPointer<QDialog> m_modal;
+    bool m_acceptFiles = false;
+    std::map<int, int> m_timers;  // Qt timer id -> our id
+    std::unique_ptr<QObject> m_mailbox;
+};
+
+}  // namespace ui

@@ -1,0 +1,140 @@
+#include "ui/CListBox.h"
+
+#include "ui/ListBoxModel.h"
+
+#include <QItemSelectionModel>
+#include <QListView>
+
+namespace ui {
+namespace {
+
+class QuietScope {
+  public:
+    explicit QuietScope(ListBoxModel* model) : m_model(model) { m_model->BeginQuiet(); }
+    ~QuietScope() { m_model->EndQuiet(); }
+    QuietScope(const QuietScope&) = delete;
+    QuietScope& operator=(const QuietScope&) = delete;
+
+  private:
+    ListBoxModel* m_model;
+};
+
+}  // namespace
+
+QListView* CListBox::GetListView() const { return qobject_cast<QListView*>(m_widget.data()); }
+
+ListBoxModel* CListBox::Model() const {
+    QListView* view = GetListView();
+    return view != nullptr ? dynamic_cast<ListBoxModel*>(view->model()) : nullptr;
+}
+
+int CListBox::AddString(const std::string& text) {
+    ListBoxModel* model = Model();
+    if (model == nullptr) return LB_ERR;
+    QuietScope quiet(model);
+    return model->Add(text);
+}
+
+int CListBox::DeleteString(int index) {
+    ListBoxModel* model = Model();
+    if (model == nullptr) return LB_ERR;
+    QuietScope quiet(model);
+    return model->Remove(index) ? model->Count() : LB_ERR;
+}
+
+void CListBox::ResetContent() {
+    if (ListBoxModel* model = Model()) {
+        QuietScope quiet(model);
+        model->Clear();
+    }
+}
+
+int CListBox::GetCount() const {
+    ListBoxModel* model = Model();
+    return model != nullptr ? model->Count() : 0;
+}
+
+std::string CListBox::GetText(int index) const {
+    ListBoxModel* model = Model();
+    return model != nullptr && model->IsValid(index) ? model->Text(index) : std::string();
+}
+
+std::int32_t CListBox::GetItemData(int index) const {
+    ListBoxModel* model = Model();
+    return model != nullptr && model->IsValid(index) ? model->Data(index) : LB_ERR;
+}
+
+int CListBox::SetItemData(int index, std::int32_t data) {
+    ListBoxModel* model = Model();
+    if (model == nullptr || !model->IsValid(index)) return LB_ERR;
+    model->SetData(index, data);
+    return 0;
+}
+
+int CListBox::SetCurSel(int index) {
+    ListBoxModel* model = Model();
+    QListView* view = GetListView();
+    if (model == nullptr || model->IsFilling()) return LB_ERR;
+    QuietScope quiet(model);
+    QItemSelectionModel* selection = view->selectionModel();
+    if (!model->IsValid(index)) {
+        selection->clear();
+        return index == -1 ? 0 : LB_ERR;
+    }
+    const QModelIndex item = model->index(index);
+    selection->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
+    view->scrollTo(item);
+    return index;
+}
+
+int CListBox::GetCurSel() const {
+    QListView* view = GetListView();
+    if (view == nullptr || Model() == nullptr || Model()->IsFilling()) return LB_ERR;
+    const QModelIndexList rows = view->selectionModel()->selectedRows();
+    return rows.isEmpty() ? LB_ERR : rows.first().row();
+}
+
+int CListBox::FindStringPrefix(int startAfter, const std::string& text) const {
+    ListBoxModel* model = Model();
+    if (model == nullptr) return LB_ERR;
+    return model->FindPrefix(startAfter < 0 ? 0 : startAfter + 1, text);
+}
+
+int CListBox::ItemFromPoint(QPoint point, bool* outside) const {
+    QListView* view = GetListView();
+    ListBoxModel* model = Model();
+    if (outside != nullptr) *outside = true;
+    if (view == nullptr || model == nullptr || model->Count() == 0 || model->IsFilling())
+        return LB_ERR;
+    const QPoint inViewport = point - view->viewport()->pos();
+    const QModelIndex hit = view->indexAt(inViewport);
+    if (hit.isValid()) {
+        if (outside != nullptr) *outside = false;
+        return hit.row();
+    }
+    // Nearest: the item in the point's row band, else the last or the top item.
+    const int x = qBound(0, inViewport.x(), qMax(0, view->viewport()->width() - 1));
+    const QModelIndex inRow = view->indexAt(QPoint(x, inViewport.y()));
+    if (inRow.isValid()) return inRow.row();
+    const QRect last = view->visualRect(model->index(model->Count() - 1));
+    if (inViewport.y() >= last.top()) return model->Count() - 1;
+    const QModelIndex top = view->indexAt(QPoint(x, 0));
+    return top.isValid() ? top.row() : 0;
+}
+
+void CListBox::BeginFill() {
+    if (ListBoxModel* model = Model()) {
+        QuietScope quiet(model);
+        GetListView()->selectionModel()->clear();
+        model->BeginFill();
+    }
+}
+
+void CListBox::EndFill() {
+    if (ListBoxModel* model = Model()) {
+        QuietScope quiet(model);
+        model->EndFill();
+    }
+}
+
+}  // namespace ui

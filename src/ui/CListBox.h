@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ui/CWnd.h"
+
+#include <QPoint>
+
+#include <cstdint>
+#include <string>
+
+class QListView;
+
+namespace ui {
+
+class ListBoxModel;
+
+constexpr int LB_ERR = -1;
+
+// A list box: a QListView over a ListBoxModel. Sorted list boxes keep their items in the order
+// of their case-folded texts. Programmatic changes never raise notifications; the user's
+// selection changes and double-clicks do (LBN_SELCHANGE, LBN_DBLCLK).
+class CListBox : public CWnd {
+  public:
+    // Inserts at the item's sorted place (the end when unsorted) and answers its index. During
+    // a fill the answer is the item's place in the fill, valid for SetItemData until EndFill.
+    int AddString(const std::string& text);
+    // Answers the number of items left, LB_ERR for a bad index.
+    int DeleteString(int index);
+    void ResetContent();
+    int GetCount() const;
+    std::string GetText(int index) const;
+    std::int32_t GetItemData(int index) const;
+    int SetItemData(int index, std::int32_t data);
+    // Selects an item, or none with -1, without a notification; LB_ERR for a bad index.
+    int SetCurSel(int index);
+    int GetCurSel() const;
+    // The first item after `startAfter` (-1: from the top), wrapping, whose text begins with
+    // `text` ignoring case; LB_ERR when none.
+    int FindStringPrefix(int startAfter, const std::string& text) const;
+    // The item nearest to a point given in the list box's own coordinates; LB_ERR when empty.
+    // `outside` tells whether the point lies outside every item.
+    int ItemFromPoint(QPoint point, bool* outside = nullptr) const;
+
+    // Bulk fill: items added between these calls are sorted once at the end.
+    void BeginFill();
+    void EndFill();
+
+    QListView* GetListView() const;
+
+  private:
+    ListBoxModel* Model() const;
+};
+
+}  // namespace ui

@@ -1,0 +1,109 @@
+#include "ui/ListBoxModel.h"
+
+#include "platform/text/Utf8.h"
+
+#include <algorithm>
+
+namespace ui {
+
+std::string FoldKey(const std::string& text) {
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+    if (!ascii) return platform::text::FoldCase(text);
+    std::string key = text;
+    for (char& c : key) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+}
+
+ListBoxModel::ListBoxModel(bool sorted, QObject* parent)
+    : QAbstractListModel(parent), m_sorted(sorted) {}
+
+int ListBoxModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() || m_filling ? 0 : Count();
+}
+
+QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
+    if (m_filling || !index.isValid() || !IsValid(index.row())) return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return QString::fromStdString(m_items[Index(index.row())].text);
+    return {};
+}
+
+int ListBoxModel::Add(const std::string& text) {
+    Item item{text, m_sorted ? FoldKey(text) : std::string(), 0};
+    if (m_filling || !m_sorted) {
+        const int row = Count();
+        if (!m_filling) beginInsertRows(QModelIndex(), row, row);
+        m_items.push_back(std::move(item));
+        if (!m_filling) endInsertRows();
+        return row;
+    }
+    const auto at =
+        std::upper_bound(m_items.begin(), m_items.end(), item.key,
+                         [](const std::string& key, const Item& other) { return key < other.key; });
+    const int row = static_cast<int>(at - m_items.begin());
+    beginInsertRows(QModelIndex(), row, row);
+    m_items.insert(at, std::move(item));
+    endInsertRows();
+    return row;
+}
+
+bool ListBoxModel::Remove(int index) {
+    if (!IsValid(index)) return false;
+    if (!m_filling) beginRemoveRows(QModelIndex(), index, index);
+    m_items.erase(m_items.begin() + index);
+    if (!m_filling) endRemoveRows();
+    return true;
+}
+
+void ListBoxModel::Clear() {
+    if (!m_filling) beginResetModel();
+    m_items.clear();
+    if (!m_filling) endResetModel();
+}
+
+int ListBoxModel::FindPrefix(int start, const std::string& prefix) const {
+    const int count = Count();
+    if (count == 0) return -1;
+    const int first = (start < 0 || start >= count) ? 0 : start;
+    if (!m_sorted || m_filling) {
+        for (int step = 0; step < count; ++step) {
+            const int i = (first + step) % count;
+            if (platform::text::StartsWithIgnoreCase(m_items[Index(i)].text, prefix)) return i;
+        }
+        return -1;
+    }
+    const std::string key = FoldKey(prefix);
+    const auto starts = [&key](const Item& item) {
+        return item.key.compare(0, key.size(), key) == 0;
+    };
+    // The matches form one run in folded order: [low, high).
+    const auto low =
+        std::lower_bound(m_items.begin(), m_items.end(), key,
+                         [](const Item& item, const std::string& k) { return item.key < k; });
+    if (low == m_items.end() || !starts(*low)) return -1;
+    const auto high = std::partition_point(low, m_items.end(), starts);
+    const int lowIndex = static_cast<int>(low - m_items.begin());
+    const int highIndex = static_cast<int>(high - m_items.begin());
+    return first >= lowIndex && first < highIndex ? first : lowIndex;
+}
+
+void ListBoxModel::BeginFill() {
+    if (m_filling) return;
+    beginResetModel();
+    m_filling = true;
+}
+
+void ListBoxModel::EndFill() {
+    if (!m_filling) return;
+    if (m_sorted) {
+        std::stable_sort(m_items.begin(), m_items.end(),
+                         [](const Item& a, const Item& b) { return a.key < b.key; });
+    }
+    m_filling = false;
+    endResetModel();
+}
+
+}  // namespace ui

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QAbstractListModel>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+// The items of a list box: text and 32-bit item data, kept in the order of their case-folded
+// texts when sorted (a new item goes after the items equal to it). During a fill the items are
+// collected unsorted and sorted once at its end, so large lists fill quickly.
+class ListBoxModel final : public QAbstractListModel {
+  public:
+    explicit ListBoxModel(bool sorted, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    int Add(const std::string& text);
+    bool Remove(int index);
+    void Clear();
+    int Count() const { return static_cast<int>(m_items.size()); }
+    bool IsValid(int index) const { return index >= 0 && index < Count(); }
+    const std::string& Text(int index) const { return m_items[Index(index)].text; }
+    std::int32_t Data(int index) const { return m_items[Index(index)].data; }
+    void SetData(int index, std::int32_t data) { m_items[Index(index)].data = data; }
+
+    // First item at or after `start`, wrapping, whose text begins with `prefix` ignoring case;
+    // -1 when none. Sorted lists answer by binary search on the folded texts.
+    int FindPrefix(int start, const std::string& prefix) const;
+
+    void BeginFill();
+    void EndFill();
+    bool IsFilling() const { return m_filling; }
+
+    // While quiet, selection changes are the program's and raise no notification.
+    bool IsQuiet() const { return m_quiet > 0; }
+    void BeginQuiet() { ++m_quiet; }
+    void EndQuiet() { --m_quiet; }
+
+  private:
+    struct Item {
+        std::string text;
+        std::string key;
+        std::int32_t data = 0;
+    };
+    static std::size_t Index(int index) { return static_cast<std::size_t>(index); }
+
+    bool m_sorted;
+    bool m_filling = false;
+    int m_quiet = 0;
+    std::vector<Item> m_items;
+};
+
+// Case folding with a fast path for ASCII, the common case in large lists.
+std::string FoldKey(const std::string& text);
+
+}  // namespace ui

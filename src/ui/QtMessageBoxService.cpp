@@ -1,0 +1,71 @@
+#include "ui/QtMessageBoxService.h"
+
+#include "ui/ApplicationServices.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QString>
+
+namespace ui {
+namespace {
+
+QMessageBox::Icon IconFromFlags(unsigned flags) {
+    switch (flags & 0xF0u) {
+        case platform::MB_ICONSTOP:
+            return QMessageBox::Critical;
+        case platform::MB_ICONQUESTION:
+            return QMessageBox::Question;
+        case platform::MB_ICONEXCLAMATION:
+            return QMessageBox::Warning;
+        case platform::MB_ICONINFORMATION:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+}  // namespace
+
+int QtMessageBoxService::ShowMessageBox(const platform::MessageBoxRequest& request) {
+    QWidget* owner = static_cast<QWidget*>(const_cast<void*>(request.owner));
+    QMessageBox box(owner);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QString::fromStdString(request.text));
+    box.setWindowTitle(
+        QString::fromStdString(request.caption.empty() ? ApplicationTitle() : request.caption));
+    box.setIcon(IconFromFlags(request.flags));
+
+    switch (request.flags & 0xFu) {
+        case platform::MB_OKCANCEL:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            box.setEscapeButton(QMessageBox::Cancel);
+            break;
+        case platform::MB_YESNOCANCEL:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            box.setEscapeButton(QMessageBox::Cancel);
+            break;
+        case platform::MB_YESNO:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setEscapeButton(QMessageBox::No);
+            break;
+        default:
+            box.setStandardButtons(QMessageBox::Ok);
+            box.setEscapeButton(QMessageBox::Ok);
+            break;
+    }
+    box.exec();
+    switch (box.standardButton(box.clickedButton())) {
+        case QMessageBox::Cancel:
+            return platform::IDCANCEL;
+        case QMessageBox::Yes:
+            return platform::IDYES;
+        case QMessageBox::No:
+            return platform::IDNO;
+        case QMessageBox::Ok:
+            return platform::IDOK;
+        default:
+            return (request.flags & 0xFu) == platform::MB_OK ? platform::IDOK : platform::IDCANCEL;
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,394 @@
+#include "ui/TemplateControls.h"
+
+#include "ui/ControlText.h"
+#include "ui/DialogUnits.h"
+#include "ui/ListBoxModel.h"
+#include "ui/Notifications.h"
+#include "ui/ResourceImages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include <string>
+
+namespace ui {
+namespace {
+
+bool Has(ControlStyle style, ControlStyle bit) { return (style & bit) != 0; }
+
+// Enter in a multi-line edit that does not want it goes on to the window (the default
+// button); Ctrl+Enter adds a line.
+class ReturnKeyFilter final : public QObject {
+  public:
+    ReturnKeyFilter(QPlainTextEdit* edit, bool wantReturn)
+        : QObject(edit), m_edit(edit), m_wantReturn(wantReturn) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_edit || event->type() != QEvent::KeyPress) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        if (key->modifiers() & Qt::ControlModifier) {
+            m_edit->insertPlainText(QStringLiteral("\n"));
+            return true;
+        }
+        if (m_wantReturn) return false;
+        QKeyEvent forwarded(QEvent::KeyPress, key->key(), key->modifiers() & Qt::KeypadModifier);
+        if (QWidget* parent = m_edit->parentWidget()) QApplication::sendEvent(parent, &forwarded);
+        return true;
+    }
+
+  private:
+    QPlainTextEdit* m_edit;
+    bool m_wantReturn;
+};
+
+QString NameFor(const ControlTemplate& control, std::size_t place) {
+    if (control.id >= 0) return QStringLiteral("ctl%1").arg(control.id);
+    const char* prefix = "control";
+    switch (control.kind) {
+        case ControlKind::Static:
+            prefix = "label";
+            break;
+        case ControlKind::Icon:
+            prefix = "icon";
+            break;
+        case ControlKind::Bitmap:
+            prefix = "bitmap";
+            break;
+        case ControlKind::GroupBox:
+            prefix = "group";
+            break;
+        default:
+            break;
+    }
+    return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(place);
+}
+
+Qt::Alignment StaticAlignment(ControlStyle style) {
+    if (Has(style, kCenter)) return Qt::AlignHCenter | Qt::AlignTop;
+    if (Has(style, kRight)) return Qt::AlignRight | Qt::AlignTop;
+    return Qt::AlignLeft | Qt::AlignTop;
+}
+
+QWidget* CreateStatic(const ControlTemplate& control, QWidget* window) {
+    auto* label = new QLabel(window);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(StaticAlignment(control.style));
+    label->setText(QString::fromUtf8(control.text.data(), static_cast<int>(control.text.size())));
+    if (Has(control.style, kSunken)) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return label;
+}
+
+QWidget* CreatePicture(const ControlTemplate& control, QWidget* window) {
+    auto* label = new QLabel(window);
+    label->setAlignment(Has(control.style, kCenterImage) ? Qt::AlignCenter
+                                                         : Qt::AlignLeft | Qt::AlignTop);
+    if (Has(control.style, kSunken)) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return label;
+}
+
+QWidget* CreateEdit(const ControlTemplate& control, QWidget* window) {
+    if (Has(control.style, kMultiline)) {
+        auto* edit = new QPlainTextEdit(window);
+        edit->setTabChangesFocus(true);
+        edit->setReadOnly(Has(control.style, kReadOnly));
+        edit->setLineWrapMode(Has(control.style, kAutoHScroll) ? QPlainTextEdit::NoWrap
+                                                               : QPlainTextEdit::WidgetWidth);
+        edit->setVerticalScrollBarPolicy(Has(control.style, kVScroll) ? Qt::ScrollBarAsNeeded
+                                                                      : Qt::ScrollBarAlwaysOff);
+        edit->installEventFilter(new ReturnKeyFilter(edit, Has(control.style, kWantReturn)));
+        return edit;
+    }
+    auto* edit = new QLineEdit(window);
+    edit->setReadOnly(Has(control.style, kReadOnly));
+    if (Has(control.style, kPassword)) edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+
+QWidget* CreateListBox(const ControlTemplate& control, QWidget* window) {
+    auto* view = new QListView(window);
+    view->setModel(new ListBoxModel(Has(control.style, kSort), view));
+    view->setUniformItemSizes(true);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setVerticalScrollBarPolicy(Has(control.style, kVScroll) ? Qt::ScrollBarAsNeeded
+                                                                  : Qt::ScrollBarAlwaysOff);
+    return view;
+}
+
+QWidget* CreateComboBox(const ControlTemplate& control, QWidget* window) {
+    auto* combo = new QComboBox(window);
+    combo->setEditable(Has(control.style, kDropDown));
+    combo->setProperty("velmoraSorted", Has(control.style, kSort));
+    return combo;
+}
+
+QWidget* CreateListView(const ControlTemplate& control, QWidget* window) {
+    auto* tree = new QTreeWidget(window);
+    tree->setRootIsDecorated(false);
+    tree->setUniformRowHeights(true);
+    tree->setItemsExpandable(false);
+    tree->setColumnCount(1);
+    tree->setHeaderHidden(true);
+    tree->setProperty("velmoraColumns", 0);
+    tree->header()->setSectionsClickable(true);
+    tree->header()->setStretchLastSection(false);
+    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree->setSelectionMode(Has(control.style, kSingleSelection)
+                               ? QAbstractItemView::SingleSelection
+                               : QAbstractItemView::ExtendedSelection);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return tree;
+}
+
+QWidget* CreateButton(const ControlTemplate& control, QWidget* window) {
+    const QString text =
+        QString::fromUtf8(control.text.data(), static_cast<int>(control.text.size()));
+    switch (control.kind) {
+        case ControlKind::CheckBox:
+            return new QCheckBox(text, window);
+        case ControlKind::RadioButton:
+            return new QRadioButton(text, window);
+        default:
+            break;
+    }
+    auto* button = new QPushButton(text, window);
+    button->setAutoDefault(false);
+    if (control.kind == ControlKind::DefPushButton) button->setDefault(true);
+    if (Has(control.style, kOwnerDrawBitmap)) {
+        button->setAccessibleName(StripMnemonic(control.text));
+        const QPixmap picture = LoadTemplateBitmap(control.resource);
+        button->setText(QString());
+        button->setIcon(QIcon(picture));
+        button->setIconSize(picture.size());
+    }
+    return button;
+}
+
+QWidget* CreateControl(const ControlTemplate& control, QWidget* window) {
+    switch (control.kind) {
+        case ControlKind::Static:
+            return CreateStatic(control, window);
+        case ControlKind::Icon:
+        case ControlKind::Bitmap:
+            return CreatePicture(control, window);
+        case ControlKind::GroupBox:
+            return new QGroupBox(
+                QString::fromUtf8(control.text.data(), static_cast<int>(control.text.size())),
+                window);
+        case ControlKind::Edit:
+            return CreateEdit(control, window);
+        case ControlKind::ListBox:
+            return CreateListBox(control, window);
+        case ControlKind::ComboBox:
+            return CreateComboBox(control, window);
+        case ControlKind::ListView:
+            return CreateListView(control, window);
+        case ControlKind::PushButton:
+        case ControlKind::DefPushButton:
+        case ControlKind::CheckBox:
+        case ControlKind::RadioButton:
+            return CreateButton(control, window);
+    }
+    return nullptr;
+}
+
+bool TakesFocus(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::Static:
+        case ControlKind::Icon:
+        case ControlKind::Bitmap:
+        case ControlKind::GroupBox:
+            return false;
+        default:
+            return true;
+    }
+}
+
+void ConnectListBox(QListView* view, int id, ControlStyle style, const ControlHandlers& handlers) {
+    if (!Has(style, kNotify) || !handlers.command) return;
+    auto* model = static_cast<ListBoxModel*>(view->model());
+    const auto command = handlers.command;
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
+                     [model, id, command] {
+                         if (!model->IsQuiet()) command(id, LBN_SELCHANGE);
+                     });
+    QObject::connect(view, &QAbstractItemView::doubleClicked, view,
+                     [id, command] { command(id, LBN_DBLCLK); });
+}
+
+void ConnectListView(QTreeWidget* tree, int id, const ControlHandlers& handlers) {
+    if (!handlers.notify) return;
+    const auto notify = handlers.notify;
+    const auto quiet = [tree] { return tree->property("velmoraQuiet").toInt() > 0; };
+    QObject::connect(
+        tree->selectionModel(), &QItemSelectionModel::selectionChanged, tree,
+        [id, notify, quiet](const QItemSelection& selected, const QItemSelection& deselected) {
+            if (quiet()) return;
+            for (const QModelIndex& index : deselected.indexes()) {
+                if (index.column() != 0) continue;
+                notify(id, NMLISTVIEW{LVN_ITEMCHANGED, index.row(), 0, 0, LVIS_SELECTED});
+            }
+            for (const QModelIndex& index : selected.indexes()) {
+                if (index.column() != 0) continue;
+                notify(id, NMLISTVIEW{LVN_ITEMCHANGED, index.row(), 0, LVIS_SELECTED | LVIS_FOCUSED,
+                                      0});
+            }
+        });
+    QObject::connect(tree->header(), &QHeaderView::sectionClicked, tree, [id, notify](int column) {
+        notify(id, NMLISTVIEW{LVN_COLUMNCLICK, -1, column, 0, 0});
+    });
+    QObject::connect(
+        tree, &QTreeWidget::itemDoubleClicked, tree, [tree, id, notify](QTreeWidgetItem* item) {
+            notify(id, NMLISTVIEW{NM_DBLCLK, tree->indexOfTopLevelItem(item), 0, 0, 0});
+        });
+}
+
+void Connect(QWidget* widget, const ControlTemplate& control, const ControlHandlers& handlers) {
+    const int id = control.id;
+    const auto command = handlers.command;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        if (command)
+            QObject::connect(button, &QAbstractButton::clicked, button,
+                             [id, command] { command(id, BN_CLICKED); });
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        if (command)
+            QObject::connect(edit, &QLineEdit::textChanged, edit,
+                             [id, command] { command(id, EN_CHANGE); });
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
+        if (command)
+            QObject::connect(plain, &QPlainTextEdit::textChanged, plain,
+                             [id, command] { command(id, EN_CHANGE); });
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        if (command) {
+            QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                             [id, command] { command(id, CBN_SELCHANGE); });
+            QObject::connect(combo, &QComboBox::editTextChanged, combo, [combo, id, command] {
+                if (combo->isEditable()) command(id, CBN_EDITCHANGE);
+            });
+        }
+    } else if (auto* view = qobject_cast<QListView*>(widget)) {
+        ConnectListBox(view, id, control.style, handlers);
+    } else if (auto* tree = qobject_cast<QTreeWidget*>(widget)) {
+        ConnectListView(tree, id, handlers);
+    }
+    // Edit boxes and combo boxes keep their own context menus, as the platform's do.
+    const bool ownMenu = qobject_cast<QLineEdit*>(widget) != nullptr ||
+                         qobject_cast<QPlainTextEdit*>(widget) != nullptr ||
+                         qobject_cast<QComboBox*>(widget) != nullptr;
+    if (!ownMenu && handlers.contextMenu) {
+        widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        const auto contextMenu = handlers.contextMenu;
+        QObject::connect(widget, &QWidget::customContextMenuRequested, widget,
+                         [widget, contextMenu](const QPoint& pos) {
+                             QPoint local = pos;
+                             if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+                                 local = area->viewport()->mapTo(widget, pos);
+                             contextMenu(widget, widget->mapToGlobal(local));
+                         });
+    }
+}
+
+void SetGeometry(QWidget* widget, const ControlTemplate& control, QSize base) {
+    QRect rect = MapDialogRect(QRect(control.x, control.y, control.cx, control.cy), base);
+    if (control.kind == ControlKind::Icon && (control.cx == 0 || control.cy == 0)) {
+        rect.setSize(QSize(32, 32));  // an icon static takes the icon's own size
+    }
+    if (control.kind == ControlKind::ComboBox) {
+        // The template gives the height of the opened list; the closed box is one line high.
+        rect.setHeight(qMin(rect.height(), widget->sizeHint().height()));
+    }
+    widget->setGeometry(rect);
+}
+
+void SetPicture(QWidget* widget, const ControlTemplate& control) {
+    auto* label = static_cast<QLabel*>(widget);
+    if (control.kind == ControlKind::Icon) {
+        const QIcon icon = LoadTemplateIcon(control.resource);
+        const int side = qMin(32, qMin(widget->width(), widget->height()));
+        if (!icon.isNull()) label->setPixmap(icon.pixmap(side, side));
+    } else {
+        const QPixmap picture = LoadTemplateBitmap(control.resource);
+        if (!picture.isNull()) label->setPixmap(picture);
+    }
+}
+
+}  // namespace
+
+QSize TemplatePixelSize(const DialogTemplate& dialog) {
+    return MapDialogSize(dialog.cx, dialog.cy,
+                         DialogBaseUnits(DialogFont(dialog.fontName, dialog.pointSize)));
+}
+
+QSize CreateTemplateControls(const DialogTemplate& dialog, QWidget* window,
+                             const ControlHandlers& handlers) {
+    const QFont font = DialogFont(dialog.fontName, dialog.pointSize);
+    window->setFont(font);
+    const QSize base = DialogBaseUnits(font);
+
+    QWidget* previousFocusable = nullptr;
+    QLabel* pendingLabel = nullptr;  // the last text label, named for the controls after it
+    QString pendingName;
+    for (std::size_t place = 0; place < dialog.controls.size(); ++place) {
+        const ControlTemplate& control = dialog.controls[place];
+        QWidget* widget = CreateControl(control, window);
+        if (widget == nullptr) continue;
+        widget->setObjectName(NameFor(control, place));
+        widget->setFont(font);
+        SetGeometry(widget, control, base);
+        if (Has(control.style, kDisabled)) widget->setEnabled(false);
+        if (control.kind == ControlKind::Icon || control.kind == ControlKind::Bitmap)
+            SetPicture(widget, control);
+
+        if (control.kind == ControlKind::Static) {
+            pendingLabel = static_cast<QLabel*>(widget);
+            pendingName = StripMnemonic(control.text);
+            widget->setAccessibleName(pendingName);
+        } else if (TakesFocus(control.kind)) {
+            widget->setFocusPolicy(Qt::StrongFocus);
+            const bool captioned = qobject_cast<QAbstractButton*>(widget) != nullptr;
+            if (captioned && widget->accessibleName().isEmpty()) {
+                widget->setAccessibleName(StripMnemonic(control.text));
+            } else if (!captioned && !pendingName.isEmpty()) {
+                widget->setAccessibleName(pendingName);
+            }
+            if (!captioned && pendingLabel != nullptr &&
+                pendingLabel->text().contains(QLatin1Char('&'))) {
+                pendingLabel->setBuddy(widget);  // the label's mnemonic reaches this control
+            }
+            if (!captioned) pendingLabel = nullptr;
+            if (previousFocusable != nullptr) QWidget::setTabOrder(previousFocusable, widget);
+            previousFocusable = widget;
+        } else {
+            widget->setFocusPolicy(Qt::NoFocus);
+            if (control.kind == ControlKind::GroupBox)
+                widget->setAccessibleName(StripMnemonic(control.text));
+        }
+        Connect(widget, control, handlers);
+    }
+    // A label without a buddy shows its text as it stands, with "&&" read as "&".
+    for (QLabel* label : window->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label->buddy() == nullptr && label->text().contains(QLatin1Char('&')) &&
+            label->pixmap().isNull()) {
+            label->setText(StripMnemonic(label->text().toStdString()));
+        }
+    }
+    const QSize size = TemplatePixelSize(dialog);
+    window->resize(size);
+    return size;
+}
+
+}  // namespace ui

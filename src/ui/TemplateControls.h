@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/CListView.h"
+#include "ui/DialogTemplate.h"
+
+#include <QPoint>
+#include <QSize>
+#include <QWidget>
+
+#include <functional>
+
+namespace ui {
+
+// Where the controls of a template window report what the user does.
+struct ControlHandlers {
+    std::function<void(int id, int notifyCode)> command;
+    std::function<void(int id, const NMLISTVIEW& info)> notify;
+    std::function<void(QWidget* control, QPoint globalPos)> contextMenu;
+};
+
+// Creates a template's controls as children of `window` at their pixel positions (from the
+// template font's base units), names them ("ctl<id>"; unnumbered ones "label<n>", "icon<n>",
+// "bitmap<n>", "group<n>" by their place in the template), gives each an accessible name and
+// the template's tab order, and connects them to the handlers. Answers the window's size.
+QSize CreateTemplateControls(const DialogTemplate& dialog, QWidget* window,
+                             const ControlHandlers& handlers);
+
+// The pixel size of a template's window.
+QSize TemplatePixelSize(const DialogTemplate& dialog);
+
+}  // namespace ui

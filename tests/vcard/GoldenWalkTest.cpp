@@ -1,0 +1,55 @@
+#include "CardDump.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every input file of the data folder (.msv or .vcf) is read as the drop import reads it; the
+// outcome, the messages and the walk of the first card must match the .txt beside it.
+std::vector<std::string> InputFiles() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(VCARD_TEST_DATA_DIR)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".msv" || extension == ".vcf") {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+class GoldenWalkTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenWalkTest, DumpMatchesExpectedWalk) {
+    const fs::path input = fs::path(VCARD_TEST_DATA_DIR) / GetParam();
+    fs::path expected = input;
+    expected.replace_extension(".txt");
+    ASSERT_TRUE(fs::exists(expected)) << expected;
+    EXPECT_EQ(vcard_dump::DumpFile(ReadFile(input)), ReadFile(expected));
+}
+
+std::string TestName(const testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    std::replace_if(
+        name.begin(), name.end(),
+        [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFiles, GoldenWalkTest, testing::ValuesIn(InputFiles()), TestName);
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include "vcard/Base64.h"
+#include "vcard/MsvReader.h"
+#include "vcard/PdiNames.h"
+#include "vcard/PropertyWalker.h"
+#include "vcard/VCardObject.h"
+#include "vcard/VCardText.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vcard;
+
+std::unique_ptr<VCardObject> ReadMsv(const std::string& text) {
+    std::unique_ptr<VCardObject> card;
+    EXPECT_TRUE(ParseMsv(text.data(), text.size(), card));
+    return card;
+}
+
+TEST(VCardTreeTest, FindBodyMatchesLanguageOfABodyOrFallsBackToTheFirst) {
+    VCardNode* first = nullptr;
+    auto card = VCardObject::CreateWithBody(first);
+    auto second = std::make_unique<VCardNode>();
+    VCardNode* secondBody = second.get();
+    second->AddFixed(pdi::kBodyObj, VCardValue());
+    second->AddText(pdi::kLang, ToUnits("en-US"));
+    card->Root().AddFixed(pdi::kBody, VCardValue(std::move(second)));
+
+    EXPECT_EQ(&card->FindBody("en-US"), secondBody);
+    EXPECT_EQ(&card->FindBody("en-us"), first);
+    EXPECT_EQ(&card->FindBody("fr"), first);
+    EXPECT_EQ(&card->FindBody(), first);
+
+    const VCardObject empty;
+    EXPECT_EQ(&empty.FindBody("en-US"), &empty.Root());
+}
+
+TEST(VCardTreeTest, WalkIsDepthFirstReportsNodeAndDepthAndNeverEntersAnAgent) {
+    const auto card = ReadMsv(
+        "[vCard\n"
+        "g.FN=Ann\n"
+        "AGENT=[vCard\n"
+        "FN=Agent\n"
+        "]\n"
+        "T=1\n"
+        "]\n");
+    ASSERT_TRUE(card);
+    PropertyWalker walker(card->Root());
+    std::vector<std::string> names;
+    std::vector<std::size_t> depths;
+    const VCardNode* node = nullptr;
+    std::size_t depth = 0;
+    const VCardNode* fnNode = nullptr;
+    while (const VCardProperty* property = walker.NextProperty(&node, &depth)) {
+        names.emplace_back(pdi::WithoutPrefix(property->Name()));
+        depths.push_back(depth);
+        if (property->Name() == pdi::kFn) fnNode = node;
+    }
+    const std::vector<std::string> expectedNames = {
+        "RootObj", "Body",    "BodyObj", "Part", "PartObj", "NodeName", "FN",
+        "Part",    "PartObj", "AGENT",   "Part", "PartObj", "TEL"};
+    const std::vector<std::size_t> expectedDepths = {0, 0, 1, 1, 2, 2, 2, 1, 2, 2, 1, 2, 2};
+    EXPECT_EQ(names, expectedNames);
+    EXPECT_EQ(depths, expectedDepths);
+    ASSERT_TRUE(fnNode);
+    EXPECT_TRUE(fnNode->FindProperty(pdi::kNodeName));
+    EXPECT_EQ(walker.NextProperty(), nullptr);
+}
+
+TEST(VCardTreeTest, AgentValueOwnsTheNestedCardAndObjectPropertiesAreWalked) {
+    const auto card = ReadMsv("[vCard\nAGENT=[vCard\nFN=Agent\n]\n]\n");
+    ASSERT_TRUE(card);
+    PropertyWalker walker(card->FindBody());
+    const VCardProperty* agent = nullptr;
+    while (const VCardProperty* property = walker.NextProperty()) {
+        if (property->Name() == pdi::kAgent) agent = property;
+    }
+    ASSERT_TRUE(agent);
+    const VCardValue* value = agent->FindValue(pdi::kNextType);
+    ASSERT_TRUE(value && value->Card());
+    EXPECT_EQ(value->Size(), 0u);
+    EXPECT_EQ(value->Node(), nullptr);
+
+    VCardNode start;
+    auto child = std::make_unique<VCardNode>();
+    child->AddText(pdi::kFn, u"inner");
+    start.AddFixed(pdi::kObject, VCardValue(std::move(child)));
+    PropertyWalker objectWalker(start);
+    ASSERT_TRUE(objectWalker.NextProperty());
+    const VCardProperty* inner = objectWalker.NextProperty();
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->Name(), pdi::kFn);
+}
+
+TEST(VCardTreeTest, ValuesReportTypeAndSize) {
+    VCardNode node;
+    node.AddText(pdi::kFn, ToUnits("Ann\nB\r"));
+    node.AddFixed(pdi::kPartObj, VCardValue());
+    node.AddFixed(pdi::kPhoto, VCardValue(ValueType::Gif, {1, 2, 3}));
+    node.AddFlag("X-Mine", false);
+
+    const VCardValue* text = node.FindProperty(pdi::kFn)->FindValue(pdi::kStrIdxType);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text->Text(), std::u16string(u"Ann\u2028B\u2029"));
+    EXPECT_EQ(text->Size(), 2u * 7u);
+    EXPECT_EQ(FromUnits(*text->Text()), "Ann\nB\r");
+    EXPECT_EQ(node.FindProperty(pdi::kPartObj)->Value(0).Type(), pdi::kNullType);
+    EXPECT_EQ(node.FindProperty(pdi::kPhoto)->Value(0).Size(), 3u);
+    EXPECT_EQ(node.FindProperty(pdi::kPhoto)->FindValue(pdi::kStrIdxType), nullptr);
+    EXPECT_EQ(node.FindProperty("X-Mine")->Value(0).Type(), pdi::kFlagsType);
+    EXPECT_EQ(node.FindProperty(VCARD_PDI("TITLE")), nullptr);
+}
+
+TEST(VCardTreeTest, TextUnitsStopAtAZeroByte) {
+    EXPECT_EQ(ToUnits(std::string("ab\0cd", 5)), u"ab");
+    EXPECT_EQ(ToUnits("\xe9\xff"), std::u16string(u"\u00e9\u00ff"));
+}
+
+TEST(VCardTreeTest, Base64DecodingRules) {
+    struct Case {
+        const char* text;
+        std::optional<std::string> bytes;
+    };
+    const Case cases[] = {
+        {"QUJD", "ABC"},          {"QUI=", "AB"},     {"QQ==", "A"},        {" QU\n\tJD ", "ABC"},
+        {"QUJDRA", "ABC"},         // an incomplete last group is dropped
+        {"QQ==QUJD", "AA"},        // pads count for the groups after them too
+        {"QU\rJD", std::nullopt},  // carriage return is not skipped
+        {"QUJ*", std::nullopt},   {"", std::nullopt}, {"QQ", std::nullopt},  // no complete group:
+                                                                             // no bytes
+        {"====", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto decoded = DecodeBase64(c.text);
+        if (!c.bytes) {
+            EXPECT_FALSE(decoded) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(decoded) << c.text;
+        EXPECT_EQ(std::string(decoded->begin(), decoded->end()), *c.bytes) << c.text;
+    }
+    EXPECT_TRUE(DecodeBase64("QU\r\nJD", true));
+}
+
+}  // namespace

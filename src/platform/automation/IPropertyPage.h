@@ -16,13 +16,13 @@ struct PropertyPageInfo {
     int height = 0;
 };
 
-// A property page that a container shows in its Properties frame. Activate builds the page's
-// window inside `parent` (a QWidget*, passed opaquely); Deactivate destroys it.
+// A property page that a container offers for an object's Properties verb. ShowFrame shows the
+// page in a modal properties frame owned by `owner` (a QWidget*, passed opaquely so this layer
+// stays free of the toolkit; null for none) and returns when the user closes it.
 class IPropertyPage : public IUnknown {
   public:
     virtual HRESULT GetPageInfo(PropertyPageInfo* info) = 0;
-    virtual HRESULT Activate(void* parent) = 0;
-    virtual HRESULT Deactivate() = 0;
+    virtual HRESULT ShowFrame(void* owner) = 0;
 
   protected:
     ~IPropertyPage() = default;

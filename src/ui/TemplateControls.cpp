@@ -304,7 +304,7 @@ void Connect(QWidget* widget, const ControlTemplate& control, const ControlHandl
 
 void SetGeometry(QWidget* widget, const ControlTemplate& control, QSize base) {
     QRect rect = MapDialogRect(QRect(control.x, control.y, control.cx, control.cy), base);
-    if (control.kind == ControlKind::Icon && (control.cx == 0 || control.cy == 0)) {
+    if (control.kind == ControlKind::Icon) {
         rect.setSize(QSize(32, 32));  // an icon static takes the icon's own size
     }
     if (control.kind == ControlKind::ComboBox) {

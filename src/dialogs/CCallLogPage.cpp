@@ -1,0 +1,5 @@
+#include "dialogs/CCallLogPage.h"
+
+#include "resources/Resources.h"
+
+CCallLogPage::CCallLogPage() : CPropertyPage(*resources::FindDialog(resources::IDD_CALL_LOG)) {}

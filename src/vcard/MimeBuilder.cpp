@@ -97,25 +97,10 @@ Parameter SplitParameter(std::string_view text) {
     return {Trim(text.substr(0, equals)), Unquote(text.substr(equals + 1)), false};
 }
 
-bool QuotedPrintable(const std::vector<std::string_view>& parameters) {
-    return std::any_of(parameters.begin(), parameters.end(), [](std::string_view text) {
-        const Parameter parameter = SplitParameter(text);
-        return (parameter.bare || EqualsAsciiIgnoreCase(parameter.name, "ENCODING")) &&
-               EqualsAsciiIgnoreCase(parameter.value, "QUOTED-PRINTABLE");
-    });
-}
-
-bool Base64(const std::vector<std::string_view>& parameters) {
-    return std::any_of(parameters.begin(), parameters.end(), [](std::string_view text) {
-        const Parameter parameter = SplitParameter(text);
-        return (parameter.bare || EqualsAsciiIgnoreCase(parameter.name, "ENCODING")) &&
-               IsBase64Encoding(parameter.value);
-    });
-}
-
 }  // namespace
 
-MimeBuilder::MimeBuilder(std::string_view input) : m_lexer(input) {}
+MimeBuilder::MimeBuilder(std::string_view input, bool keepAll)
+    : m_lexer(input), m_keepAll(keepAll) {}
 
 void MimeBuilder::ReportError(const char* message) {
     // The parser's own word for a full stack is given in the reader's terms.
@@ -146,7 +131,7 @@ void MimeBuilder::AppendCard(VCardObject* card) {
     const auto it = std::find_if(m_closed.begin(), m_closed.end(),
                                  [card](const auto& closed) { return closed.get() == card; });
     if (it == m_closed.end()) return;
-    m_results.push_back(std::move(*it));
+    if (m_keepAll || m_results.empty()) m_results.push_back(std::move(*it));
     m_closed.erase(it);
 }
 
@@ -155,7 +140,11 @@ void MimeBuilder::StartLine() {
     m_parameters.clear();
 }
 
-void MimeBuilder::Unfold(std::string_view raw, bool quotedPrintable) {
+std::string_view MimeBuilder::Unfold(std::string_view raw, bool quotedPrintable) {
+    const bool plain = std::none_of(raw.begin(), raw.end(), [quotedPrintable](char c) {
+        return IsLineEndByte(c) || (quotedPrintable && c == '=');
+    });
+    if (plain) return raw;
     const bool escapedText = EscapedText();
     m_text.clear();
     for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -182,19 +171,19 @@ void MimeBuilder::Unfold(std::string_view raw, bool quotedPrintable) {
         }
         m_text += c;
     }
+    return m_text;
 }
 
-std::u16string MimeBuilder::Units(std::string_view text) const { return ToUnits(text); }
-
-VCardNode& MimeBuilder::TargetNode(const std::vector<std::string_view>& groups) {
+VCardNode* MimeBuilder::TargetNode(const std::vector<std::string_view>& groups) {
     VCardNode& body = *m_open.back().body;
-    if (groups.empty()) return body.AddPart(nullptr);
+    if (groups.empty()) return &body.AddPart(nullptr);
     m_path.clear();
     for (const std::string_view group : groups) {
         if (!m_path.empty()) m_path += '.';
         m_path += group;
     }
-    return body.GroupNode(m_path);
+    if (!FitsGroupLimits(m_path)) return nullptr;
+    return &body.GroupNode(m_path);
 }
 
 void MimeBuilder::AddParameters(VCardNode& node, const std::vector<std::string_view>& parameters,
@@ -230,16 +219,21 @@ void MimeBuilder::AddParameters(VCardNode& node, const std::vector<std::string_v
             node.AddFlag(parameter.name, false);
         }
     }
-    if (!charset.empty()) node.AddText(pdi::kCharset, Units(charset));
-    if (!language.empty()) node.AddText(pdi::kLanguage, Units(language));
+    if (!charset.empty()) node.AddText(pdi::kCharset, ToUnits(charset));
+    if (!language.empty()) node.AddText(pdi::kLanguage, ToUnits(language));
     if (quotedPrintable) node.AddFlag(pdi::kQp, true);
+}
+
+std::string_view MimeBuilder::Unescaped(std::string_view text) {
+    if (text.find('\\') == std::string_view::npos) return text;
+    m_part.clear();
+    AppendUnescaped(m_part, text, EscapedText());
+    return m_part;
 }
 
 void MimeBuilder::AddText(VCardNode& node, std::string_view name, bool extension,
                           std::string_view text) {
-    m_part.clear();
-    AppendUnescaped(m_part, text, EscapedText());
-    VCardValue value(Units(m_part));
+    VCardValue value(ToUnits(Unescaped(text)));
     if (extension) {
         node.Add(VCardProperty(name, std::move(value)));
     } else {
@@ -248,16 +242,16 @@ void MimeBuilder::AddText(VCardNode& node, std::string_view name, bool extension
 }
 
 void MimeBuilder::SetBodyText(std::string_view name, std::string_view text) {
-    m_part.clear();
-    AppendUnescaped(m_part, text, EscapedText());
+    const std::string_view unescaped = Unescaped(text);
     VCardNode& body = *m_open.back().body;
     for (VCardProperty& property : body.Properties()) {
         if (property.Name() == name) {
-            property = VCardProperty(VCardProperty::FixedName{name}, VCardValue(Units(m_part)));
+            property =
+                VCardProperty(VCardProperty::FixedName{name}, VCardValue(ToUnits(unescaped)));
             return;
         }
     }
-    body.AddText(name, Units(m_part));
+    body.AddText(name, ToUnits(unescaped));
 }
 
 void MimeBuilder::AddProperty(MimeSemantic property, MimeSemantic value) {
@@ -273,15 +267,17 @@ void MimeBuilder::AddProperty(MimeSemantic property, MimeSemantic value) {
     const bool extension = row.kind == MimePropertyKind::Extension;
     const std::string_view name =
         extension ? std::string_view(property.text, property.size) : row.name;
-    const bool quotedPrintable = QuotedPrintable(m_parameters);
-    const bool base64 = Base64(m_parameters);
+    const bool quotedPrintable = m_lexer.LineIsQuotedPrintable();
+    const bool base64 = m_lexer.LineIsBase64();
 
     const ValueType bytesType = base64 ? BytesTypeOf(name, extension) : ValueType::Null;
     if (bytesType != ValueType::Null) {
         auto bytes = DecodeBase64(raw, true);
         // Data that does not decode drops the line.
         if (!bytes) return;
-        VCardNode& node = TargetNode(m_groups);
+        VCardNode* target = TargetNode(m_groups);
+        if (!target) return;
+        VCardNode& node = *target;
         VCardValue data(bytesType, std::move(*bytes));
         if (extension) {
             node.Add(VCardProperty(name, std::move(data)));
@@ -292,26 +288,28 @@ void MimeBuilder::AddProperty(MimeSemantic property, MimeSemantic value) {
         return;
     }
 
+    std::string_view text;
     if (base64) {
         auto bytes = DecodeBase64(raw, true);
         if (!bytes) return;
         m_text.assign(bytes->begin(), bytes->end());
+        text = m_text;
     } else {
-        Unfold(raw, quotedPrintable);
+        text = Unfold(raw, quotedPrintable);
     }
-    if (m_text.empty()) return;
+    if (text.empty()) return;
 
     const auto parts = MimeParts(row.kind);
     if (!parts.empty()) {
         VCardNode* node = nullptr;
-        const std::string_view text = m_text;
         std::size_t start = 0;
         for (std::size_t index = 0; index < parts.size() && start <= text.size(); ++index) {
             const std::size_t end = PartEnd(text, start);
             const std::string_view part = text.substr(start, end - start);
             start = end + 1;
             if (part.empty()) continue;
-            if (!node) node = &TargetNode(m_groups);
+            if (!node) node = TargetNode(m_groups);
+            if (!node) return;
             AddText(*node, parts[index], false, part);
         }
         if (node) AddParameters(*node, m_parameters, quotedPrintable);
@@ -319,12 +317,13 @@ void MimeBuilder::AddProperty(MimeSemantic property, MimeSemantic value) {
     }
 
     if (row.kind == MimePropertyKind::BodyText && m_groups.empty()) {
-        SetBodyText(name, m_text);
+        SetBodyText(name, text);
         return;
     }
-    VCardNode& node = TargetNode(m_groups);
-    AddText(node, name, extension, m_text);
-    AddParameters(node, m_parameters, quotedPrintable);
+    VCardNode* node = TargetNode(m_groups);
+    if (!node) return;
+    AddText(*node, name, extension, text);
+    AddParameters(*node, m_parameters, quotedPrintable);
 }
 
 void MimeBuilder::HoldAgentLine() { m_heldAgentLines.push_back({m_groups, m_parameters}); }
@@ -339,9 +338,10 @@ void MimeBuilder::AddAgent(VCardObject* card) {
     if (it == m_closed.end()) return;
     std::unique_ptr<VCardObject> agent = std::move(*it);
     m_closed.erase(it);
-    VCardNode& node = TargetNode(line.groups);
-    node.AddFixed(pdi::kAgent, VCardValue(std::move(agent)));
-    AddParameters(node, line.parameters, false);
+    VCardNode* node = TargetNode(line.groups);
+    if (!node) return;
+    node->AddFixed(pdi::kAgent, VCardValue(std::move(agent)));
+    AddParameters(*node, line.parameters, false);
 }
 
 }  // namespace vcard

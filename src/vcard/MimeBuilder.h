@@ -16,7 +16,9 @@ namespace vcard {
 // groups and parameters as views into the buffer), decodes values and builds the cards.
 class MimeBuilder {
   public:
-    explicit MimeBuilder(std::string_view input);
+    // With `keepAll` off only the first completed card is kept: later ones are deleted as
+    // soon as they are complete, which is what the caller of ParseMime would do with them.
+    MimeBuilder(std::string_view input, bool keepAll);
 
     MimeLexer& Lexer() { return m_lexer; }
     ReaderMessages& Messages() { return m_messages; }
@@ -51,13 +53,15 @@ class MimeBuilder {
     };
 
     // The value's text with folds and soft line breaks undone and quoted-printable decoded.
-    void Unfold(std::string_view raw, bool quotedPrintable);
-    VCardNode& TargetNode(const std::vector<std::string_view>& groups);
+    std::string_view Unfold(std::string_view raw, bool quotedPrintable);
+    // The text with its escapes undone (a view of it when it has none).
+    std::string_view Unescaped(std::string_view text);
+    // The node a line's data goes to; null when its group path is too long.
+    VCardNode* TargetNode(const std::vector<std::string_view>& groups);
     void AddParameters(VCardNode& node, const std::vector<std::string_view>& parameters,
                        bool quotedPrintable);
     void AddText(VCardNode& node, std::string_view name, bool extension, std::string_view text);
     void SetBodyText(std::string_view name, std::string_view text);
-    std::u16string Units(std::string_view text) const;
     bool EscapedText() const { return !m_open.empty() && m_open.back().escapedText; }
 
     ReaderMessages m_messages;
@@ -71,6 +75,7 @@ class MimeBuilder {
     std::string m_text;
     std::string m_part;
     std::string m_path;
+    bool m_keepAll;
 };
 
 }  // namespace vcard

@@ -40,7 +40,9 @@ void MimeLexer::TakeLineEnd() {
 }
 
 std::size_t MimeLexer::LineEndFrom(std::size_t from) const {
-    while (from < m_input.size() && !IsLineEndByte(m_input[from])) ++from;
+    const char* data = m_input.data();
+    const std::size_t size = m_input.size();
+    while (from < size && data[from] != '\n' && data[from] != '\r') ++from;
     return from;
 }
 

@@ -19,6 +19,9 @@ class MimeLexer {
 
     int Line() const { return m_line; }
     void SetInsideCard(bool inside) { m_insideCard = inside; }
+    // The encoding that the parameters of the line just read give its value.
+    bool LineIsQuotedPrintable() const { return m_quotedPrintable; }
+    bool LineIsBase64() const { return m_base64; }
 
   private:
     enum class Phase { LineStart, Parameters, Value, LineEnd };

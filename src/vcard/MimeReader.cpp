@@ -5,17 +5,26 @@
 
 namespace vcard {
 
-bool ParseMimeCards(const char* buffer, std::size_t length,
-                    std::vector<std::unique_ptr<VCardObject>>& cards) {
-    MimeBuilder builder(std::string_view(buffer, buffer ? length : 0));
+namespace {
+
+bool Parse(const char* buffer, std::size_t length, bool keepAll,
+           std::vector<std::unique_ptr<VCardObject>>& cards) {
+    MimeBuilder builder(std::string_view(buffer, buffer ? length : 0), keepAll);
     const bool accepted = mime_parse(builder) == 0;
     cards = builder.TakeCards();
     return accepted;
 }
 
+}  // namespace
+
+bool ParseMimeCards(const char* buffer, std::size_t length,
+                    std::vector<std::unique_ptr<VCardObject>>& cards) {
+    return Parse(buffer, length, true, cards);
+}
+
 bool ParseMime(const char* buffer, std::size_t length, std::unique_ptr<VCardObject>& card) {
     std::vector<std::unique_ptr<VCardObject>> cards;
-    const bool accepted = ParseMimeCards(buffer, length, cards);
+    const bool accepted = Parse(buffer, length, false, cards);
     card = cards.empty() ? nullptr : std::move(cards.front());
     return accepted;
 }

@@ -72,7 +72,11 @@ constexpr std::array<std::string_view, 7> kAddressParts = {
 int FindMimeProperty(std::string_view word) {
     if (StartsWithAsciiIgnoreCase(word, "X-")) return 0;
     for (std::size_t i = 1; i < kProperties.size(); ++i) {
-        if (EqualsAsciiIgnoreCase(word, kProperties[i].written)) return static_cast<int>(i);
+        const std::string_view written = kProperties[i].written;
+        if (word.size() == written.size() && (word[0] | 0x20) == (written[0] | 0x20) &&
+            EqualsAsciiIgnoreCase(word, written)) {
+            return static_cast<int>(i);
+        }
     }
     return -1;
 }

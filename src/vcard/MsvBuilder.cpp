@@ -144,9 +144,10 @@ MsvSemantic MsvBuilder::AddFlag(MsvSemantic flags, MsvSemantic flag) {
     return flags;
 }
 
-VCardNode& MsvBuilder::TargetNode(int groups) {
-    if (groups < 0) return m_current->AddPart(nullptr);
-    return m_current->GroupNode(Text(groups));
+VCardNode* MsvBuilder::TargetNode(int groups) {
+    if (groups < 0) return &m_current->AddPart(nullptr);
+    if (!FitsGroupLimits(Text(groups))) return nullptr;
+    return &m_current->GroupNode(Text(groups));
 }
 
 bool MsvBuilder::HasFlag(int flags, std::string_view name) const {
@@ -186,7 +187,9 @@ void MsvBuilder::AddProperty(MsvSemantic groups, MsvSemantic property, MsvSemant
         auto bytes = DecodeBase64(text);
         // Data that does not decode drops the line; nothing of it is stored.
         if (!bytes) return;
-        VCardNode& node = TargetNode(groups.text);
+        VCardNode* target = TargetNode(groups.text);
+        if (!target) return;
+        VCardNode& node = *target;
         VCardValue data(bytesType, std::move(*bytes));
         if (extension) {
             node.Add(VCardProperty(name, std::move(data)));
@@ -197,7 +200,9 @@ void MsvBuilder::AddProperty(MsvSemantic groups, MsvSemantic property, MsvSemant
         return;
     }
 
-    VCardNode& node = TargetNode(groups.text);
+    VCardNode* target = TargetNode(groups.text);
+    if (!target) return;
+    VCardNode& node = *target;
     if (extension) {
         node.Add(VCardProperty(name, VCardValue(ToUnits(text))));
     } else {
@@ -210,6 +215,7 @@ void MsvBuilder::AddProperty(MsvSemantic groups, MsvSemantic property, MsvSemant
 void MsvBuilder::AddParts(MsvSemantic groups, MsvSemantic property, MsvSemantic flags,
                           MsvSemantic parts) {
     if (parts.list < 0 || !m_current) return;
+    if (groups.text >= 0 && !FitsGroupLimits(Text(groups.text))) return;
     const auto names = MsvParts(MsvProperty(property.code).kind);
     const std::vector<int>& texts = m_partLists[static_cast<std::size_t>(parts.list)];
     VCardNode* node = nullptr;
@@ -217,7 +223,7 @@ void MsvBuilder::AddParts(MsvSemantic groups, MsvSemantic property, MsvSemantic 
     for (std::size_t i = 0; i < texts.size() && i < names.size(); ++i) {
         const std::string_view text = Text(texts[i]);
         if (text.empty()) continue;
-        if (!node) node = &TargetNode(groups.text);
+        if (!node) node = TargetNode(groups.text);
         node->AddText(names[i], ToUnits(text));
         quoted = quoted || NeedsQuotedPrintable(text);
     }
@@ -229,9 +235,10 @@ void MsvBuilder::AddParts(MsvSemantic groups, MsvSemantic property, MsvSemantic 
 void MsvBuilder::AddAgent(MsvSemantic groups, MsvSemantic flags, VCardObject* card) {
     std::unique_ptr<VCardObject> agent = Take(card);
     if (!agent || !m_current) return;
-    VCardNode& node = TargetNode(groups.text);
-    node.AddFixed(pdi::kAgent, VCardValue(std::move(agent)));
-    AddFlags(node, flags.list);
+    VCardNode* node = TargetNode(groups.text);
+    if (!node) return;
+    node->AddFixed(pdi::kAgent, VCardValue(std::move(agent)));
+    AddFlags(*node, flags.list);
 }
 
 }  // namespace vcard

@@ -59,7 +59,8 @@ class MsvBuilder {
     };
 
     std::string_view Text(int index) const;
-    VCardNode& TargetNode(int groups);
+    // The node a line's data goes to; null when its group path is too long.
+    VCardNode* TargetNode(int groups);
     bool HasFlag(int flags, std::string_view name) const;
     void AddFlags(VCardNode& node, int flags);
     std::unique_ptr<VCardObject> Take(VCardObject* card);

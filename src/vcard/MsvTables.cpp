@@ -89,6 +89,20 @@ bool StartsWithAsciiIgnoreCase(std::string_view text, std::string_view prefix) {
            EqualsAsciiIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
+bool FitsGroupLimits(std::string_view path) {
+    constexpr std::size_t kMaxPath = 255;
+    constexpr std::size_t kMaxName = 127;
+    if (path.size() > kMaxPath) return false;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t dot = path.find('.', start);
+        const std::size_t end = dot == std::string_view::npos ? path.size() : dot;
+        if (end - start > kMaxName) return false;
+        if (dot == std::string_view::npos) return true;
+        start = dot + 1;
+    }
+}
+
 int FindMsvProperty(std::string_view word) {
     for (std::size_t i = 0; i < kProperties.size(); ++i) {
         if (EqualsAsciiIgnoreCase(word, kProperties[i].written)) return static_cast<int>(i);
@@ -115,7 +129,10 @@ std::span<const std::string_view> MsvParts(MsvPropertyKind kind) {
 
 int FindFlag(std::string_view word) {
     for (std::size_t i = 0; i < kFlags.size(); ++i) {
-        if (EqualsAsciiIgnoreCase(word, kFlags[i].written)) return static_cast<int>(i);
+        if (word.size() == kFlags[i].written.size() &&
+            EqualsAsciiIgnoreCase(word, kFlags[i].written)) {
+            return static_cast<int>(i);
+        }
     }
     return -1;
 }

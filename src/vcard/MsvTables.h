@@ -25,6 +25,10 @@ std::span<const std::string_view> MsvParts(MsvPropertyKind kind);
 int FindFlag(std::string_view word);
 std::string_view FlagName(int row);
 
+// A line's group path holds at most 255 bytes and each of its names at most 127; a line
+// with a longer path is dropped. This also bounds how deep part nodes nest.
+bool FitsGroupLimits(std::string_view path);
+
 // ASCII comparisons that ignore case, as the readers match keywords.
 bool EqualsAsciiIgnoreCase(std::string_view a, std::string_view b);
 bool StartsWithAsciiIgnoreCase(std::string_view text, std::string_view prefix);

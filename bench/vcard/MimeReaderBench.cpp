@@ -1,0 +1,99 @@
+#include "CardGenerator.h"
+#include "vcard/MimeReader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+// Every allocation of the process is counted, so a parse can report what it allocates and what
+// its cards keep. The size sits in a header in front of each block.
+namespace {
+
+std::size_t g_allocatedBytes = 0;
+std::size_t g_liveBytes = 0;
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+void* Allocate(std::size_t size) {
+    auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
+    if (!block) throw std::bad_alloc();
+    *reinterpret_cast<std::size_t*>(block) = size;
+    g_allocatedBytes += size;
+    g_liveBytes += size;
+    return block + kHeader;
+}
+
+void Release(void* pointer) {
+    if (!pointer) return;
+    auto* block = static_cast<unsigned char*>(pointer) - kHeader;
+    g_liveBytes -= *reinterpret_cast<std::size_t*>(block);
+    std::free(block);
+}
+
+constexpr std::size_t kCards = 20000;
+
+const std::string& CardFile() {
+    static const std::string bytes = vcard_generator::GenerateCards(kCards);
+    return bytes;
+}
+
+void BM_MimeReader(benchmark::State& state) {
+    const std::string& bytes = CardFile();
+    for (auto _ : state) {
+        std::unique_ptr<vcard::VCardObject> card;
+        const bool accepted = vcard::ParseMime(bytes.data(), bytes.size(), card);
+        benchmark::DoNotOptimize(accepted);
+        benchmark::DoNotOptimize(card.get());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.counters["cards/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kCards),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MimeReader)->Unit(benchmark::kMillisecond);
+
+// The floor: one pass over the same buffer that only counts line ends.
+void BM_CountLineEnds(benchmark::State& state) {
+    const std::string& bytes = CardFile();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(std::count(bytes.begin(), bytes.end(), '\n'));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_CountLineEnds)->Unit(benchmark::kMillisecond);
+
+// Memory per card: bytes allocated during a parse that keeps every card, and the bytes the
+// kept cards hold, each divided by the number of cards.
+void BM_MimeMemoryPerCard(benchmark::State& state) {
+    const std::string& bytes = CardFile();
+    double allocatedPerCard = 0;
+    double keptPerCard = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<vcard::VCardObject>> cards;
+        const std::size_t allocatedBefore = g_allocatedBytes;
+        const std::size_t liveBefore = g_liveBytes;
+        vcard::ParseMimeCards(bytes.data(), bytes.size(), cards);
+        const std::size_t allocated = g_allocatedBytes - allocatedBefore;
+        const std::size_t kept = g_liveBytes - liveBefore;
+        const double count = static_cast<double>(std::max<std::size_t>(cards.size(), 1));
+        allocatedPerCard = static_cast<double>(allocated) / count;
+        keptPerCard = static_cast<double>(kept) / count;
+        state.counters["cards"] = static_cast<double>(cards.size());
+    }
+    state.counters["allocated_bytes/card"] = allocatedPerCard;
+    state.counters["kept_bytes/card"] = keptPerCard;
+}
+BENCHMARK(BM_MimeMemoryPerCard)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* pointer) noexcept { Release(pointer); }
+void operator delete[](void* pointer) noexcept { Release(pointer); }
+void operator delete(void* pointer, std::size_t) noexcept { Release(pointer); }
+void operator delete[](void* pointer, std::size_t) noexcept { Release(pointer); }
+
+BENCHMARK_MAIN();

@@ -141,36 +141,40 @@ void MimeBuilder::StartLine() {
 }
 
 std::string_view MimeBuilder::Unfold(std::string_view raw, bool quotedPrintable) {
-    const bool plain = std::none_of(raw.begin(), raw.end(), [quotedPrintable](char c) {
-        return IsLineEndByte(c) || (quotedPrintable && c == '=');
-    });
+    const bool plain =
+        !m_lexer.ValueSpansLines() && (!quotedPrintable || raw.find('=') == std::string_view::npos);
     if (plain) return raw;
     const bool escapedText = EscapedText();
-    m_text.clear();
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        const char c = raw[i];
+    // The text only shrinks, so it is written into room of the raw size.
+    m_text.resize(raw.size());
+    char* out = m_text.data();
+    const char* p = raw.data();
+    const char* const end = p + raw.size();
+    while (p < end) {
+        const char c = *p++;
         if (IsLineEndByte(c)) {
             // A folded line: the line end goes; vCard 3.0 and 4.0 also drop the one blank.
-            if (i + 1 < raw.size() && IsLineEndByte(raw[i + 1]) && raw[i + 1] != c) ++i;
-            if (escapedText && i + 1 < raw.size() && IsBlank(raw[i + 1])) ++i;
+            if (p < end && IsLineEndByte(*p) && *p != c) ++p;
+            if (escapedText && p < end && IsBlank(*p)) ++p;
             continue;
         }
         if (quotedPrintable && c == '=') {
-            if (i + 1 < raw.size() && IsLineEndByte(raw[i + 1])) {
-                ++i;
-                if (i + 1 < raw.size() && IsLineEndByte(raw[i + 1]) && raw[i + 1] != raw[i]) ++i;
-                continue;
+            if (p < end && IsLineEndByte(*p)) {
+                const char first = *p++;
+                if (p < end && IsLineEndByte(*p) && *p != first) ++p;
+                continue;  // soft line break
             }
-            const int high = i + 1 < raw.size() ? HexDigit(raw[i + 1]) : -1;
-            const int low = i + 2 < raw.size() ? HexDigit(raw[i + 2]) : -1;
+            const int high = p < end ? HexDigit(p[0]) : -1;
+            const int low = p + 1 < end ? HexDigit(p[1]) : -1;
             if (high >= 0 && low >= 0) {
-                m_text += static_cast<char>(high * 16 + low);
-                i += 2;
+                *out++ = static_cast<char>(high * 16 + low);
+                p += 2;
                 continue;
             }
         }
-        m_text += c;
+        *out++ = c;
     }
+    m_text.resize(static_cast<std::size_t>(out - m_text.data()));
     return m_text;
 }
 

@@ -4,6 +4,8 @@
 #include "vcard/MimeTables.h"
 #include "vcard/MsvTables.h"
 
+#include <cstring>
+
 namespace vcard {
 namespace {
 
@@ -40,10 +42,19 @@ void MimeLexer::TakeLineEnd() {
 }
 
 std::size_t MimeLexer::LineEndFrom(std::size_t from) const {
-    const char* data = m_input.data();
-    const std::size_t size = m_input.size();
-    while (from < size && data[from] != '\n' && data[from] != '\r') ++from;
-    return from;
+    if (from >= m_input.size()) return m_input.size();
+    // Two vectorised searches beat one loop over both bytes: find the line feed, then a
+    // carriage return before it.
+    const char* begin = m_input.data() + from;
+    const std::size_t rest = m_input.size() - from;
+    const void* lineFeed = std::memchr(begin, '\n', rest);
+    const std::size_t limit =
+        lineFeed ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - begin) : rest;
+    const void* carriageReturn = std::memchr(begin, '\r', limit);
+    const std::size_t end =
+        carriageReturn ? static_cast<std::size_t>(static_cast<const char*>(carriageReturn) - begin)
+                       : limit;
+    return from + end;
 }
 
 std::size_t MimeLexer::SkipLineEnd(std::size_t at) const {
@@ -197,6 +208,7 @@ int MimeLexer::Value(MimeSemantic& value) {
         end = LineEndFrom(next);
     }
     m_line += lines;
+    m_valueSpansLines = lines > 0;
     m_position = end;
     m_phase = Phase::LineEnd;
     value = View(m_input.data() + start, m_input.data() + end);

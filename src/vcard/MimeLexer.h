@@ -22,6 +22,8 @@ class MimeLexer {
     // The encoding that the parameters of the line just read give its value.
     bool LineIsQuotedPrintable() const { return m_quotedPrintable; }
     bool LineIsBase64() const { return m_base64; }
+    // True when the last value ran on over more than one line.
+    bool ValueSpansLines() const { return m_valueSpansLines; }
 
   private:
     enum class Phase { LineStart, Parameters, Value, LineEnd };
@@ -49,6 +51,7 @@ class MimeLexer {
     Phase m_phase = Phase::LineStart;
     bool m_quotedPrintable = false;
     bool m_base64 = false;
+    bool m_valueSpansLines = false;
 };
 
 }  // namespace vcard

@@ -72,22 +72,7 @@ constexpr std::array<Flag, 43> kFlags = {{
     {"WAV", VCARD_PDI("WAVE")},
 }};
 
-constexpr char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 }  // namespace
-
-bool EqualsAsciiIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
-}
-
-bool StartsWithAsciiIgnoreCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           EqualsAsciiIgnoreCase(text.substr(0, prefix.size()), prefix);
-}
 
 bool FitsGroupLimits(std::string_view path) {
     constexpr std::size_t kMaxPath = 255;

@@ -30,7 +30,19 @@ std::string_view FlagName(int row);
 bool FitsGroupLimits(std::string_view path);
 
 // ASCII comparisons that ignore case, as the readers match keywords.
-bool EqualsAsciiIgnoreCase(std::string_view a, std::string_view b);
-bool StartsWithAsciiIgnoreCase(std::string_view text, std::string_view prefix);
+inline bool EqualsAsciiIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
+        const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
+        if (x != y) return false;
+    }
+    return true;
+}
+
+inline bool StartsWithAsciiIgnoreCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           EqualsAsciiIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
 
 }  // namespace vcard

@@ -14,15 +14,16 @@ const VCardProperty* VCardNode::FindProperty(std::string_view name) const {
     return nullptr;
 }
 
-VCardProperty& VCardNode::Add(VCardProperty property) {
+VCardProperty& VCardNode::Add(VCardProperty&& property) {
     // Most nodes hold a handful of properties; starting with room for four avoids the
     // smallest reallocations.
     if (m_properties.empty()) m_properties.reserve(4);
     return m_properties.emplace_back(std::move(property));
 }
 
-VCardProperty& VCardNode::AddFixed(std::string_view fixedName, VCardValue value) {
-    return Add(VCardProperty(VCardProperty::FixedName{fixedName}, std::move(value)));
+VCardProperty& VCardNode::AddFixed(std::string_view fixedName, VCardValue&& value) {
+    if (m_properties.empty()) m_properties.reserve(4);
+    return m_properties.emplace_back(VCardProperty::FixedName{fixedName}, std::move(value));
 }
 
 VCardProperty& VCardNode::AddText(std::string_view fixedName, std::u16string units) {

@@ -18,8 +18,8 @@ class VCardNode {
     // The first property named exactly `name`, or null.
     const VCardProperty* FindProperty(std::string_view name) const;
 
-    VCardProperty& Add(VCardProperty property);
-    VCardProperty& AddFixed(std::string_view fixedName, VCardValue value);
+    VCardProperty& Add(VCardProperty&& property);
+    VCardProperty& AddFixed(std::string_view fixedName, VCardValue&& value);
     // A property with one StrIdxType value holding `units`.
     VCardProperty& AddText(std::string_view fixedName, std::u16string units);
     // A flag property: one FlagsType value without data.

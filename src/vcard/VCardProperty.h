@@ -18,18 +18,18 @@ class VCardProperty {
         std::string_view text;
     };
 
-    VCardProperty(FixedName name, VCardValue value);
-    VCardProperty(std::string_view name, VCardValue value);
+    VCardProperty(FixedName name, VCardValue&& value);
+    VCardProperty(std::string_view name, VCardValue&& value);
     VCardProperty(VCardProperty&&) noexcept = default;
     VCardProperty& operator=(VCardProperty&&) noexcept = default;
 
     std::string_view Name() const { return m_name; }
 
-    std::size_t ValueCount() const { return 1 + m_moreValues.size(); }
+    std::size_t ValueCount() const { return 1 + (m_moreValues ? m_moreValues->size() : 0); }
     const VCardValue& Value(std::size_t index) const {
-        return index == 0 ? m_firstValue : m_moreValues[index - 1];
+        return index == 0 ? m_firstValue : (*m_moreValues)[index - 1];
     }
-    void AddValue(VCardValue value) { m_moreValues.push_back(std::move(value)); }
+    void AddValue(VCardValue value);
 
     // The first value whose type name equals `type` exactly, or null.
     const VCardValue* FindValue(std::string_view type) const;
@@ -37,8 +37,10 @@ class VCardProperty {
   private:
     std::string_view m_name;
     std::unique_ptr<char[]> m_ownName;
+    // Both readers give every property one value; further ones are kept apart so that a
+    // property stays small.
     VCardValue m_firstValue;
-    std::vector<VCardValue> m_moreValues;
+    std::unique_ptr<std::vector<VCardValue>> m_moreValues;
 };
 
 }  // namespace vcard

@@ -8,6 +8,10 @@ void AppendUnits(std::u16string& units, std::string_view bytes) {
     char16_t* out = units.data() + start;
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
+        if (byte > '\r') {
+            *out++ = byte;
+            continue;
+        }
         if (byte == 0) break;
         *out++ = byte == '\n' ? kLineSeparator : byte == '\r' ? kParagraphSeparator : byte;
     }

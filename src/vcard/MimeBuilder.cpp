@@ -238,11 +238,7 @@ std::string_view MimeBuilder::Unescaped(std::string_view text) {
 void MimeBuilder::AddText(VCardNode& node, std::string_view name, bool extension,
                           std::string_view text) {
     VCardValue value(ToUnits(Unescaped(text)));
-    if (extension) {
-        node.Add(VCardProperty(name, std::move(value)));
-    } else {
-        node.AddFixed(name, std::move(value));
-    }
+    node.AddNamed(name, !extension, std::move(value));
 }
 
 void MimeBuilder::SetBodyText(std::string_view name, std::string_view text) {
@@ -283,11 +279,7 @@ void MimeBuilder::AddProperty(MimeSemantic property, MimeSemantic value) {
         if (!target) return;
         VCardNode& node = *target;
         VCardValue data(bytesType, std::move(*bytes));
-        if (extension) {
-            node.Add(VCardProperty(name, std::move(data)));
-        } else {
-            node.AddFixed(name, std::move(data));
-        }
+        node.AddNamed(name, !extension, std::move(data));
         AddParameters(node, m_parameters, false);
         return;
     }

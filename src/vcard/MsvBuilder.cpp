@@ -191,11 +191,7 @@ void MsvBuilder::AddProperty(MsvSemantic groups, MsvSemantic property, MsvSemant
         if (!target) return;
         VCardNode& node = *target;
         VCardValue data(bytesType, std::move(*bytes));
-        if (extension) {
-            node.Add(VCardProperty(name, std::move(data)));
-        } else {
-            node.AddFixed(name, std::move(data));
-        }
+        node.AddNamed(name, !extension, std::move(data));
         AddFlags(node, flags.list);
         return;
     }
@@ -203,11 +199,7 @@ void MsvBuilder::AddProperty(MsvSemantic groups, MsvSemantic property, MsvSemant
     VCardNode* target = TargetNode(groups.text);
     if (!target) return;
     VCardNode& node = *target;
-    if (extension) {
-        node.Add(VCardProperty(name, VCardValue(ToUnits(text))));
-    } else {
-        node.AddText(name, ToUnits(text));
-    }
+    node.AddNamed(name, !extension, VCardValue(ToUnits(text)));
     AddFlags(node, flags.list);
     if (extension || NeedsQuotedPrintable(text)) node.AddFlag(pdi::kQp, true);
 }

@@ -26,14 +26,17 @@ VCardProperty& VCardNode::AddFixed(std::string_view fixedName, VCardValue&& valu
     return m_properties.emplace_back(VCardProperty::FixedName{fixedName}, std::move(value));
 }
 
+VCardProperty& VCardNode::AddNamed(std::string_view name, bool fixedName, VCardValue&& value) {
+    if (fixedName) return AddFixed(name, std::move(value));
+    return Add(VCardProperty(name, std::move(value)));
+}
+
 VCardProperty& VCardNode::AddText(std::string_view fixedName, std::u16string units) {
     return AddFixed(fixedName, VCardValue(std::move(units)));
 }
 
 VCardProperty& VCardNode::AddFlag(std::string_view name, bool fixedName) {
-    VCardValue flag(ValueType::Flags);
-    if (fixedName) return AddFixed(name, std::move(flag));
-    return Add(VCardProperty(name, std::move(flag)));
+    return AddNamed(name, fixedName, VCardValue(ValueType::Flags));
 }
 
 VCardNode& VCardNode::AddPart(const std::u16string* groupName) {

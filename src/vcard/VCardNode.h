@@ -20,6 +20,8 @@ class VCardNode {
 
     VCardProperty& Add(VCardProperty&& property);
     VCardProperty& AddFixed(std::string_view fixedName, VCardValue&& value);
+    // A property named by a fixed name (referred to) or by a name of its own (copied).
+    VCardProperty& AddNamed(std::string_view name, bool fixedName, VCardValue&& value);
     // A property with one StrIdxType value holding `units`.
     VCardProperty& AddText(std::string_view fixedName, std::u16string units);
     // A flag property: one FlagsType value without data.

@@ -1,0 +1,157 @@
+// The module's exported entry points: class objects, self-registration, the type library and
+// the version information. Everything else in the module is hidden by its export map.
+#include "control/CVelmoraCtrl.h"
+#include "control/CVelmoraPropPageObject.h"
+#include "control/VelmoraTypeLib.h"
+#include "platform/automation/CClassFactory.h"
+#include "platform/automation/ModuleEntryPoints.h"
+#include "platform/registry/OleRegistration.h"
+#include "platform/registry/Registry.h"
+#include "resources/Resources.h"
+
+#include <dlfcn.h>
+
+#include <exception>
+#include <filesystem>
+
+namespace {
+
+using automation::Guid;
+using automation::HRESULT;
+
+automation::ModuleLock g_lock;
+
+HRESULT CreateControl(const Guid& iid, void** object) {
+    CVelmoraCtrl* control = nullptr;
+    try {
+        control = new CVelmoraCtrl(g_lock);
+    } catch (const std::exception&) {
+        return automation::E_FAIL;
+    }
+    const HRESULT result = control->QueryInterface(iid, object);
+    control->Release();
+    return result;
+}
+
+HRESULT CreatePropertyPage(const Guid& iid, void** object) {
+    auto* page = new CVelmoraPropPageObject(g_lock);
+    const HRESULT result = page->QueryInterface(iid, object);
+    page->Release();
+    return result;
+}
+
+automation::CClassFactory g_controlFactory(velmora::CLSID_Velmora, CreateControl, g_lock);
+automation::CClassFactory g_pageFactory(velmora::CLSID_VelmoraPropPage, CreatePropertyPage, g_lock);
+
+const automation::VersionField kVersionStrings[] = {
+    {"CompanyName", "Mirabold"},
+    {"FileDescription", "Velmora OLE Control Module"},
+    {"FileVersion", "2, 0, 0, 5"},
+    {"InternalName", "VELMORA"},
+    {"LegalCopyright", "Copyright (C) Mirabold"},
+    {"OriginalFilename", "VELMORA.OCX"},
+    {"ProductName", "Velmora OLE Control Module"},
+    {"ProductVersion", "2, 0, 0, 1"},
+};
+
+const automation::VersionInfo kVersionInfo{{2, 0, 0, 5}, {2, 0, 0, 1}, 0x0409,         1200,
+                                           0x4,          0x2,          kVersionStrings};
+
+// The module's own file, as the registry names it.
+std::string ModulePath() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&CreateControl), &info) == 0 || !info.dli_fname) return {};
+    std::error_code error;
+    const auto path = std::filesystem::absolute(info.dli_fname, error);
+    return error ? std::string(info.dli_fname) : path.lexically_normal().string();
+}
+
+platform::TypeLibEntries TypeLibEntries(const std::string& module) {
+    const auto& lib = velmora::VelmoraTypeLib();
+    platform::TypeLibEntries entries{automation::ToString(lib.libid),
+                                     "1.0",
+                                     std::string(lib.helpText),
+                                     module,
+                                     std::filesystem::path(module).parent_path().string(),
+                                     {}};
+    for (const auto* info : lib.interfaces)
+        entries.interfaces.push_back({automation::ToString(info->iid), std::string(info->name)});
+    return entries;
+}
+
+// Runs one registry step; false when the registry could not be read or written.
+bool UpdateRegistry(const std::function<void(platform::RegistryTree&)>& change) {
+    try {
+        platform::Registry().Update(change);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void UpdateClasses(platform::RegistryTree& tree, bool reg, const std::string& module) {
+    const std::string control = automation::ToString(velmora::CLSID_Velmora);
+    const std::string page = automation::ToString(velmora::CLSID_VelmoraPropPage);
+    if (reg) {
+        platform::RegisterControlClass(
+            tree,
+            {control, velmora::kControlProgId, resources::LoadString(1), module, 1, true,
+             velmora::kControlMiscStatus, automation::ToString(velmora::LIBID_VELMORALib), "1.0"});
+        platform::RegisterPropertyPageClass(tree, {page, resources::LoadString(2), module});
+    } else {
+        platform::UnregisterClass(tree, control, velmora::kControlProgId);
+        platform::UnregisterClass(tree, page, "");
+    }
+}
+
+}  // namespace
+
+#define VELMORA_EXPORT extern "C" __attribute__((visibility("default")))
+
+VELMORA_EXPORT HRESULT DllCanUnloadNow() {
+    return g_lock.CanUnload() ? automation::S_OK : automation::S_FALSE;
+}
+
+VELMORA_EXPORT HRESULT DllGetClassObject(const Guid* clsid, const Guid* iid, void** object) {
+    if (!clsid || !iid || !object) return automation::E_POINTER;
+    *object = nullptr;
+    for (automation::CClassFactory* factory : {&g_controlFactory, &g_pageFactory}) {
+        if (factory->Clsid() == *clsid) return factory->QueryInterface(*iid, object);
+    }
+    return automation::CLASS_E_CLASSNOTAVAILABLE;
+}
+
+VELMORA_EXPORT HRESULT DllRegisterServer() {
+    const std::string module = ModulePath();
+    if (module.empty() || !UpdateRegistry([&](platform::RegistryTree& tree) {
+            platform::RegisterTypeLib(tree, TypeLibEntries(module));
+        }))
+        return automation::SELFREG_E_TYPELIB;
+    if (!UpdateRegistry([&](platform::RegistryTree& tree) { UpdateClasses(tree, true, module); }))
+        return automation::SELFREG_E_CLASS;
+    return automation::S_OK;
+}
+
+VELMORA_EXPORT HRESULT DllUnregisterServer() {
+    const std::string module = ModulePath();
+    if (!UpdateRegistry([&](platform::RegistryTree& tree) {
+            const auto entries = TypeLibEntries(module);
+            platform::UnregisterTypeLib(tree, entries.libid, entries.version, entries.interfaces);
+        }))
+        return automation::SELFREG_E_TYPELIB;
+    if (!UpdateRegistry([&](platform::RegistryTree& tree) { UpdateClasses(tree, false, module); }))
+        return automation::SELFREG_E_CLASS;
+    return automation::S_OK;
+}
+
+VELMORA_EXPORT HRESULT DllGetTypeLib(const automation::TypeLibInfo** info) {
+    if (!info) return automation::E_POINTER;
+    *info = &velmora::VelmoraTypeLib();
+    return automation::S_OK;
+}
+
+VELMORA_EXPORT HRESULT DllGetVersionInfo(const automation::VersionInfo** info) {
+    if (!info) return automation::E_POINTER;
+    *info = &kVersionInfo;
+    return automation::S_OK;
+}

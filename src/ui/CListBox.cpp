@@ -39,6 +39,8 @@ int CListBox::DeleteString(int index) {
     ListBoxModel* model = Model();
     if (model == nullptr) return LB_ERR;
     QuietScope quiet(model);
+    // The view would move the selection to a neighbour; a deleted selected item leaves none.
+    if (!model->IsFilling() && GetCurSel() == index) GetListView()->selectionModel()->clear();
     return model->Remove(index) ? model->Count() : LB_ERR;
 }
 

@@ -1,0 +1,200 @@
+// The list box on a real QListView: sorted by case-folded text, item data, selection with and
+// without notifications, prefix search, the item under a point, and a 100,000-item fill.
+#include "ui/CDialog.h"
+#include "ui/CListBox.h"
+#include "ui/Notifications.h"
+
+#include <QListView>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr std::array kControls{
+    ui::ControlTemplate{1046, ui::ControlKind::ListBox, "", 6, 6, 150, 90,
+                        ui::kSort | ui::kNotify | ui::kVScroll | ui::kNoIntegralHeight},
+};
+constexpr ui::DialogTemplate kTemplate{950, "List", 0, 0, 170, 110, "MS Sans Serif", 8, kControls};
+
+// A page-like window holding the list, shown in a plain top-level widget.
+class ListWindow : public ui::CDialog {
+  public:
+    ListWindow() : CDialog(kTemplate) {
+        host.resize(400, 300);
+        CreateChildWindow(&host);
+        host.show();
+        list.Attach(GetDlgItem(1046));
+    }
+    ~ListWindow() override { DestroyWindow(); }
+    QListView* View() { return list.GetListView(); }
+
+    QWidget host;
+    ui::CListBox list;
+    std::vector<std::pair<int, int>> commands;
+
+  protected:
+    bool OnCommand(int id, int code) override {
+        commands.emplace_back(id, code);
+        return true;
+    }
+};
+
+std::vector<std::string> Texts(const ui::CListBox& list) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < list.GetCount(); ++i) texts.push_back(list.GetText(i));
+    return texts;
+}
+
+TEST(ListBox, KeepsItemsInCaseFoldedOrderWithNewItemsAfterEqualOnes) {
+    ListWindow w;
+    struct Add {
+        const char* text;
+        int expectedIndex;
+    };
+    // Each row: the text added and the index AddString answers at that moment.
+    const Add adds[] = {
+        {"joe", 0},
+        {"Anna", 0},
+        {"john", 2},
+        {"\xC3\x89mile", 3},
+        {"Zed", 3},
+        {"\xC3\xA9mile", 5},
+        {"JOE", 2},
+        {"stra\xC3\x9F"
+         "e",
+         4},
+        {"STRASSE", 5},
+        {"\xC3\x89MILE", 9},
+        {"anna", 1},
+    };
+    int data = 100;
+    for (const Add& add : adds) {
+        SCOPED_TRACE(add.text);
+        const int index = w.list.AddString(add.text);
+        EXPECT_EQ(index, add.expectedIndex);
+        EXPECT_EQ(w.list.SetItemData(index, data++), 0);
+    }
+    EXPECT_EQ(Texts(w.list), (std::vector<std::string>{"Anna", "anna", "joe", "JOE", "john",
+                                                       "stra\xC3\x9F"
+                                                       "e",
+                                                       "STRASSE", "Zed", "\xC3\x89mile",
+                                                       "\xC3\xA9mile", "\xC3\x89MILE"}));
+    // Item data stays with its item while others are inserted before it.
+    EXPECT_EQ(w.list.GetItemData(0), 101);
+    EXPECT_EQ(w.list.GetItemData(2), 100);
+    EXPECT_EQ(w.list.GetItemData(10), 109);
+    EXPECT_TRUE(w.commands.empty()) << "adding raises no notification";
+
+    EXPECT_EQ(w.list.DeleteString(2), 10);
+    EXPECT_EQ(w.list.GetText(2), "JOE");
+    EXPECT_EQ(w.list.DeleteString(10), ui::LB_ERR);
+    EXPECT_EQ(w.list.GetItemData(-1), ui::LB_ERR);
+    EXPECT_EQ(w.list.GetText(99), "");
+    w.list.ResetContent();
+    EXPECT_EQ(w.list.GetCount(), 0);
+    EXPECT_EQ(w.list.GetCurSel(), ui::LB_ERR);
+}
+
+TEST(ListBox, ProgramSelectsQuietlyWhileTheUsersSelectionsNotify) {
+    ListWindow w;
+    for (const char* name : {"Anna", "Joe", "john", "Zed"}) w.list.AddString(name);
+
+    EXPECT_EQ(w.list.SetCurSel(2), 2);
+    EXPECT_EQ(w.list.GetCurSel(), 2);
+    EXPECT_EQ(w.list.SetCurSel(-1), 0);
+    EXPECT_EQ(w.list.GetCurSel(), ui::LB_ERR);
+    EXPECT_EQ(w.list.SetCurSel(4), ui::LB_ERR);
+    EXPECT_TRUE(w.commands.empty());
+
+    QWidget* viewport = w.View()->viewport();
+    const QRect joe = w.View()->visualRect(w.View()->model()->index(1, 0));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, joe.center());
+    EXPECT_EQ(w.list.GetCurSel(), 1);
+    QTest::keyClick(w.View(), Qt::Key_Down);
+    EXPECT_EQ(w.list.GetCurSel(), 2);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, joe.center());
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, joe.center());
+    EXPECT_EQ(w.commands, (std::vector<std::pair<int, int>>{{1046, ui::LBN_SELCHANGE},
+                                                            {1046, ui::LBN_SELCHANGE},
+                                                            {1046, ui::LBN_SELCHANGE},
+                                                            {1046, ui::LBN_DBLCLK}}));
+
+    // Deleting the selected item leaves nothing selected and says nothing.
+    w.commands.clear();
+    w.list.DeleteString(1);
+    EXPECT_EQ(w.list.GetCurSel(), ui::LB_ERR);
+    EXPECT_TRUE(w.commands.empty());
+}
+
+TEST(ListBox, FindsTheFirstItemBeginningWithATextIgnoringCase) {
+    ListWindow w;
+    for (const char* name : {"Anna", "Joe", "john", "Johanna", "\xC3\x89mile", "Zed"})
+        w.list.AddString(name);
+    // Anna, Joe, Johanna, john, Zed, Émile
+    struct Case {
+        int startAfter;
+        const char* prefix;
+        int expected;
+    };
+    for (const Case& c : {Case{-1, "jo", 1}, Case{-1, "JOH", 2}, Case{-1, "joe", 1},
+                          Case{-1, "johx", ui::LB_ERR}, Case{-1, "", 0}, Case{1, "jo", 2},
+                          Case{3, "jo", 1}, Case{5, "a", 0}, Case{-1, "\xC3\xA9", 5},
+                          Case{-1, "zed and more", ui::LB_ERR}, Case{-1, "~", ui::LB_ERR}}) {
+        SCOPED_TRACE(std::string(c.prefix) + " after " + std::to_string(c.startAfter));
+        EXPECT_EQ(w.list.FindStringPrefix(c.startAfter, c.prefix), c.expected);
+    }
+}
+
+TEST(ListBox, ItemFromPointAnswersTheNearestItem) {
+    ListWindow w;
+    EXPECT_EQ(w.list.ItemFromPoint(QPoint(5, 5)), ui::LB_ERR);
+    for (const char* name : {"Anna", "Joe", "john"}) w.list.AddString(name);
+    const QPoint origin = w.View()->viewport()->pos();
+    const QRect second = w.View()->visualRect(w.View()->model()->index(1, 0));
+    bool outside = true;
+    EXPECT_EQ(w.list.ItemFromPoint(second.center() + origin, &outside), 1);
+    EXPECT_FALSE(outside);
+    // Below the last item, and to the right of the items: the nearest one.
+    EXPECT_EQ(w.list.ItemFromPoint(QPoint(5, w.View()->height() - 3), &outside), 2);
+    EXPECT_TRUE(outside);
+    EXPECT_EQ(w.list.ItemFromPoint(QPoint(5000, second.center().y() + origin.y()), &outside), 1);
+}
+
+TEST(ListBox, FillsAHundredThousandItemsSortedWithTheirData) {
+    ListWindow w;
+    constexpr int kCount = 100000;
+    std::vector<int> order(kCount);
+    for (int i = 0; i < kCount; ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+
+    w.list.BeginFill();
+    for (const int n : order) {
+        // Mixed case so that folding decides the order; the number keeps names unique.
+        const std::string name = (n % 2 ? "User " : "user ") + std::to_string(1000000 + n);
+        w.list.SetItemData(w.list.AddString(name), n);
+    }
+    w.list.EndFill();
+
+    ASSERT_EQ(w.list.GetCount(), kCount);
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(w.list.GetItemData(i), i) << i;
+        ASSERT_EQ(w.list.GetText(i).substr(5), std::to_string(1000000 + i)) << i;
+    }
+    EXPECT_EQ(w.list.FindStringPrefix(-1, "USER 1054321"), 54321);
+    EXPECT_EQ(w.list.SetCurSel(99999), 99999);
+    EXPECT_EQ(w.list.AddString("user 1050000a"), 50001);
+    EXPECT_EQ(w.list.GetCurSel(), 100000) << "the selection moves with its item";
+    EXPECT_EQ(w.View()->model()->rowCount(), kCount + 1);
+    EXPECT_TRUE(w.commands.empty());
+}
+
+}  // namespace

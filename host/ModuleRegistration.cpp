@@ -1,0 +1,38 @@
+#include "ModuleRegistration.h"
+
+#include "CControlClient.h"
+#include "JsonLine.h"
+#include "platform/automation/ModuleEntryPoints.h"
+#include "platform/automation/ModuleLoader.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+std::filesystem::path ModuleFile(const std::string& given) {
+    if (!given.empty()) return std::filesystem::absolute(given).lexically_normal();
+    return std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) /
+           "velmora.so";
+}
+
+int UpdateModuleRegistration(const std::filesystem::path& module, bool reg) {
+    const char* entry = reg ? "DllRegisterServer" : "DllUnregisterServer";
+    std::string error;
+    void* handle = nullptr;
+    void* function = nullptr;
+    if (automation::Failed(automation::LoadModule(module, &handle, &error)) ||
+        automation::Failed(automation::FindEntryPoint(handle, entry, &function, &error))) {
+        std::fprintf(stderr, "velmora-host: %s\n", error.c_str());
+        return 1;
+    }
+    const automation::HRESULT result =
+        reinterpret_cast<automation::DllRegisterServerFunction*>(function)();
+    if (automation::Failed(result)) {
+        std::fprintf(stderr, "velmora-host: %s of %s failed (%s)\n", entry, module.c_str(),
+                     HexCode(result).c_str());
+        return 1;
+    }
+    std::puts(
+        JsonLine().Text(reg ? "registered" : "unregistered", module.string()).Finish().c_str());
+    return 0;
+}

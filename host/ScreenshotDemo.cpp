@@ -1,0 +1,122 @@
+#include "ScreenshotDemo.h"
+
+#include "CControlClient.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cstdio>
+
+using automation::Variant;
+
+namespace {
+
+struct Sample {
+    const char* name;
+    const char* address;
+    const char* connectType;
+};
+
+constexpr Sample kSamples[] = {
+    {"Ann Smith", "10.0.0.1", "TCP/IP"},
+    {"Bob Jones", "555-0100", "Modem"},
+    {"Carol White", "carol.example.com", "TCP/IP"},
+};
+
+QString FileNameFor(int index, QString title) {
+    title.remove(QLatin1Char('&'));
+    QString slug;
+    for (const QChar c : title.toLower()) slug += c.isLetterOrNumber() ? c : QLatin1Char('-');
+    return QStringLiteral("sheet-%1-%2.png").arg(index + 1).arg(slug);
+}
+
+// Selects the first entry of the first page's list and presses Call when the page allows it.
+bool CallFirstEntry(QWidget* page) {
+    auto* list = page ? page->findChild<QAbstractItemView*>() : nullptr;
+    if (!list || !list->model() || list->model()->rowCount() == 0) return false;
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QApplication::processEvents();
+    for (auto* button : page->findChildren<QPushButton*>()) {
+        if (button->text().remove(QLatin1Char('&')) == QStringLiteral("Call") &&
+            button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+// Runs from inside the sheet's modal loop; `guard` ends pending retries when the demo returns.
+void Capture(QObject* guard, const QString& folder, int* saved, int attempts) {
+    QWidget* sheet = QApplication::activeModalWidget();
+    if (!sheet) {
+        if (attempts > 0)
+            QTimer::singleShot(100, guard, [=] { Capture(guard, folder, saved, attempts - 1); });
+        return;
+    }
+    auto* tabs = sheet->findChild<QTabWidget*>();
+    const int count = tabs ? tabs->count() : 1;
+    for (int i = 0; i < count; ++i) {
+        if (tabs) tabs->setCurrentIndex(i);
+        QApplication::processEvents();
+        const QString name = FileNameFor(i, tabs ? tabs->tabText(i) : QStringLiteral("sheet"));
+        if (sheet->grab().save(QDir(folder).filePath(name))) ++*saved;
+    }
+    if (tabs) tabs->setCurrentIndex(0);
+    if (CallFirstEntry(tabs ? tabs->widget(0) : nullptr)) return;
+    // The pages turn OK into "Close" and disable Cancel, so the sheet closes through OK.
+    if (auto* ok = sheet->findChild<QPushButton*>(QStringLiteral("ctl1")))
+        ok->click();
+    else
+        sheet->close();
+}
+
+}  // namespace
+
+int RunScreenshotDemo(CControlClient& client, const QString& folder, bool databaseGiven) {
+    std::string error;
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "velmora-host: cannot create %s\n", qPrintable(folder));
+        return 1;
+    }
+    if (!databaseGiven) {
+        const QString database = QDir(folder).absoluteFilePath(QStringLiteral("demo.mdb"));
+        QFile::remove(database);
+        if (!client.Put("DatabasePath", Variant::Text(database.toStdString()), &error)) {
+            std::fprintf(stderr, "velmora-host: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    for (const auto& s : kSamples) {
+        Variant added;
+        const std::vector<Variant> args = {
+            Variant::Text(s.name), Variant::Text(s.address), Variant::Text(s.connectType),
+            Variant::Text(""),     Variant::Text(""),        Variant::Bool(true),
+            Variant::Bool(true),   Variant::Bool(true),      Variant::Bool(true),
+            Variant::Int16(384),   Variant::Text(""),        Variant::Text("")};
+        if (!client.Call("AddUser", args, &added, &error) || !added.boolVal) {
+            std::fprintf(stderr, "velmora-host: adding the sample entries failed %s\n",
+                         error.c_str());
+            return 1;
+        }
+    }
+    int saved = 0;
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&] { Capture(&guard, folder, &saved, 50); });
+    if (!client.Call("DoMainDialog", {}, nullptr, &error)) {
+        std::fprintf(stderr, "velmora-host: %s\n", error.c_str());
+        return 1;
+    }
+    if (saved == 0) {
+        std::fprintf(stderr, "velmora-host: the address book did not open\n");
+        return 1;
+    }
+    std::fprintf(stderr, "velmora-host: %d screenshots in %s\n", saved, qPrintable(folder));
+    return 0;
+}

@@ -1,0 +1,192 @@
+// The demo host: stands in for the video-telephone application. It creates the address-book
+// control by ProgID through the registry, handles its events and drives its members through
+// the dispatch interface only.
+#include "CControlClient.h"
+#include "CHostEvents.h"
+#include "CHostWindow.h"
+#include "EventReport.h"
+#include "ModuleRegistration.h"
+#include "ScreenshotDemo.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <memory>
+
+using automation::Variant;
+
+namespace {
+
+constexpr const char* kProgId = "VELMORA.VelmoraCtrl.1";
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "velmora-host: %s\n", message.c_str());
+    return 1;
+}
+
+void PrintLine(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+bool ParseFlag(const QCommandLineParser& parser, const QString& option, bool* value) {
+    const QString text = parser.value(option).toLower();
+    if (text == QStringLiteral("1") || text == QStringLiteral("yes") ||
+        text == QStringLiteral("true"))
+        *value = true;
+    else if (text == QStringLiteral("0") || text == QStringLiteral("no") ||
+             text == QStringLiteral("false"))
+        *value = false;
+    else
+        return false;
+    return true;
+}
+
+int AddUser(CControlClient& client, const QCommandLineParser& parser, const QStringList& args) {
+    bool media[4];
+    const char* names[4] = {"send-audio", "receive-audio", "send-video", "receive-video"};
+    for (int i = 0; i < 4; ++i) {
+        if (!ParseFlag(parser, QString::fromLatin1(names[i]), &media[i]))
+            return Fail(std::string("--") + names[i] + " takes 1 or 0");
+    }
+    bool number = false;
+    const int bandwidth = parser.value(QStringLiteral("bandwidth")).toInt(&number);
+    if (!number || bandwidth < -32768 || bandwidth > 32767)
+        return Fail("--bandwidth takes a 16-bit number");
+    const auto text = [&](const QString& value) { return Variant::Text(value.toStdString()); };
+    const std::vector<Variant> call = {text(args[1]),
+                                       text(args[2]),
+                                       text(args[3]),
+                                       text(parser.value(QStringLiteral("video-format"))),
+                                       text(parser.value(QStringLiteral("audio-format"))),
+                                       Variant::Bool(media[0]),
+                                       Variant::Bool(media[1]),
+                                       Variant::Bool(media[2]),
+                                       Variant::Bool(media[3]),
+                                       Variant::Int16(static_cast<std::int16_t>(bandwidth)),
+                                       text(parser.value(QStringLiteral("notes"))),
+                                       text(parser.value(QStringLiteral("picture")))};
+    Variant result;
+    std::string error;
+    if (!client.Call("AddUser", call, &result, &error)) return Fail(error);
+    PrintLine("{\"method\":\"AddUser\",\"result\":" +
+              std::string(result.boolVal ? "true" : "false") + "}");
+    return result.boolVal ? 0 : Fail("AddUser answered false: the control has no address store");
+}
+
+int CallMethod(CControlClient& client, const char* method) {
+    Variant result;
+    std::string error;
+    if (!client.Call(method, {}, &result, &error)) return Fail(error);
+    std::string line = std::string("{\"method\":\"") + method + "\"";
+    if (result.vt == automation::VT_BOOL)
+        line += result.boolVal ? ",\"result\":true" : ",\"result\":false";
+    PrintLine(line + "}");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("velmora-host"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Demo host of the Velmora address book"));
+    parser.addHelpOption();
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("register | unregister | add-user NAME ADDRESS CONNECT_TYPE | dialog | "
+                       "about | demo; none opens the window"));
+    const auto option = [&](const char* name, const char* help, const char* value,
+                            const char* fallback = "") {
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help),
+                                            QString::fromLatin1(value),
+                                            QString::fromLatin1(fallback)));
+    };
+    option("module", "The module file to register (default: velmora.so beside the host).", "file");
+    option("database", "Sets DatabasePath before anything else.", "path");
+    option("verify", "The VerifyAddress answer: accept, reject or rule.", "mode", "rule");
+    option("screenshots", "The folder for the demo's screenshots.", "folder", "demo-screenshots");
+    option("video-format", "AddUser's VideoFormat.", "text");
+    option("audio-format", "AddUser's AudioFormat.", "text");
+    option("send-audio", "AddUser's SendAudio (1 or 0).", "flag", "1");
+    option("receive-audio", "AddUser's ReceiveAudio (1 or 0).", "flag", "1");
+    option("send-video", "AddUser's SendVideo (1 or 0).", "flag", "1");
+    option("receive-video", "AddUser's ReceiveVideo (1 or 0).", "flag", "1");
+    option("bandwidth", "AddUser's MaxBandwidth.", "number", "0");
+    option("notes", "AddUser's Notes.", "text");
+    option("picture", "AddUser's Picture.", "text");
+    parser.process(app);
+
+    const QStringList args = parser.positionalArguments();
+    const QString command = args.value(0);
+    if (command == QStringLiteral("register") || command == QStringLiteral("unregister")) {
+        if (args.size() != 1) return Fail("register and unregister take no arguments");
+        return UpdateModuleRegistration(
+            ModuleFile(parser.value(QStringLiteral("module")).toStdString()),
+            command == QStringLiteral("register"));
+    }
+    const QString verify = parser.value(QStringLiteral("verify"));
+    VerifyPolicy policy = VerifyPolicy::Rule;
+    if (verify == QStringLiteral("accept"))
+        policy = VerifyPolicy::Accept;
+    else if (verify == QStringLiteral("reject"))
+        policy = VerifyPolicy::Reject;
+    else if (verify != QStringLiteral("rule"))
+        return Fail("--verify takes accept, reject or rule");
+    const bool known = command.isEmpty() || command == QStringLiteral("add-user") ||
+                       command == QStringLiteral("dialog") || command == QStringLiteral("about") ||
+                       command == QStringLiteral("demo");
+    if (!known) return Fail("unknown command " + command.toStdString() + " (see --help)");
+    if (command != QStringLiteral("add-user") && args.size() > 1)
+        return Fail(command.toStdString() + " takes no arguments");
+    if (command == QStringLiteral("add-user") && args.size() != 4)
+        return Fail("usage: add-user NAME ADDRESS CONNECT_TYPE [options]");
+
+    std::unique_ptr<CHostWindow> window;
+    std::unique_ptr<CHostEvents> sink;
+    std::string error;
+    auto client = CControlClient::Create(kProgId, &error);
+    if (!client) return Fail(error + "; run \"velmora-host register\" first");
+    sink = std::make_unique<CHostEvents>(
+        client->Events(), [&](const automation::MemberInfo& event, std::vector<Variant>& call) {
+            if (event.name == "VerifyAddress") AnswerVerifyAddress(policy, call);
+            PrintLine(EventJson(event, call));
+            if (window) window->AppendLog(QString::fromStdString(EventLogLine(event, call)));
+        });
+    if (!client->Attach(sink.get(), &error)) return Fail(error);
+    if (parser.isSet(QStringLiteral("database")) &&
+        !client->Put("DatabasePath",
+                     Variant::Text(parser.value(QStringLiteral("database")).toStdString()), &error))
+        return Fail(error);
+
+    if (command == QStringLiteral("add-user")) return AddUser(*client, parser, args);
+    if (command == QStringLiteral("dialog")) return CallMethod(*client, "DoMainDialog");
+    if (command == QStringLiteral("about")) return CallMethod(*client, "AboutBox");
+    if (command == QStringLiteral("demo"))
+        return RunScreenshotDemo(*client, parser.value(QStringLiteral("screenshots")),
+                                 parser.isSet(QStringLiteral("database")));
+
+    const auto report = [](const std::string& failure) {
+        if (!failure.empty())
+            QMessageBox::warning(nullptr, QStringLiteral("Talvex"),
+                                 QString::fromStdString(failure));
+    };
+    window = std::make_unique<CHostWindow>(
+        [&] {
+            std::string failure;
+            client->Call("DoMainDialog", {}, nullptr, &failure);
+            report(failure);
+        },
+        [&] {
+            std::string failure;
+            client->Call("AboutBox", {}, nullptr, &failure);
+            report(failure);
+        });
+    window->show();
+    const int code = QApplication::exec();
+    window.reset();
+    return code;
+}

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs the demo host: installs what is missing, builds the module and the host, registers the
+# module and starts the host. Without a display ($DISPLAY and $WAYLAND_DISPLAY unset) it runs
+# the offscreen demo, which saves a screenshot of every tab of the address book to
+# demo-screenshots/; on a desktop it opens the host's window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=${VELMORA_BUILD_DIR:-build}
+scripts/install-deps.sh
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build_dir" --target velmora_module velmora_host
+host="$PWD/$build_dir/bin/velmora-host"
+"$host" register
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  shots="$PWD/demo-screenshots"
+  QT_QPA_PLATFORM=offscreen "$host" demo --screenshots "$shots"
+  echo "run: screenshots of the address book are in $shots"
+else
+  # The address book (address.mdb) and the server list (uls.dat) live in the current directory.
+  data="$PWD/$build_dir/demo-data"
+  mkdir -p "$data"
+  cd "$data"
+  echo "run: the address book is $data/address.mdb"
+  exec "$host"
+fi

@@ -1,5 +1,5 @@
 /* Grammar of the mime syntax (vCard 2.1, read leniently for 3.0 and 4.0): cards between any
-   amount of junk, one property a line, AGENT lines followed by a nested card. */
+   amount of junk, one property a line (its value is the text after the ":"), AGENT lines followed by a nested card. */
 %define api.pure full
 %define api.prefix {mime_}
 %define api.token.prefix {MIME_}
@@ -31,7 +31,7 @@ static void mime_error(vcard::MimeBuilder& builder, const char* message) {
 }
 }
 
-%token BEGIN_VCARD END_VCARD WORD NEWLINE LINESEP GROUP PROPNAME PROP_AGENT PARAM COLON VALUE
+%token BEGIN_VCARD END_VCARD WORD NEWLINE LINESEP GROUP PROPNAME PROP_AGENT PARAM VALUE
 
 %start mime
 
@@ -70,9 +70,9 @@ items
     ;
 
 item
-    : groups PROPNAME parameters COLON VALUE LINESEP { builder.AddProperty($2, $5); }
-    | groups PROP_AGENT parameters COLON VALUE LINESEP { builder.HoldAgentLine(); }
-      agent { builder.AddAgent($8.card); }
+    : groups PROPNAME parameters VALUE LINESEP { builder.AddProperty($2, $4); }
+    | groups PROP_AGENT parameters VALUE LINESEP { builder.HoldAgentLine(); }
+      agent { builder.AddAgent($7.card); }
     | LINESEP
     | error LINESEP { yyerrok; yyclearin; }
     ;

@@ -81,8 +81,6 @@ int MimeLexer::Next(MimeSemantic& value) {
             return LineStart(value);
         case Phase::Parameters:
             return Parameter(value);
-        case Phase::Value:
-            return Value(value);
         case Phase::LineEnd:
             break;
     }
@@ -161,24 +159,29 @@ int MimeLexer::Parameter(MimeSemantic& value) {
     }
     if (Peek() == ':') {
         ++m_position;
-        m_phase = Phase::Value;
-        return MIME_COLON;
+        return Value(value);
     }
     // A ";" starts a parameter; a quoted text may hold ";" and ":".
     ++m_position;
     const std::size_t start = m_position;
+    const char* data = m_input.data();
+    const std::size_t size = m_input.size();
     bool quoted = false;
-    while (!AtEnd() && !AtLineEnd()) {
-        const char c = Peek();
+    for (; m_position < size; ++m_position) {
+        const char c = data[m_position];
         if (c == '"') quoted = !quoted;
-        if (!quoted && (c == ';' || c == ':')) break;
-        ++m_position;
+        if (c == '\r' || c == '\n' || (!quoted && (c == ';' || c == ':'))) break;
     }
     const std::string_view parameter = m_input.substr(start, m_position - start);
     const std::string_view encoding = EncodingOf(parameter);
-    if (EqualsAsciiIgnoreCase(encoding, "QUOTED-PRINTABLE")) m_quotedPrintable = true;
-    if (EqualsAsciiIgnoreCase(encoding, "BASE64") || EqualsAsciiIgnoreCase(encoding, "B")) {
-        m_base64 = true;
+    if (!encoding.empty()) {
+        const char first = static_cast<char>(encoding.front() | 0x20);
+        if (first == 'q' && EqualsAsciiIgnoreCase(encoding, "QUOTED-PRINTABLE")) {
+            m_quotedPrintable = true;
+        } else if (first == 'b' && (EqualsAsciiIgnoreCase(encoding, "BASE64") ||
+                                    EqualsAsciiIgnoreCase(encoding, "B"))) {
+            m_base64 = true;
+        }
     }
     value = View(parameter.data(), parameter.data() + parameter.size());
     return MIME_PARAM;

@@ -9,7 +9,8 @@ namespace vcard {
 
 // The hand-written lexer of the mime syntax. It works on the buffer itself: tokens are views
 // into it and nothing is allocated. Outside a card it gives words and line ends; inside a card
-// one line is GROUP... name PARAM... COLON VALUE LINESEP, where a VALUE spans folded lines,
+// one line is GROUP... name PARAM... VALUE LINESEP (the value is what follows the
+// ":"), where a VALUE spans folded lines,
 // quoted-printable soft line breaks and the lines of base64 data.
 class MimeLexer {
   public:
@@ -26,7 +27,7 @@ class MimeLexer {
     bool ValueSpansLines() const { return m_valueSpansLines; }
 
   private:
-    enum class Phase { LineStart, Parameters, Value, LineEnd };
+    enum class Phase { LineStart, Parameters, LineEnd };
 
     bool AtEnd() const { return m_position >= m_input.size(); }
     char Peek() const { return m_input[m_position]; }

@@ -1,21 +1,23 @@
 #include "vcard/VCardText.h"
 
+#include <cstring>
+
 namespace vcard {
 
 void AppendUnits(std::u16string& units, std::string_view bytes) {
+    // A zero byte ends the text.
+    const void* zero = std::memchr(bytes.data(), 0, bytes.size());
+    const std::size_t size =
+        zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.data())
+             : bytes.size();
     const std::size_t start = units.size();
-    units.resize(start + bytes.size());
+    units.resize(start + size);
     char16_t* out = units.data() + start;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte > '\r') {
-            *out++ = byte;
-            continue;
-        }
-        if (byte == 0) break;
-        *out++ = byte == '\n' ? kLineSeparator : byte == '\r' ? kParagraphSeparator : byte;
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t byte = in[i];
+        out[i] = byte == '\n' ? kLineSeparator : byte == '\r' ? kParagraphSeparator : byte;
     }
-    units.resize(static_cast<std::size_t>(out - units.data()));
 }
 
 std::u16string ToUnits(std::string_view bytes) {

@@ -53,7 +53,7 @@ TEST(MimeMessagesTest, FirstThreeErrorsOfAParseAreShownAsOkBoxesWithTheCaption) 
              }(),
          false,
          false,
-         {"yacc stack overflow at line 10"}},
+         {"yacc stack overflow at line 11"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -99,12 +99,14 @@ std::string_view MsvBuilder::Text(int index) const {
                      : std::string_view(m_texts[static_cast<std::size_t>(index)]);
 }
 
+// A rule's text belongs to that rule alone, so a growing text is extended where it stands:
+// long continued values and byte data cost linear time.
 MsvSemantic MsvBuilder::JoinLines(MsvSemantic first, MsvSemantic next) {
-    std::string joined(Text(first.text));
+    if (first.text < 0) return LineFeed();
+    std::string& joined = m_texts[static_cast<std::size_t>(first.text)];
     joined += '\n';
     joined += Text(next.text);
-    m_texts.push_back(std::move(joined));
-    return MsvSemantic{.text = static_cast<int>(m_texts.size() - 1)};
+    return first;
 }
 
 MsvSemantic MsvBuilder::LineFeed() {
@@ -113,11 +115,10 @@ MsvSemantic MsvBuilder::LineFeed() {
 }
 
 MsvSemantic MsvBuilder::JoinPath(MsvSemantic path, MsvSemantic word) {
-    std::string joined(Text(path.text));
+    std::string& joined = m_texts[static_cast<std::size_t>(path.text)];
     joined += '.';
     joined += Text(word.text);
-    m_texts.push_back(std::move(joined));
-    return MsvSemantic{.text = static_cast<int>(m_texts.size() - 1)};
+    return path;
 }
 
 MsvSemantic MsvBuilder::FirstPart(MsvSemantic part) {

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 
 namespace ui {
 
@@ -70,6 +71,7 @@ void DDX_CBString(CDataExchange* pDX, int id, std::string& value) {
         value = combo->currentText().toStdString();
         return;
     }
+    const QSignalBlocker quiet(combo);  // the program's selection sends no notification
     if (combo->isEditable()) {
         combo->setEditText(QString::fromStdString(value));
         return;
@@ -85,10 +87,12 @@ void DDX_CBString(CDataExchange* pDX, int id, std::string& value) {
 void DDX_CBIndex(CDataExchange* pDX, int id, int& index) {
     auto* combo = qobject_cast<QComboBox*>(pDX->PrepareCtrl(id));
     if (combo == nullptr) return;
-    if (pDX->m_bSaveAndValidate)
+    if (pDX->m_bSaveAndValidate) {
         index = combo->currentIndex();
-    else
-        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+        return;
+    }
+    const QSignalBlocker quiet(combo);
+    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
 }
 
 std::string TooLongMessage(int maxChars) {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 
 namespace ui {
 
@@ -38,6 +39,7 @@ void SetControlText(QWidget* control, const std::string& text) {
     } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         button->setText(value);
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        const QSignalBlocker quiet(combo);
         if (combo->isEditable()) {
             combo->setEditText(value);
         } else {

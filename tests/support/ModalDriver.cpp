@@ -18,6 +18,14 @@ bool IsDriven(QWidget* widget) {
            (qobject_cast<QDialog*>(widget) != nullptr || qobject_cast<QMenu*>(widget) != nullptr);
 }
 
+QtMessageHandler g_forward = nullptr;
+
+void SkipPlatformNotices(QtMsgType type, const QMessageLogContext& context,
+                         const QString& message) {
+    if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+    if (g_forward != nullptr) g_forward(type, context, message);
+}
+
 void CloseWindow(QWidget* window) {
     if (auto* dialog = qobject_cast<QDialog*>(window))
         dialog->done(QDialog::Rejected);
@@ -27,10 +35,14 @@ void CloseWindow(QWidget* window) {
 
 }  // namespace
 
-ModalDriver::ModalDriver() { qApp->installEventFilter(this); }
+ModalDriver::ModalDriver() : m_previousHandler(qInstallMessageHandler(SkipPlatformNotices)) {
+    if (m_previousHandler != SkipPlatformNotices) g_forward = m_previousHandler;
+    qApp->installEventFilter(this);
+}
 
 ModalDriver::~ModalDriver() {
     qApp->removeEventFilter(this);
+    qInstallMessageHandler(m_previousHandler);
     EXPECT_TRUE(m_steps.empty()) << m_steps.size() << " modal step(s) never ran";
 }
 

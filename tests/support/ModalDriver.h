@@ -15,7 +15,9 @@ namespace testing_support {
 // Drives the modal windows a test opens: each time a dialog, message box or pop-up menu is
 // shown while the driver lives, the next step runs with that window, from inside the window's
 // own event loop. A window that opens with no step left, or that a failed step leaves open, is
-// closed and the test fails, so no test waits for a person.
+// closed and the test fails, so no test waits for a person. While it lives, the offscreen
+// platform's notices about what it cannot do (raise, grab the keyboard, size hints), which
+// real message boxes and menus cause, are not taken for warnings.
 class ModalDriver final : public QObject {
   public:
     using Step = std::function<void(QWidget* window)>;
@@ -32,6 +34,7 @@ class ModalDriver final : public QObject {
     void Run(QWidget* window, Step step);
 
     std::deque<Step> m_steps;
+    QtMessageHandler m_previousHandler;
 };
 
 // The child of `root` with the object name; fails the test when there is none.

@@ -1,0 +1,186 @@
+// Combo box, list view, picture statics and bitmap buttons on real widgets, with the
+// notifications a user's actions raise and the quiet of the program's own changes.
+#include "ui/CButton.h"
+#include "ui/CComboBox.h"
+#include "ui/CDataExchange.h"
+#include "ui/CDialog.h"
+#include "ui/CImageList.h"
+#include "ui/CListView.h"
+#include "ui/CStatic.h"
+#include "ui/Notifications.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::array kControls{
+    ui::ControlTemplate{218, ui::ControlKind::ComboBox, "", 6, 6, 120, 60,
+                        ui::kDropDownList | ui::kSort | ui::kVScroll},
+    ui::ControlTemplate{219, ui::ControlKind::ListView, "", 6, 24, 200, 80,
+                        ui::kReport | ui::kBorder},
+    ui::ControlTemplate{1033, ui::ControlKind::Bitmap, "", 210, 6, 40, 30,
+                        ui::kCenterImage | ui::kSunken},
+    ui::ControlTemplate{229, ui::ControlKind::PushButton, "Mirabol&d", 210, 50, 61, 17,
+                        ui::kOwnerDrawBitmap},
+};
+constexpr ui::DialogTemplate kTemplate{970, "Controls",      0, 0,        280,
+                                       120, "MS Sans Serif", 8, kControls};
+
+class ControlsWindow : public ui::CDialog {
+  public:
+    ControlsWindow() : CDialog(kTemplate) {
+        host.resize(600, 400);
+        CreateChildWindow(&host);
+        host.show();
+    }
+    ~ControlsWindow() override { DestroyWindow(); }
+
+    QWidget host;
+    ui::CComboBox servers;
+    ui::CListView results;
+    ui::CStatic picture;
+    ui::CButton logo;
+    std::string server;
+    std::vector<std::pair<int, int>> commands;
+    std::vector<ui::NMLISTVIEW> notes;
+
+  protected:
+    void DoDataExchange(ui::CDataExchange* pDX) override {
+        ui::DDX_Control(pDX, 218, servers);
+        ui::DDX_Control(pDX, 219, results);
+        ui::DDX_Control(pDX, 1033, picture);
+        ui::DDX_Control(pDX, 229, logo);
+        ui::DDX_CBString(pDX, 218, server);
+    }
+    bool OnCommand(int id, int code) override {
+        commands.emplace_back(id, code);
+        return true;
+    }
+    bool OnNotify(int, const ui::NMLISTVIEW& info) override {
+        notes.push_back(info);
+        return true;
+    }
+};
+
+QPixmap Filled(int width, int height) {
+    QPixmap pixmap(width, height);
+    pixmap.fill(Qt::red);
+    return pixmap;
+}
+
+TEST(Controls, SortedComboBoxSelectsQuietlyAndExchangesItsText) {
+    ControlsWindow w;
+    for (const char* name : {"uls.zeta.net", "ULS.alpha.net", "uls.beta.net"})
+        w.servers.AddString(name);
+    ASSERT_EQ(w.servers.GetCount(), 3);
+    EXPECT_EQ(w.servers.GetLBText(0), "ULS.alpha.net");
+    EXPECT_EQ(w.servers.GetLBText(2), "uls.zeta.net");
+    EXPECT_EQ(w.servers.GetCurSel(), ui::CB_ERR) << "adding selects nothing";
+    EXPECT_EQ(w.servers.FindStringExact(-1, "ULS.BETA.NET"), 1);
+    EXPECT_EQ(w.servers.SetCurSel(2), 2);
+    EXPECT_TRUE(w.commands.empty());
+
+    w.server = "uls.b";
+    ASSERT_TRUE(w.UpdateData(false));
+    EXPECT_EQ(w.servers.GetCurSel(), 1);
+    w.servers.GetComboBox()->setCurrentIndex(0);  // as the user's pick from the list does
+    ASSERT_TRUE(w.UpdateData(true));
+    EXPECT_EQ(w.server, "ULS.alpha.net");
+    EXPECT_EQ(w.commands, (std::vector<std::pair<int, int>>{{218, ui::CBN_SELCHANGE}}));
+}
+
+TEST(Controls, ListViewHasColumnsImagesDataAndNotifiesTheUsersActions) {
+    ControlsWindow w;
+    ASSERT_TRUE(w.UpdateData(false));
+    ui::CImageList images;
+    images.Create(16, 16);
+    EXPECT_EQ(images.Add(QIcon(Filled(16, 16))), 0);
+    EXPECT_EQ(images.Add(QIcon(Filled(16, 16))), 1);
+    w.results.SetImageList(images);
+    EXPECT_EQ(w.results.InsertColumn(0, "Name", ui::LVCFMT_LEFT, 125), 0);
+    EXPECT_EQ(w.results.InsertColumn(1, "E-Mail", ui::LVCFMT_LEFT, 100), 1);
+    QTreeWidget* tree = w.results.GetTreeWidget();
+    EXPECT_EQ(tree->headerItem()->text(1), "E-Mail");
+    EXPECT_EQ(tree->columnWidth(0), 125);
+
+    struct Row {
+        const char* name;
+        const char* mail;
+        int image;
+    };
+    int row = 0;
+    for (const Row& r : {Row{"Zed", "zed@example.org", 1}, Row{"Anna", "anna@example.org", 0}}) {
+        const int item = w.results.InsertItem(row, r.name, r.image);
+        w.results.SetItemText(item, 1, r.mail);
+        w.results.SetItemData(item, 10000 + row++);
+    }
+    EXPECT_EQ(w.results.GetItemCount(), 2);
+    EXPECT_EQ(w.results.GetItemText(1, 1), "anna@example.org");
+    EXPECT_EQ(w.results.GetItemImage(0), 1);
+    EXPECT_FALSE(w.results.SetItemText(0, 5, "no such column"));
+    w.results.SetSelection(1);
+    EXPECT_EQ(w.results.GetNextItem(-1, ui::LVNI_SELECTED), 1);
+    EXPECT_TRUE(w.notes.empty()) << "the program's selection is quiet";
+
+    // The user clicks the first row, then a column heading.
+    const QRect first = tree->visualItemRect(tree->topLevelItem(0));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, first.center());
+    EXPECT_EQ(w.results.GetNextItem(-1, ui::LVNI_SELECTED), 0);
+    const int headingX = tree->header()->sectionViewportPosition(1) + 10;
+    QTest::mouseClick(tree->header()->viewport(), Qt::LeftButton, {}, QPoint(headingX, 5));
+    ASSERT_EQ(w.notes.size(), 3u);
+    EXPECT_EQ(w.notes[0].code, ui::LVN_ITEMCHANGED);
+    EXPECT_EQ(w.notes[0].iItem, 1);
+    EXPECT_EQ(w.notes[0].uOldState, ui::LVIS_SELECTED);
+    EXPECT_EQ(w.notes[1].iItem, 0);
+    EXPECT_TRUE(w.notes[1].uNewState & ui::LVIS_SELECTED);
+    EXPECT_EQ(w.notes[2].code, ui::LVN_COLUMNCLICK);
+    EXPECT_EQ(w.notes[2].iSubItem, 1);
+
+    // Sorting by item data in reverse, then emptying.
+    w.results.SortItems([](std::int32_t a, std::int32_t b) { return b - a; });
+    EXPECT_EQ(w.results.GetItemText(0, 0), "Anna");
+    EXPECT_EQ(w.results.GetItemData(0), 10001);
+    EXPECT_TRUE(w.results.DeleteAllItems());
+    EXPECT_EQ(w.results.GetItemCount(), 0);
+    EXPECT_EQ(w.notes.size(), 3u);
+}
+
+TEST(Controls, PictureStaticFitsItsClientAreaAndBitmapButtonsShowNoText) {
+    ControlsWindow w;
+    ASSERT_TRUE(w.UpdateData(false));
+    const QSize client = w.picture.GetClientSize();
+    ASSERT_FALSE(client.isEmpty());
+    for (const QSize given : {QSize(8, 8), QSize(400, 100), QSize(30, 200)}) {
+        w.picture.SetBitmap(Filled(given.width(), given.height()));
+        const QSize shown = w.picture.GetBitmap().size();
+        EXPECT_LE(shown.width(), client.width());
+        EXPECT_LE(shown.height(), client.height());
+        if (given.width() <= client.width() && given.height() <= client.height()) {
+            EXPECT_EQ(shown, given) << "small pictures keep their size";
+        } else {
+            EXPECT_TRUE(shown.width() == client.width() || shown.height() == client.height());
+        }
+    }
+    auto* button = qobject_cast<QPushButton*>(w.GetDlgItem(229));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->text().isEmpty());
+    EXPECT_EQ(button->accessibleName(), "Mirabold");
+    w.logo.SetBitmap(Filled(90, 26));
+    EXPECT_EQ(button->iconSize(), QSize(90, 26));
+}
+
+}  // namespace

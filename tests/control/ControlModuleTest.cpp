@@ -3,6 +3,7 @@
 #include "platform/automation/IClassFactory.h"
 #include "platform/automation/IOleObject.h"
 #include "platform/automation/IPersistStreamInit.h"
+#include "platform/automation/IPropertyPage.h"
 #include "platform/automation/ISpecifyPropertyPages.h"
 #include "platform/automation/IViewObject.h"
 #include "platform/automation/ModuleEntryPoints.h"
@@ -222,6 +223,23 @@ TEST_F(ControlModuleTest, ClassObjectsRefuseUnknownClassesAndInterfaces) {
         EXPECT_EQ(factory->LockServer(false), S_OK);
         EXPECT_EQ(canUnload(), S_OK);
     }
+}
+
+TEST_F(ControlModuleTest, ThePropertyPageClassMakesTheEmptyGeneralPage) {
+    Ref<IPropertyPage> page;
+    std::string error;
+    ASSERT_EQ(CreateInstance(kPageClsid, IID_IPropertyPage, page.out(), &error), S_OK) << error;
+    PropertyPageInfo info;
+    ASSERT_EQ(page->GetPageInfo(&info), S_OK);
+    EXPECT_EQ(info.title, "General");
+    EXPECT_EQ(info.width, 250);
+    EXPECT_EQ(info.height, 62);
+
+    ModalCloser closer;
+    EXPECT_EQ(page->ShowFrame(nullptr), S_OK);
+    ASSERT_EQ(closer.titles.size(), 1);
+    EXPECT_EQ(closer.titles[0], "Velmora Control Properties");
+    EXPECT_TRUE(closer.texts.isEmpty()) << "the page has no controls";
 }
 
 TEST_F(ControlModuleTest, TheDispatchInterfaceRefusesWrongMembersCountsAndTypes) {

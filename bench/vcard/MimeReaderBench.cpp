@@ -40,6 +40,8 @@ const std::string& CardFile() {
     return bytes;
 }
 
+// ParseMime as the drop import calls it: the first card is built, the others are read and
+// checked.
 void BM_MimeReader(benchmark::State& state) {
     const std::string& bytes = CardFile();
     for (auto _ : state) {
@@ -53,6 +55,21 @@ void BM_MimeReader(benchmark::State& state) {
                                                    benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MimeReader)->Unit(benchmark::kMillisecond);
+
+// Every card built (and deleted again), as the reader's tree-building throughput.
+void BM_MimeReaderAllCards(benchmark::State& state) {
+    const std::string& bytes = CardFile();
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<vcard::VCardObject>> cards;
+        const bool accepted = vcard::ParseMimeCards(bytes.data(), bytes.size(), cards);
+        benchmark::DoNotOptimize(accepted);
+        benchmark::DoNotOptimize(cards.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.counters["cards/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kCards),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MimeReaderAllCards)->Unit(benchmark::kMillisecond);
 
 // The floor: one pass over the same buffer that only counts line ends.
 void BM_CountLineEnds(benchmark::State& state) {

@@ -112,18 +112,27 @@ void MimeBuilder::ReportError(const char* message) {
 }
 
 void MimeBuilder::OpenCard() {
+    // When only the first card is wanted, the cards after it are read and checked but not
+    // built: they would be deleted unseen.
+    const bool build =
+        m_keepAll || (!m_topLevelCardClosed && (m_open.empty() || m_open.back().card));
+    m_lexer.SetInsideCard(true);
+    if (!build) {
+        m_open.push_back({nullptr, nullptr, false});
+        return;
+    }
     VCardNode* body = nullptr;
     auto card = VCardObject::CreateWithBody(body);
     m_open.push_back({std::move(card), body, false});
-    m_lexer.SetInsideCard(true);
 }
 
 VCardObject* MimeBuilder::CloseCard() {
     if (m_open.empty()) return nullptr;
     VCardObject* card = m_open.back().card.get();
-    m_closed.push_back(std::move(m_open.back().card));
+    if (card) m_closed.push_back(std::move(m_open.back().card));
     m_open.pop_back();
     m_lexer.SetInsideCard(!m_open.empty());
+    if (m_open.empty()) m_topLevelCardClosed = true;
     return card;
 }
 
@@ -255,7 +264,7 @@ void MimeBuilder::SetBodyText(std::string_view name, std::string_view text) {
 }
 
 void MimeBuilder::AddProperty(MimeSemantic property, MimeSemantic value) {
-    if (m_open.empty() || property.code < 0) return;
+    if (m_open.empty() || !m_open.back().card || property.code < 0) return;
     const MimePropertyName& row = MimeProperty(property.code);
     const std::string_view raw(value.text, value.size);
     if (row.kind == MimePropertyKind::PassedOver) return;
@@ -328,7 +337,7 @@ void MimeBuilder::AddAgent(VCardObject* card) {
     if (m_heldAgentLines.empty()) return;
     const Line line = std::move(m_heldAgentLines.back());
     m_heldAgentLines.pop_back();
-    if (!card || m_open.empty()) return;
+    if (!card || m_open.empty() || !m_open.back().card) return;
     const auto it = std::find_if(m_closed.begin(), m_closed.end(),
                                  [card](const auto& closed) { return closed.get() == card; });
     if (it == m_closed.end()) return;

@@ -16,8 +16,8 @@ namespace vcard {
 // groups and parameters as views into the buffer), decodes values and builds the cards.
 class MimeBuilder {
   public:
-    // With `keepAll` off only the first completed card is kept: later ones are deleted as
-    // soon as they are complete, which is what the caller of ParseMime would do with them.
+    // With `keepAll` off only the first completed card is kept: the cards after it are read
+    // and checked but not built, as the caller of ParseMime would delete them unseen.
     MimeBuilder(std::string_view input, bool keepAll);
 
     MimeLexer& Lexer() { return m_lexer; }
@@ -46,6 +46,7 @@ class MimeBuilder {
         std::vector<std::string_view> parameters;
     };
     struct OpenCardEntry {
+        // Null for a card that is read but not built.
         std::unique_ptr<VCardObject> card;
         VCardNode* body;
         // vCard 3.0 and 4.0 escape their texts and drop the blank of a folded line.
@@ -76,6 +77,7 @@ class MimeBuilder {
     std::string m_part;
     std::string m_path;
     bool m_keepAll;
+    bool m_topLevelCardClosed = false;
 };
 
 }  // namespace vcard

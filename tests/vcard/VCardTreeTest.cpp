@@ -1,4 +1,7 @@
+#include "CardDump.h"
+#include "RecordingMessageBox.h"
 #include "vcard/Base64.h"
+#include "vcard/MimeReader.h"
 #include "vcard/MsvReader.h"
 #include "vcard/PdiNames.h"
 #include "vcard/PropertyWalker.h"
@@ -115,6 +118,23 @@ TEST(VCardTreeTest, ValuesReportTypeAndSize) {
     EXPECT_EQ(node.FindProperty(VCARD_PDI("TITLE")), nullptr);
 }
 
+TEST(VCardTreeTest, MimeCardsComeInFileOrderAndTheFirstIsTheOneHandedOut) {
+    testing_support::RecordingMessageBox boxes;
+    const std::string input =
+        "BEGIN:VCARD\nFN:One\nAGENT:\nBEGIN:VCARD\nFN:Inner\nEND:VCARD\nEND:VCARD\n"
+        "BEGIN:VCARD\nFN:Two\nEND:VCARD\nBEGIN:VCARD\nFN:Three\nEND:VCARD\n";
+    std::vector<std::unique_ptr<VCardObject>> cards;
+    ASSERT_TRUE(ParseMimeCards(input.data(), input.size(), cards));
+    ASSERT_EQ(cards.size(), 3u);
+    std::unique_ptr<VCardObject> first;
+    ASSERT_TRUE(ParseMime(input.data(), input.size(), first));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(vcard_dump::DumpWalk(*first), vcard_dump::DumpWalk(*cards[0]));
+    EXPECT_NE(vcard_dump::DumpWalk(*cards[1]).find("FN StrIdxType=Two"), std::string::npos);
+    EXPECT_NE(vcard_dump::DumpWalk(*cards[2]).find("FN StrIdxType=Three"), std::string::npos);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST(VCardTreeTest, TextUnitsStopAtAZeroByte) {
     EXPECT_EQ(ToUnits(std::string("ab\0cd", 5)), u"ab");
     EXPECT_EQ(ToUnits("\xe9\xff"), std::u16string(u"\u00e9\u00ff"));
@@ -126,12 +146,17 @@ TEST(VCardTreeTest, Base64DecodingRules) {
         std::optional<std::string> bytes;
     };
     const Case cases[] = {
-        {"QUJD", "ABC"},          {"QUI=", "AB"},     {"QQ==", "A"},        {" QU\n\tJD ", "ABC"},
+        {"QUJD", "ABC"},
+        {"QUI=", "AB"},
+        {"QQ==", "A"},
+        {" QU\n\tJD ", "ABC"},
         {"QUJDRA", "ABC"},         // an incomplete last group is dropped
         {"QQ==QUJD", "AA"},        // pads count for the groups after them too
         {"QU\rJD", std::nullopt},  // carriage return is not skipped
-        {"QUJ*", std::nullopt},   {"", std::nullopt}, {"QQ", std::nullopt},  // no complete group:
-                                                                             // no bytes
+        {"QUJ*", std::nullopt},
+        {"", std::nullopt},
+        {"QQ", std::nullopt},  // no complete group:
+                               // no bytes
         {"====", std::nullopt},
     };
     for (const Case& c : cases) {

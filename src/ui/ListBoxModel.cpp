@@ -98,12 +98,41 @@ void ListBoxModel::BeginFill() {
 
 void ListBoxModel::EndFill() {
     if (!m_filling) return;
-    if (m_sorted) {
-        std::stable_sort(m_items.begin(), m_items.end(),
-                         [](const Item& a, const Item& b) { return a.key < b.key; });
-    }
+    if (m_sorted) SortFilled();
     m_filling = false;
     endResetModel();
+}
+
+// Sorts the filled items by key. The sort works on small entries that carry the first bytes of
+// each key, so most comparisons need not reach the items themselves; a stable sort keeps equal
+// items in the order they were added.
+void ListBoxModel::SortFilled() {
+    struct Entry {
+        std::uint64_t head[2];  // the key's first 16 bytes, big-endian, zero-padded
+        std::uint32_t index;
+    };
+    const auto headWord = [](const std::string& key, std::size_t from) {
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < 8; ++i) {
+            const std::size_t at = from + i;
+            word = (word << 8) | (at < key.size() ? static_cast<unsigned char>(key[at]) : 0u);
+        }
+        return word;
+    };
+    std::vector<Entry> entries(m_items.size());
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        const std::string& key = m_items[i].key;
+        entries[i] = Entry{{headWord(key, 0), headWord(key, 8)}, static_cast<std::uint32_t>(i)};
+    }
+    std::stable_sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
+        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+        return m_items[a.index].key < m_items[b.index].key;
+    });
+    std::vector<Item> sorted;
+    sorted.reserve(m_items.size());
+    for (const Entry& entry : entries) sorted.push_back(std::move(m_items[entry.index]));
+    m_items = std::move(sorted);
 }
 
 }  // namespace ui

@@ -47,6 +47,7 @@ class ListBoxModel final : public QAbstractListModel {
         std::int32_t data = 0;
     };
     static std::size_t Index(int index) { return static_cast<std::size_t>(index); }
+    void SortFilled();
 
     bool m_sorted;
     bool m_filling = false;

@@ -159,6 +159,8 @@ void CPropertySheet::OnTabChanged(int index) {
     CPropertyPage* leaving = GetPage(m_active);
     bool leave = true;
     if (leaving != nullptr && leaving->GetWindow() != nullptr) {
+        // A page whose leave handler fails is kept, as one that refuses.
+        leave = false;
         RunCommandSafely(leaving->GetWindow(), [&] { leave = leaving->OnKillActive(); });
     }
     if (!leave) {
@@ -208,8 +210,10 @@ void CPropertySheet::PressButton(int button) {
 bool CPropertySheet::Apply() {
     CPropertyPage* active = GetPage(m_active);
     bool ok = true;
-    if (active != nullptr && active->GetWindow() != nullptr)
+    if (active != nullptr && active->GetWindow() != nullptr) {
+        ok = false;
         RunCommandSafely(active->GetWindow(), [&] { ok = active->OnKillActive(); });
+    }
     if (!ok) return false;
     for (int i = 0; i < GetPageCount(); ++i) {
         CPropertyPage* page = GetPage(i);

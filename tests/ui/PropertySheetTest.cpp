@@ -52,7 +52,13 @@ class NamePage : public ui::CPropertyPage {
     std::string name;
     bool cancelToClose = false;
     bool refuseApply = false;
+    bool throwOnLeave = false;
     int windowsMade = 0;
+
+    bool OnKillActive() override {
+        if (throwOnLeave) throw std::runtime_error("Cannot read the page.");
+        return CPropertyPage::OnKillActive();
+    }
 
   protected:
     bool OnInitDialog() override {
@@ -291,6 +297,16 @@ TEST(PropertySheet, ExceptionFromACommandShowsTheErrorBoxAndTheSheetGoesOn) {
         EXPECT_EQ(boxes.shown[0].text, "Disk is full.");
         EXPECT_EQ(boxes.shown[0].flags, platform::MB_OK | platform::MB_ICONEXCLAMATION);
         EXPECT_TRUE(window->isVisible());
+
+        // A page whose leave handler fails is kept, like one that refuses, and OK stays open.
+        sheet.namePage.throwOnLeave = true;
+        Tabs(window)->tabBar()->setCurrentIndex(1);
+        EXPECT_EQ(Tabs(window)->currentIndex(), 0);
+        Click(window, "ctl1");
+        EXPECT_TRUE(window->isVisible());
+        ASSERT_EQ(boxes.shown.size(), 3u);
+        EXPECT_EQ(boxes.shown[2].text, "Cannot read the page.");
+        sheet.namePage.throwOnLeave = false;
         Click(window, "ctl2");
     });
     EXPECT_EQ(sheet.DoModal(), ui::IDCANCEL);

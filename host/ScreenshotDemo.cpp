@@ -36,12 +36,17 @@ QString FileNameFor(int index, QString title) {
     return QStringLiteral("sheet-%1-%2.png").arg(index + 1).arg(slug);
 }
 
-// Selects the first entry of the first page's list and presses Call when the page allows it.
-bool CallFirstEntry(QWidget* page) {
+// Selects the first entry of the page's list, so the page shows its summary.
+void SelectFirstEntry(QWidget* page) {
     auto* list = page ? page->findChild<QAbstractItemView*>() : nullptr;
-    if (!list || !list->model() || list->model()->rowCount() == 0) return false;
+    if (!list || !list->model() || list->model()->rowCount() == 0) return;
     list->setCurrentIndex(list->model()->index(0, 0));
     QApplication::processEvents();
+}
+
+// Presses the page's Call button when the page allows a call.
+bool PressCall(QWidget* page) {
+    if (!page) return false;
     for (auto* button : page->findChildren<QPushButton*>()) {
         if (button->text().remove(QLatin1Char('&')) == QStringLiteral("Call") &&
             button->isEnabled()) {
@@ -61,6 +66,8 @@ void Capture(QObject* guard, const QString& folder, int* saved, int attempts) {
         return;
     }
     auto* tabs = sheet->findChild<QTabWidget*>();
+    QWidget* firstPage = tabs ? tabs->widget(0) : nullptr;
+    SelectFirstEntry(firstPage);
     const int count = tabs ? tabs->count() : 1;
     for (int i = 0; i < count; ++i) {
         if (tabs) tabs->setCurrentIndex(i);
@@ -69,7 +76,7 @@ void Capture(QObject* guard, const QString& folder, int* saved, int attempts) {
         if (sheet->grab().save(QDir(folder).filePath(name))) ++*saved;
     }
     if (tabs) tabs->setCurrentIndex(0);
-    if (CallFirstEntry(tabs ? tabs->widget(0) : nullptr)) return;
+    if (PressCall(firstPage)) return;
     // The pages turn OK into "Close" and disable Cancel, so the sheet closes through OK.
     if (auto* ok = sheet->findChild<QPushButton*>(QStringLiteral("ctl1")))
         ok->click();

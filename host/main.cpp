@@ -90,8 +90,6 @@ int CallMethod(CControlClient& client, const char* method) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("velmora-host"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Demo host of the Velmora address book"));
     parser.addHelpOption();
@@ -118,7 +116,18 @@ int main(int argc, char** argv) {
     option("bandwidth", "AddUser's MaxBandwidth.", "number", "0");
     option("notes", "AddUser's Notes.", "text");
     option("picture", "AddUser's Picture.", "text");
-    parser.process(app);
+    // Registration needs no display, so it runs without the widget application.
+    QStringList rawArgs;
+    for (int i = 0; i < argc; ++i) rawArgs << QString::fromLocal8Bit(argv[i]);
+    parser.parse(rawArgs);
+    const QString first = parser.positionalArguments().value(0);
+    std::unique_ptr<QCoreApplication> app;
+    if (first == QStringLiteral("register") || first == QStringLiteral("unregister"))
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velmora-host"));
+    parser.process(*app);
 
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);

@@ -12,8 +12,10 @@
 #include <QDropEvent>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimerEvent>
 #include <QUrl>
@@ -108,6 +110,18 @@ class WindowEvents final : public QObject {
     CDialog* m_dialog;
 };
 
+// A window that takes files takes them over all of its area: its edit boxes would otherwise
+// take a dropped file's name as text, which the platform's edit controls do not.
+void AcceptDropsOn(QWidget* window, bool accept) {
+    window->setAcceptDrops(accept);
+    if (!accept) return;
+    for (QLineEdit* edit : window->findChildren<QLineEdit*>()) edit->setAcceptDrops(false);
+    for (QPlainTextEdit* edit : window->findChildren<QPlainTextEdit*>()) {
+        edit->setAcceptDrops(false);
+        edit->viewport()->setAcceptDrops(false);
+    }
+}
+
 // The window of a modal dialog: closing it (Escape, the close box) is the Cancel command.
 class ModalWindow final : public QDialog {
   public:
@@ -142,7 +156,7 @@ void CDialog::BuildControls(QWidget* window) {
     };
     CreateTemplateControls(m_template, window, handlers);
     window->installEventFilter(new WindowEvents(this, window));
-    window->setAcceptDrops(m_acceptFiles);
+    AcceptDropsOn(window, m_acceptFiles);
 }
 
 void CDialog::InitDialog() {
@@ -225,7 +239,7 @@ void CDialog::PostTask(std::function<void()> task) {
 
 void CDialog::DragAcceptFiles(bool accept) {
     m_acceptFiles = accept;
-    if (m_window) m_window->setAcceptDrops(accept);
+    if (m_window) AcceptDropsOn(m_window, accept);
 }
 
 int CDialog::TrackPopupMenu(const PopupMenuTemplate& menu, QPoint globalPos, QWidget* owner) {

@@ -31,6 +31,7 @@ using testing_support::RecordingMessageBox;
 constexpr std::array kControls{
     ui::ControlTemplate{1046, ui::ControlKind::ListBox, "", 6, 6, 150, 90, ui::kSort | ui::kNotify},
     ui::ControlTemplate{1015, ui::ControlKind::PushButton, "&New", 6, 100, 40, 14},
+    ui::ControlTemplate{1024, ui::ControlKind::Edit, "", 60, 100, 60, 14, ui::kAutoHScroll},
 };
 constexpr ui::DialogTemplate kTemplate{960, "Events",        0, 0,        170,
                                        120, "MS Sans Serif", 8, kControls};
@@ -127,6 +128,8 @@ TEST(DialogEvents, FilesDroppedOnTheWindowReachTheDialogWhenItAcceptsThem) {
     EXPECT_TRUE(Drop(w.GetWindow(), files));
     EXPECT_EQ(w.dropped, (std::vector<std::string>{"/tmp/anna.vcf", "/tmp/j\xC3\xB6rg.vcf"}));
     EXPECT_FALSE(Drop(w.GetWindow(), {QUrl("https://example.org/x")}));
+    // The edit box leaves dropped files to the window instead of typing their names.
+    EXPECT_FALSE(w.GetDlgItem(1024)->acceptDrops());
 }
 
 TEST(DialogEvents, ContextMenuOnTheListShowsThePopupAndSendsTheChosenCommand) {

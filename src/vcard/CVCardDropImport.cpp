@@ -1,0 +1,113 @@
+#include "vcard/CVCardDropImport.h"
+
+#include "store/AddressList.h"
+#include "store/CAddresses.h"
+#include "vcard/VCardNameReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <new>
+
+namespace vcard {
+namespace {
+
+// Closes a descriptor on every way out.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return m_fd; }
+
+  private:
+    int m_fd;
+};
+
+// Tells the progress that the import has ended, however it ends.
+class ProgressScope {
+  public:
+    ProgressScope(CVCardDropImport::Progress* progress, std::size_t count) : m_progress(progress) {
+        if (m_progress) m_progress->Begin(count);
+    }
+    ~ProgressScope() {
+        if (m_progress) m_progress->End();
+    }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+  private:
+    CVCardDropImport::Progress* m_progress;
+};
+
+}  // namespace
+
+CVCardDropImport::CVCardDropImport(CAddresses& addresses, AddressList& list, Progress* progress)
+    : m_addresses(addresses), m_list(list), m_progress(progress) {}
+
+std::optional<std::string> CVCardDropImport::ReadDroppedFile(const std::filesystem::path& path) {
+    // Non-blocking, so that a dropped pipe cannot hang the opening; it is refused below.
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.Get() < 0) return std::nullopt;
+    struct stat status {};
+    if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    const auto size = static_cast<std::uintmax_t>(status.st_size);
+    std::string bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    } catch (const std::length_error&) {
+        return std::nullopt;
+    }
+    // Exactly the size found on opening: a file that shrinks meanwhile is a short read, and
+    // bytes added meanwhile are not taken.
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(file.Get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        done += static_cast<std::size_t>(n);
+    }
+    return bytes;
+}
+
+std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
+    const ProgressScope scope(m_progress, paths.size());
+    std::size_t added = 0;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (i > 0 && m_progress && !m_progress->Continue(i)) break;
+        const std::optional<std::string> bytes = ReadDroppedFile(paths[i]);
+        if (!bytes) continue;
+        const std::optional<std::string> name = VCardNameReader::ReadCardName(*bytes);
+        if (!name) continue;
+        AddEntry(*name);
+        ++added;
+    }
+    return added;
+}
+
+void CVCardDropImport::AddEntry(const std::string& name) {
+    const std::int32_t id = m_addresses.GetNextFreeID();
+    m_addresses.NewRecord();
+    m_addresses.SetName(name);
+    m_addresses.SetID(id);
+    const int index = m_list.AddString(name);
+    try {
+        m_list.SetItemData(index, id);
+        m_list.SetCurSel(index);
+        m_addresses.SaveRecord();
+    } catch (...) {
+        // The list shows only what is stored.
+        m_list.DeleteString(index);
+        throw;
+    }
+}
+
+}  // namespace vcard

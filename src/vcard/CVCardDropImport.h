@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+class AddressList;
+class CAddresses;
+
+namespace vcard {
+
+// Imports files dropped on the address book: every file that a vCard reader accepts becomes one
+// new entry, named by the card's full name, in the store and in the address list, where it is
+// selected without a selection-change notification. Nothing is kept from one drop or one file
+// to the next.
+class CVCardDropImport {
+  public:
+    // How a long drop reports its advance and learns that the user wants it to stop.
+    class Progress {
+      public:
+        // Called once before the first file.
+        virtual void Begin(std::size_t fileCount) = 0;
+        // Called before every file after the first, with the number of files handled so far;
+        // answers false when the import is to stop there.
+        virtual bool Continue(std::size_t filesDone) = 0;
+        // Called once when the import ends, also when it ends with an error.
+        virtual void End() = 0;
+
+      protected:
+        ~Progress() = default;
+    };
+
+    CVCardDropImport(CAddresses& addresses, AddressList& list, Progress* progress = nullptr);
+
+    // Imports the files in their order and answers the number of entries added. A file that
+    // cannot be read whole, or that neither reader accepts, is passed over; the readers show
+    // their own messages. An error of the store ends the drop: the entry being added is taken
+    // out of the list again, the error propagates, and the entries added before it stay.
+    std::size_t Import(const std::vector<std::string>& paths);
+
+    // A regular file's whole contents; nothing when it cannot be opened, is no regular file, or
+    // gives fewer bytes than its size.
+    static std::optional<std::string> ReadDroppedFile(const std::filesystem::path& path);
+
+  private:
+    void AddEntry(const std::string& name);
+
+    CAddresses& m_addresses;
+    AddressList& m_list;
+    Progress* m_progress;
+};
+
+}  // namespace vcard

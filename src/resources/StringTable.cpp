@@ -1,4 +1,4 @@
-#include "resources/StringTable.h"
+#include "resources/Resources.h"
 
 #include <algorithm>
 #include <array>

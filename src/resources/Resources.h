@@ -1,6 +1,7 @@
 #pragma once
 
 #include "resources/ResourceIds.h"
+#include "resources/StringTable.h"
 #include "ui/DialogTemplate.h"
 
 #include <QIcon>
@@ -15,14 +16,11 @@ namespace resources {
 // Null for a number that is not among the resources.
 const ui::DialogTemplate* FindDialog(int id);
 const ui::MenuTemplate* FindMenu(int id);
-// Empty for a number that is not in the string table.
-std::string LoadString(int id);
 // Null pixmap / icon for a number that is not among the resources.
 QPixmap LoadBitmap(int id);
 QIcon LoadIcon(int id);
 
-// Every template and every string number, for callers that walk them all.
+// Every template, for callers that walk them all.
 std::span<const ui::DialogTemplate* const> AllDialogs();
-std::span<const int> AllStringIds();
 
 }  // namespace resources

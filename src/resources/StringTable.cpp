@@ -1,4 +1,4 @@
-#include "resources/Resources.h"
+#include "resources/StringTable.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,7 @@
 #include "store/CAddresses.h"
 
 #include "platform/messagebox/MessageBox.h"
+#include "resources/StringTable.h"
 #include "store/CDatabaseException.h"
 
 #include <sqlite3.h>
@@ -15,10 +16,6 @@
 namespace {
 
 constexpr const char* kDefaultName = "address.mdb";
-
-// String table entries 127 and 102; they move to the string table once it exists.
-constexpr const char* kReadOnlyMessage = "Address.mdb is read-only.";
-constexpr const char* kAddressBookCaption = "Mirabold Talvex Address Book";
 
 // Messages in the engine's words for what the cursor itself detects.
 constexpr const char* kNoCurrentRecord = "No current record.";
@@ -115,7 +112,9 @@ std::string CAddresses::GetDefaultDBName() const {
     if (!m_databaseName.empty()) return m_databaseName;
     bool exists = false;
     if (IsReadOnlyFile(kDefaultName, exists)) {
-        platform::ShowMessageBox(kReadOnlyMessage, kAddressBookCaption, platform::MB_OK, nullptr);
+        platform::ShowMessageBox(resources::LoadString(resources::IDS_DATABASE_READ_ONLY),
+                                 resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION),
+                                 platform::MB_OK, nullptr);
     }
     return kDefaultName;
 }

@@ -2,6 +2,7 @@
 
 #include "store/AddressList.h"
 #include "store/CAddresses.h"
+#include "store/CDatabaseException.h"
 #include "vcard/VCardNameReader.h"
 
 #include <fcntl.h>
@@ -46,6 +47,15 @@ class ProgressScope {
     CVCardDropImport::Progress* m_progress;
 };
 
+// The ID of the store's current row; none when there is no current row.
+std::optional<std::int32_t> CurrentID(const CAddresses& addresses) {
+    try {
+        return addresses.GetID();
+    } catch (const CDatabaseException&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 CVCardDropImport::CVCardDropImport(CAddresses& addresses, AddressList& list, Progress* progress)
@@ -80,16 +90,25 @@ std::optional<std::string> CVCardDropImport::ReadDroppedFile(const std::filesyst
 
 std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
     const ProgressScope scope(m_progress, paths.size());
+    // Adding rows moves the store's cursor, while the page's summary, and Call with it, keep
+    // to the current row; it is made current again when the drop ends.
+    const std::optional<std::int32_t> current = CurrentID(m_addresses);
     std::size_t added = 0;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (i > 0 && m_progress && !m_progress->Continue(i)) break;
-        const std::optional<std::string> bytes = ReadDroppedFile(paths[i]);
-        if (!bytes) continue;
-        const std::optional<std::string> name = VCardNameReader::ReadCardName(*bytes);
-        if (!name) continue;
-        AddEntry(*name);
-        ++added;
+    try {
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (i > 0 && m_progress && !m_progress->Continue(i)) break;
+            const std::optional<std::string> bytes = ReadDroppedFile(paths[i]);
+            if (!bytes) continue;
+            const std::optional<std::string> name = VCardNameReader::ReadCardName(*bytes);
+            if (!name) continue;
+            AddEntry(*name);
+            ++added;
+        }
+    } catch (...) {
+        if (current) m_addresses.SeekID(*current);
+        throw;
     }
+    if (current) m_addresses.SeekID(*current);
     return added;
 }
 

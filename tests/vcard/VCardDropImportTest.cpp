@@ -83,10 +83,14 @@ class DropImportTest : public ::testing::Test {
         store.SaveRecord();
     }
 
-    // Every row of the store, in ID order.
+    // Every row of the file, in ID order.
     std::vector<Entry> Rows() {
+        // Through a connection of its own, so the rows are those on file and the test's store
+        // keeps its current row.
+        CAddresses reader("");
+        EXPECT_TRUE(reader.OpenOrCreate());
         SortedAddressList all;
-        store.FillAddressList(all);
+        reader.FillAddressList(all);
         std::vector<Entry> rows;
         for (const auto& item : all.items) rows.push_back({item.data, item.text});
         std::sort(rows.begin(), rows.end(),
@@ -222,6 +226,7 @@ TEST_F(DropImportTest, FilesInDropOrderWithConsecutiveIDs) {
     const std::string abe = File("abe.vcf", Msv("FN=Abe\n"));
     const std::string mia = File("mia.vcf", Mime("FN:Mia\r\n"));
     RecordingProgress progress(list);
+    ASSERT_TRUE(store.SeekID(41));
 
     // The same file twice gives two entries.
     EXPECT_EQ(CVCardDropImport(store, list, &progress).Import({zed, abe, mia, zed}), 4u);
@@ -238,6 +243,9 @@ TEST_F(DropImportTest, FilesInDropOrderWithConsecutiveIDs) {
                                              "continue 3 selected \"Mia\"", "end"};
     EXPECT_EQ(progress.events, events);
     EXPECT_TRUE(boxes.shown.empty());
+    // The row shown before the drop is still the current one.
+    EXPECT_EQ(store.GetID(), 41);
+    EXPECT_EQ(store.GetName(), "Existing");
 }
 
 TEST_F(DropImportTest, FilesThatCannotBeReadArePassedOverSilently) {
@@ -277,6 +285,7 @@ TEST_F(DropImportTest, AFailedSaveTakesTheItemOutAndEndsTheDrop) {
     AddRow(1, "Existing");
     store.FillAddressList(list);
     RefuseName("Refused");
+    ASSERT_TRUE(store.SeekID(1));
     const std::string before = File("before.vcf", Mime("FN:Before\r\n"));
     const std::string refused = File("refused.vcf", Mime("FN:Refused\r\n"));
     const std::string after = File("after.vcf", Mime("FN:After\r\n"));
@@ -294,6 +303,7 @@ TEST_F(DropImportTest, AFailedSaveTakesTheItemOutAndEndsTheDrop) {
     EXPECT_EQ(ListItems(), (std::vector<Entry>{{2, "Before"}, {1, "Existing"}}));
     EXPECT_EQ(list.GetCurSel(), -1);
     EXPECT_EQ(progress.events.back(), "end");
+    EXPECT_EQ(store.GetID(), 1);
 
     // The next drop works on the same store.
     EXPECT_EQ(CVCardDropImport(store, list).Import({after}), 1u);

@@ -40,9 +40,51 @@ const std::string& CardFile() {
     return bytes;
 }
 
-// ParseMime as the drop import calls it: the first card is built, the others are read and
-// checked.
-void BM_MimeReader(benchmark::State& state) {
+void SetThroughput(benchmark::State& state, std::size_t bytes) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.counters["cards/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kCards),
+                                                   benchmark::Counter::kIsRate);
+}
+
+// The reader's throughput: every card is built in full, handed out and deleted before the
+// next, as a caller that deals with one card at a time does.
+void BM_MimeReaderEveryCard(benchmark::State& state) {
+    const std::string& bytes = CardFile();
+    std::size_t built = 0;
+    for (auto _ : state) {
+        built = 0;
+        const bool accepted = vcard::ParseMimeEach(
+            bytes.data(), bytes.size(), [&built](std::unique_ptr<vcard::VCardObject> card) {
+                benchmark::DoNotOptimize(card.get());
+                ++built;
+            });
+        benchmark::DoNotOptimize(accepted);
+    }
+    if (built != kCards) state.SkipWithError("not every card was built");
+    SetThroughput(state, bytes.size());
+}
+BENCHMARK(BM_MimeReaderEveryCard)->Unit(benchmark::kMillisecond);
+
+// Every card built and kept until the parse ends (ParseMimeCards), then all deleted; the
+// deletion is timed as well. Keeping 20,000 cards makes this case touch fresh memory.
+void BM_MimeReaderAllCardsKept(benchmark::State& state) {
+    const std::string& bytes = CardFile();
+    std::size_t built = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<vcard::VCardObject>> cards;
+        const bool accepted = vcard::ParseMimeCards(bytes.data(), bytes.size(), cards);
+        benchmark::DoNotOptimize(accepted);
+        benchmark::DoNotOptimize(cards.data());
+        built = cards.size();
+    }
+    if (built != kCards) state.SkipWithError("not every card was built");
+    SetThroughput(state, bytes.size());
+}
+BENCHMARK(BM_MimeReaderAllCardsKept)->Unit(benchmark::kMillisecond);
+
+// ParseMime as the drop import calls it: only the first card is built, the others are read
+// and checked. Not the reader's building throughput.
+void BM_MimeReaderFirstCardOnly(benchmark::State& state) {
     const std::string& bytes = CardFile();
     for (auto _ : state) {
         std::unique_ptr<vcard::VCardObject> card;
@@ -50,26 +92,9 @@ void BM_MimeReader(benchmark::State& state) {
         benchmark::DoNotOptimize(accepted);
         benchmark::DoNotOptimize(card.get());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-    state.counters["cards/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kCards),
-                                                   benchmark::Counter::kIsRate);
+    SetThroughput(state, bytes.size());
 }
-BENCHMARK(BM_MimeReader)->Unit(benchmark::kMillisecond);
-
-// Every card built (and deleted again), as the reader's tree-building throughput.
-void BM_MimeReaderAllCards(benchmark::State& state) {
-    const std::string& bytes = CardFile();
-    for (auto _ : state) {
-        std::vector<std::unique_ptr<vcard::VCardObject>> cards;
-        const bool accepted = vcard::ParseMimeCards(bytes.data(), bytes.size(), cards);
-        benchmark::DoNotOptimize(accepted);
-        benchmark::DoNotOptimize(cards.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-    state.counters["cards/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kCards),
-                                                   benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_MimeReaderAllCards)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MimeReaderFirstCardOnly)->Unit(benchmark::kMillisecond);
 
 // The floor: one pass over the same buffer that only counts line ends.
 void BM_CountLineEnds(benchmark::State& state) {

@@ -99,8 +99,8 @@ Parameter SplitParameter(std::string_view text) {
 
 }  // namespace
 
-MimeBuilder::MimeBuilder(std::string_view input, bool keepAll)
-    : m_lexer(input), m_keepAll(keepAll) {}
+MimeBuilder::MimeBuilder(std::string_view input, bool keepAll, const CardHandler* take)
+    : m_lexer(input), m_take(take), m_keepAll(keepAll) {}
 
 void MimeBuilder::ReportError(const char* message) {
     // The parser's own word for a full stack is given in the reader's terms.
@@ -122,14 +122,21 @@ void MimeBuilder::OpenCard() {
         return;
     }
     VCardNode* body = nullptr;
-    auto card = VCardObject::CreateWithBody(body);
+    auto card = VCardObject::CreateWithBody(body, m_arenaBytes, m_bodyProperties);
     m_open.push_back({std::move(card), body, false});
 }
 
 VCardObject* MimeBuilder::CloseCard() {
     if (m_open.empty()) return nullptr;
     VCardObject* card = m_open.back().card.get();
-    if (card) m_closed.push_back(std::move(m_open.back().card));
+    if (card) {
+        // The cards of one file tend to look alike: the next one gets the room this one took,
+        // with a little to spare, so that it is built in one block.
+        const std::size_t used = card->ArenaBytesUsed();
+        m_arenaBytes = used + used / 16 + 64;
+        m_bodyProperties = m_open.back().body->Properties().size();
+        m_closed.push_back(std::move(m_open.back().card));
+    }
     m_open.pop_back();
     m_lexer.SetInsideCard(!m_open.empty());
     if (m_open.empty()) m_topLevelCardClosed = true;
@@ -140,8 +147,13 @@ void MimeBuilder::AppendCard(VCardObject* card) {
     const auto it = std::find_if(m_closed.begin(), m_closed.end(),
                                  [card](const auto& closed) { return closed.get() == card; });
     if (it == m_closed.end()) return;
-    if (m_keepAll || m_results.empty()) m_results.push_back(std::move(*it));
+    std::unique_ptr<VCardObject> done = std::move(*it);
     m_closed.erase(it);
+    if (m_take) {
+        (*m_take)(std::move(done));
+    } else if (m_keepAll || m_results.empty()) {
+        m_results.push_back(std::move(done));
+    }
 }
 
 void MimeBuilder::StartLine() {
@@ -232,8 +244,8 @@ void MimeBuilder::AddParameters(VCardNode& node, const std::vector<std::string_v
             node.AddFlag(parameter.name, false);
         }
     }
-    if (!charset.empty()) node.AddText(pdi::kCharset, ToUnits(charset));
-    if (!language.empty()) node.AddText(pdi::kLanguage, ToUnits(language));
+    if (!charset.empty()) node.AddTextFromBytes(pdi::kCharset, true, charset);
+    if (!language.empty()) node.AddTextFromBytes(pdi::kLanguage, true, language);
     if (quotedPrintable) node.AddFlag(pdi::kQp, true);
 }
 
@@ -246,8 +258,7 @@ std::string_view MimeBuilder::Unescaped(std::string_view text) {
 
 void MimeBuilder::AddText(VCardNode& node, std::string_view name, bool extension,
                           std::string_view text) {
-    VCardValue value(ToUnits(Unescaped(text)));
-    node.AddNamed(name, !extension, std::move(value));
+    node.AddTextFromBytes(name, !extension, Unescaped(text));
 }
 
 void MimeBuilder::SetBodyText(std::string_view name, std::string_view text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vcard/MimeLexer.h"
+#include "vcard/MimeReader.h"
 #include "vcard/MimeSemantic.h"
 #include "vcard/ReaderMessages.h"
 #include "vcard/VCardObject.h"
@@ -17,8 +18,9 @@ namespace vcard {
 class MimeBuilder {
   public:
     // With `keepAll` off only the first completed card is kept: the cards after it are read
-    // and checked but not built, as the caller of ParseMime would delete them unseen.
-    MimeBuilder(std::string_view input, bool keepAll);
+    // and checked but not built, as the caller of ParseMime would delete them unseen. With
+    // `take` set, each completed top-level card goes to it at once instead of being kept.
+    MimeBuilder(std::string_view input, bool keepAll, const CardHandler* take = nullptr);
 
     MimeLexer& Lexer() { return m_lexer; }
     ReaderMessages& Messages() { return m_messages; }
@@ -76,6 +78,10 @@ class MimeBuilder {
     std::string m_text;
     std::string m_part;
     std::string m_path;
+    // The arena and body sizes of the last card built, taken for the next.
+    std::size_t m_arenaBytes = VCardObject::kDefaultArenaBytes;
+    std::size_t m_bodyProperties = 4;
+    const CardHandler* m_take;
     bool m_keepAll;
     bool m_topLevelCardClosed = false;
 };

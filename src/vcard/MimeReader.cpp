@@ -22,6 +22,11 @@ bool ParseMimeCards(const char* buffer, std::size_t length,
     return Parse(buffer, length, true, cards);
 }
 
+bool ParseMimeEach(const char* buffer, std::size_t length, const CardHandler& take) {
+    MimeBuilder builder(std::string_view(buffer, buffer ? length : 0), true, &take);
+    return mime_parse(builder) == 0;
+}
+
 bool ParseMime(const char* buffer, std::size_t length, std::unique_ptr<VCardObject>& card) {
     std::vector<std::unique_ptr<VCardObject>> cards;
     const bool accepted = Parse(buffer, length, false, cards);

@@ -3,6 +3,7 @@
 #include "vcard/VCardObject.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -22,5 +23,10 @@ bool ParseMime(const char* buffer, std::size_t length, std::unique_ptr<VCardObje
 // The same parse, keeping every completed top-level card in file order.
 bool ParseMimeCards(const char* buffer, std::size_t length,
                     std::vector<std::unique_ptr<VCardObject>>& cards);
+
+// The same parse, handing every completed top-level card to `take` as soon as it is complete,
+// in file order, so that a caller that deals with one card at a time keeps no others.
+using CardHandler = std::function<void(std::unique_ptr<VCardObject> card)>;
+bool ParseMimeEach(const char* buffer, std::size_t length, const CardHandler& take);
 
 }  // namespace vcard

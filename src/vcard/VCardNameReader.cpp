@@ -35,7 +35,7 @@ std::string VCardNameReader::CharsetOf(const VCardNode& node, const VCardPropert
         const VCardProperty& next = properties[index];
         if (next.Name() == pdi::kCharset) {
             const VCardValue* text = next.FindValue(pdi::kStrIdxType);
-            return text ? FromUnits(*text->Text()) : std::string();
+            return text ? FromUnits(text->Units()) : std::string();
         }
         if (next.Name() != pdi::kLanguage && !next.FindValue(pdi::kFlagsType)) break;
     }
@@ -76,7 +76,7 @@ std::optional<std::string> VCardNameReader::ReadCardName(std::string_view bytes)
         if (property->Name() != pdi::kFn) continue;
         const VCardValue* value = property->FindValue(pdi::kStrIdxType);
         if (!value) continue;
-        name = ConvertName(*value->Text(), CharsetOf(*node, *property));
+        name = ConvertName(value->Units(), CharsetOf(*node, *property));
     }
     return name;
 }

@@ -1,11 +1,23 @@
 #include "vcard/VCardNode.h"
 
+#include "vcard/CardArena.h"
 #include "vcard/PdiNames.h"
 #include "vcard/VCardText.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <new>
 
 namespace vcard {
+namespace {
+
+// An arena text counts its units in 32 bits; a longer one goes to the heap.
+bool FitsArenaText(std::size_t units) { return units <= UINT32_MAX; }
+
+}  // namespace
+
+VCardNode::VCardNode(CardArena* arena) : m_properties(arena) {}
 
 const VCardProperty* VCardNode::FindProperty(std::string_view name) const {
     for (const VCardProperty& property : m_properties) {
@@ -15,14 +27,12 @@ const VCardProperty* VCardNode::FindProperty(std::string_view name) const {
 }
 
 VCardProperty& VCardNode::Add(VCardProperty&& property) {
-    // Most nodes hold a handful of properties; starting with room for four avoids the
-    // smallest reallocations.
-    if (m_properties.empty()) m_properties.reserve(4);
+    MakeRoom();
     return m_properties.emplace_back(std::move(property));
 }
 
 VCardProperty& VCardNode::AddFixed(std::string_view fixedName, VCardValue&& value) {
-    if (m_properties.empty()) m_properties.reserve(4);
+    MakeRoom();
     return m_properties.emplace_back(VCardProperty::FixedName{fixedName}, std::move(value));
 }
 
@@ -31,20 +41,59 @@ VCardProperty& VCardNode::AddNamed(std::string_view name, bool fixedName, VCardV
     return Add(VCardProperty(name, std::move(value)));
 }
 
+CardArena* VCardNode::Arena() const {
+    std::pmr::memory_resource* storage = m_properties.get_allocator().resource();
+    // Nodes are only ever made with the heap or with a card's arena.
+    return storage == std::pmr::new_delete_resource() ? nullptr : static_cast<CardArena*>(storage);
+}
+
 VCardProperty& VCardNode::AddText(std::string_view fixedName, std::u16string units) {
-    return AddFixed(fixedName, VCardValue(std::move(units)));
+    CardArena* arena = Arena();
+    if (!arena || !FitsArenaText(units.size())) {
+        return AddFixed(fixedName, VCardValue(std::move(units)));
+    }
+    auto* copy = static_cast<char16_t*>(
+        arena->Allocate(units.size() * sizeof(char16_t), alignof(char16_t)));
+    std::copy(units.begin(), units.end(), copy);
+    return AddFixed(fixedName, VCardValue::InArena(copy, static_cast<std::uint32_t>(units.size())));
+}
+
+VCardProperty& VCardNode::AddTextFromBytes(std::string_view name, bool fixedName,
+                                           std::string_view bytes) {
+    CardArena* arena = Arena();
+    const std::size_t count = UnitCount(bytes);
+    if (!arena || !FitsArenaText(count)) {
+        return AddNamed(name, fixedName, VCardValue(ToUnits(bytes)));
+    }
+    auto* units =
+        static_cast<char16_t*>(arena->Allocate(count * sizeof(char16_t), alignof(char16_t)));
+    WriteUnits(bytes.substr(0, count), units);
+    return AddNamed(name, fixedName, VCardValue::InArena(units, static_cast<std::uint32_t>(count)));
 }
 
 VCardProperty& VCardNode::AddFlag(std::string_view name, bool fixedName) {
     return AddNamed(name, fixedName, VCardValue(ValueType::Flags));
 }
 
-VCardNode& VCardNode::AddPart(const std::u16string* groupName) {
-    auto node = std::make_unique<VCardNode>();
-    VCardNode& part = *node;
+VCardNode& VCardNode::AddChild(std::string_view fixedName, std::size_t expectedProperties) {
+    CardArena* arena = Arena();
+    VCardNode* child;
+    if (!arena) {
+        auto node = std::make_unique<VCardNode>();
+        child = node.get();
+        AddFixed(fixedName, VCardValue(std::move(node)));
+    } else {
+        child = new (arena->Allocate(sizeof(VCardNode), alignof(VCardNode))) VCardNode(arena);
+        AddFixed(fixedName, VCardValue::InArena(child));
+    }
+    child->m_properties.reserve(expectedProperties);
+    return *child;
+}
+
+VCardNode& VCardNode::AddPart(const std::u16string* groupName, std::size_t expectedProperties) {
+    VCardNode& part = AddChild(pdi::kPart, expectedProperties);
     part.AddFixed(pdi::kPartObj, VCardValue());
     if (groupName) part.AddText(pdi::kNodeName, *groupName);
-    AddFixed(pdi::kPart, VCardValue(std::move(node)));
     return part;
 }
 
@@ -56,7 +105,7 @@ VCardNode* VCardNode::FindPart(std::u16string_view name) const {
         const VCardProperty* nodeName = node->FindProperty(pdi::kNodeName);
         if (!nodeName) continue;
         const VCardValue* text = nodeName->FindValue(pdi::kStrIdxType);
-        if (text && *text->Text() == name) return node;
+        if (text && text->Units() == name) return node;
     }
     return nullptr;
 }

@@ -5,15 +5,16 @@
 
 namespace vcard {
 
-VCardObject::VCardObject() { m_nodes.push_back(std::make_unique<VCardNode>()); }
+VCardObject::VCardObject(std::size_t arenaBytes)
+    : m_arena(arenaBytes), m_root(&m_arena), m_rootPointer(&m_root) {}
 
-std::unique_ptr<VCardObject> VCardObject::CreateWithBody(VCardNode*& body) {
-    auto card = std::make_unique<VCardObject>();
-    auto bodyNode = std::make_unique<VCardNode>();
-    body = bodyNode.get();
-    body->AddFixed(pdi::kBodyObj, VCardValue());
+std::unique_ptr<VCardObject> VCardObject::CreateWithBody(VCardNode*& body, std::size_t arenaBytes,
+                                                         std::size_t bodyProperties) {
+    auto card = std::make_unique<VCardObject>(arenaBytes);
+    card->Root().Properties().reserve(2);
     card->Root().AddFixed(pdi::kRootObj, VCardValue());
-    card->Root().AddFixed(pdi::kBody, VCardValue(std::move(bodyNode)));
+    body = &card->Root().AddChild(pdi::kBody, bodyProperties);
+    body->AddFixed(pdi::kBodyObj, VCardValue());
     return card;
 }
 
@@ -27,7 +28,7 @@ const VCardNode& VCardObject::FindBody(std::string_view language) const {
         if (language.empty()) break;
         const VCardProperty* lang = body->FindProperty(pdi::kLang);
         const VCardValue* text = lang ? lang->FindValue(pdi::kStrIdxType) : nullptr;
-        if (text && FromUnits(*text->Text()) == language) return *body;
+        if (text && FromUnits(text->Units()) == language) return *body;
     }
     return first ? *first : Root();
 }

@@ -1,33 +1,51 @@
 #pragma once
 
+#include "vcard/CardArena.h"
 #include "vcard/VCardNode.h"
 
+#include <cstddef>
 #include <memory>
+#include <span>
 #include <string_view>
-#include <vector>
 
 namespace vcard {
 
-// One card: an ordered list of nodes, the first being the root. Deleting the card deletes
-// the whole tree below it, agent cards included.
+// One card: an ordered list of nodes, the first being the root. The card's nodes and their
+// property lists live in an arena of its own; deleting the card deletes the whole tree below
+// it, agent cards included, and then the arena.
 class VCardObject {
   public:
-    VCardObject();
+    // The arena's first block when the caller gives no size.
+    static constexpr std::size_t kDefaultArenaBytes = 1024;
+
+    explicit VCardObject(std::size_t arenaBytes = kDefaultArenaBytes);
+    VCardObject(const VCardObject&) = delete;
+    VCardObject& operator=(const VCardObject&) = delete;
 
     // A card of the shape both readers build: a root node with RootObj and a Body property
     // leading to a body node that holds BodyObj. Answers the card; `body` gets its body node.
-    static std::unique_ptr<VCardObject> CreateWithBody(VCardNode*& body);
+    // `arenaBytes` sizes the first block of the card's arena and `bodyProperties` the body's
+    // list, so that a reader that knows its cards can build each in one block.
+    static std::unique_ptr<VCardObject> CreateWithBody(VCardNode*& body,
+                                                       std::size_t arenaBytes = kDefaultArenaBytes,
+                                                       std::size_t bodyProperties = 4);
 
-    VCardNode& Root() { return *m_nodes.front(); }
-    const VCardNode& Root() const { return *m_nodes.front(); }
-    const std::vector<std::unique_ptr<VCardNode>>& Nodes() const { return m_nodes; }
+    VCardNode& Root() { return m_root; }
+    const VCardNode& Root() const { return m_root; }
+    std::span<VCardNode* const> Nodes() const { return {&m_rootPointer, 1}; }
 
     // The first body node that directly holds a LANG text equal to `language`; with an empty
     // language, or when none matches, the first body node; the root when there is no body.
     const VCardNode& FindBody(std::string_view language = {}) const;
 
+    // The bytes of the card's arena in use, for sizing the next card's.
+    std::size_t ArenaBytesUsed() const { return m_arena.BytesUsed(); }
+
   private:
-    std::vector<std::unique_ptr<VCardNode>> m_nodes;
+    // Declared first, so that it goes last: the nodes are ended before their memory.
+    CardArena m_arena;
+    VCardNode m_root;
+    VCardNode* m_rootPointer;
 };
 
 }  // namespace vcard

@@ -18,16 +18,17 @@ class VCardProperty {
         std::string_view text;
     };
 
-    VCardProperty(FixedName name, VCardValue&& value);
+    VCardProperty(FixedName name, VCardValue&& value)
+        : m_name(name.text), m_firstValue(std::move(value)) {}
     VCardProperty(std::string_view name, VCardValue&& value);
     VCardProperty(VCardProperty&&) noexcept = default;
     VCardProperty& operator=(VCardProperty&&) noexcept = default;
 
     std::string_view Name() const { return m_name; }
 
-    std::size_t ValueCount() const { return 1 + (m_moreValues ? m_moreValues->size() : 0); }
+    std::size_t ValueCount() const { return 1 + (m_rare ? m_rare->moreValues.size() : 0); }
     const VCardValue& Value(std::size_t index) const {
-        return index == 0 ? m_firstValue : (*m_moreValues)[index - 1];
+        return index == 0 ? m_firstValue : m_rare->moreValues[index - 1];
     }
     void AddValue(VCardValue value);
 
@@ -35,12 +36,16 @@ class VCardProperty {
     const VCardValue* FindValue(std::string_view type) const;
 
   private:
+    // What few properties need: a name of their own and values after the first. Kept apart
+    // so that a property stays small.
+    struct Rare {
+        std::unique_ptr<char[]> ownName;
+        std::vector<VCardValue> moreValues;
+    };
+
     std::string_view m_name;
-    std::unique_ptr<char[]> m_ownName;
-    // Both readers give every property one value; further ones are kept apart so that a
-    // property stays small.
     VCardValue m_firstValue;
-    std::unique_ptr<std::vector<VCardValue>> m_moreValues;
+    std::unique_ptr<Rare> m_rare;
 };
 
 }  // namespace vcard

@@ -2,22 +2,57 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vcard {
 
-void AppendUnits(std::u16string& units, std::string_view bytes) {
+std::size_t UnitCount(std::string_view bytes) {
     // A zero byte ends the text.
     const void* zero = std::memchr(bytes.data(), 0, bytes.size());
-    const std::size_t size =
-        zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.data())
-             : bytes.size();
-    const std::size_t start = units.size();
-    units.resize(start + size);
-    char16_t* out = units.data() + start;
+    return zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.data())
+                : bytes.size();
+}
+
+void WriteUnits(std::string_view bytes, char16_t* out) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (std::size_t i = 0; i < size; ++i) {
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: widen, then put the separators where LF and CR stand.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lineFeed = _mm_set1_epi16('\n');
+    const __m128i carriageReturn = _mm_set1_epi16('\r');
+    const __m128i lineSeparator = _mm_set1_epi16(static_cast<short>(kLineSeparator));
+    const __m128i paragraphSeparator = _mm_set1_epi16(static_cast<short>(kParagraphSeparator));
+    const auto separate = [&](__m128i units) {
+        const __m128i isLineFeed = _mm_cmpeq_epi16(units, lineFeed);
+        const __m128i isCarriageReturn = _mm_cmpeq_epi16(units, carriageReturn);
+        units = _mm_or_si128(_mm_andnot_si128(isLineFeed, units),
+                             _mm_and_si128(isLineFeed, lineSeparator));
+        return _mm_or_si128(_mm_andnot_si128(isCarriageReturn, units),
+                            _mm_and_si128(isCarriageReturn, paragraphSeparator));
+    };
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         separate(_mm_unpacklo_epi8(block, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8),
+                         separate(_mm_unpackhi_epi8(block, zero)));
+    }
+#endif
+    for (; i < size; ++i) {
         const char16_t byte = in[i];
         out[i] = byte == '\n' ? kLineSeparator : byte == '\r' ? kParagraphSeparator : byte;
     }
+}
+
+void AppendUnits(std::u16string& units, std::string_view bytes) {
+    const std::size_t size = UnitCount(bytes);
+    const std::size_t start = units.size();
+    units.resize(start + size);
+    WriteUnits(bytes.substr(0, size), units.data() + start);
 }
 
 std::u16string ToUnits(std::string_view bytes) {

@@ -6,47 +6,88 @@
 
 namespace vcard {
 
-VCardValue::VCardValue() = default;
-
-VCardValue::VCardValue(ValueType type) : m_type(type) {}
-
-VCardValue::VCardValue(std::u16string text) : m_type(ValueType::StrIdx), m_data(std::move(text)) {}
+VCardValue::VCardValue(std::u16string text)
+    : m_type(ValueType::StrIdx), m_holds(Holds::Text) {
+    m_text = new std::u16string(std::move(text));
+}
 
 VCardValue::VCardValue(ValueType type, std::vector<unsigned char> bytes)
-    : m_type(type), m_data(std::move(bytes)) {}
+    : m_type(type), m_holds(Holds::Bytes) {
+    m_bytes = new std::vector<unsigned char>(std::move(bytes));
+}
 
-VCardValue::VCardValue(std::unique_ptr<VCardNode> node)
-    : m_type(ValueType::Next), m_data(std::move(node)) {}
+VCardValue::VCardValue(std::unique_ptr<VCardNode> node) : m_type(ValueType::Next) {
+    if (!node) return;
+    m_holds = Holds::HeapNode;
+    m_node = node.release();
+}
 
-VCardValue::VCardValue(std::unique_ptr<VCardObject> card)
-    : m_type(ValueType::Next), m_data(std::move(card)) {}
+VCardValue::VCardValue(std::unique_ptr<VCardObject> card) : m_type(ValueType::Next) {
+    if (!card) return;
+    m_holds = Holds::Card;
+    m_card = card.release();
+}
 
-VCardValue::VCardValue(VCardValue&&) noexcept = default;
-VCardValue& VCardValue::operator=(VCardValue&&) noexcept = default;
-VCardValue::~VCardValue() = default;
+VCardValue VCardValue::InArena(VCardNode* node) {
+    VCardValue value(ValueType::Next);
+    value.m_holds = Holds::ArenaNode;
+    value.m_node = node;
+    return value;
+}
+
+VCardValue VCardValue::InArena(const char16_t* units, std::uint32_t count) {
+    VCardValue value(ValueType::StrIdx);
+    value.m_holds = Holds::ArenaText;
+    value.m_units = units;
+    value.m_unitCount = count;
+    return value;
+}
+
+const std::u16string* VCardValue::Text() const {
+    if (m_holds == Holds::Text) return m_text;
+    if (m_holds != Holds::ArenaText) return nullptr;
+    if (!m_string) m_string = new std::u16string(m_units, m_unitCount);
+    return m_string;
+}
+
+void VCardValue::Release() noexcept {
+    switch (m_holds) {
+        case Holds::Nothing:
+            break;
+        case Holds::Text:
+            delete m_text;
+            break;
+        case Holds::ArenaText:
+            delete m_string;
+            m_string = nullptr;
+            break;
+        case Holds::Bytes:
+            delete m_bytes;
+            break;
+        case Holds::HeapNode:
+            delete m_node;
+            break;
+        case Holds::ArenaNode:
+            m_node->~VCardNode();
+            break;
+        case Holds::Card:
+            delete m_card;
+            break;
+    }
+    m_holds = Holds::Nothing;
+}
 
 std::string_view VCardValue::Type() const { return TypeName(m_type); }
 
 std::size_t VCardValue::Size() const {
-    if (const auto* text = Text()) return 2 * (text->size() + 1);
-    if (const auto* bytes = std::get_if<std::vector<unsigned char>>(&m_data)) return bytes->size();
+    if (IsText()) return 2 * (Units().size() + 1);
+    if (m_holds == Holds::Bytes) return m_bytes->size();
     return 0;
 }
 
 const std::vector<unsigned char>& VCardValue::Bytes() const {
     static const std::vector<unsigned char> none;
-    const auto* bytes = std::get_if<std::vector<unsigned char>>(&m_data);
-    return bytes ? *bytes : none;
-}
-
-VCardNode* VCardValue::Node() const {
-    const auto* node = std::get_if<std::unique_ptr<VCardNode>>(&m_data);
-    return node ? node->get() : nullptr;
-}
-
-VCardObject* VCardValue::Card() const {
-    const auto* card = std::get_if<std::unique_ptr<VCardObject>>(&m_data);
-    return card ? card->get() : nullptr;
+    return m_holds == Holds::Bytes ? *m_bytes : none;
 }
 
 std::string_view TypeName(ValueType type) {

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace vcard {
 
+class CardArena;
 class VCardNode;
 class VCardObject;
 
@@ -19,15 +20,27 @@ enum class ValueType : unsigned char { Null, StrIdx, Flags, Next, Gif, Wav, Octe
 // and a NextType value owns the node or the whole card (an agent) that it leads to.
 class VCardValue {
   public:
-    VCardValue();
-    explicit VCardValue(ValueType type);
+    VCardValue() : m_type(ValueType::Null) {}
+    explicit VCardValue(ValueType type) : m_type(type) {}
     explicit VCardValue(std::u16string text);
     VCardValue(ValueType type, std::vector<unsigned char> bytes);
     explicit VCardValue(std::unique_ptr<VCardNode> node);
     explicit VCardValue(std::unique_ptr<VCardObject> card);
-    VCardValue(VCardValue&&) noexcept;
-    VCardValue& operator=(VCardValue&&) noexcept;
-    ~VCardValue();
+    // A child node that lives in a card's arena: the value ends its life but the memory goes
+    // with the arena. Used by the card's own nodes for the nodes they add below them.
+    static VCardValue InArena(VCardNode* node);
+    // A text whose units live in a card's arena (or anywhere that outlives the value); at
+    // most UINT32_MAX units.
+    static VCardValue InArena(const char16_t* units, std::uint32_t count);
+    VCardValue(VCardValue&& other) noexcept { TakeFrom(other); }
+    VCardValue& operator=(VCardValue&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            TakeFrom(other);
+        }
+        return *this;
+    }
+    ~VCardValue() { Reset(); }
 
     ValueType Kind() const { return m_type; }
     // The fixed type name, such as the name of StrIdxType.
@@ -35,19 +48,55 @@ class VCardValue {
     // Size in bytes: 2 * (units + 1) for text, the byte count for bytes, otherwise 0.
     std::size_t Size() const;
 
-    // The text's units without the terminating zero; null unless this is a text value.
-    const std::u16string* Text() const { return std::get_if<std::u16string>(&m_data); }
+    // The text's units without the terminating zero; null unless this is a text value. For a
+    // text kept in a card's arena the string is made on the first request and kept.
+    const std::u16string* Text() const;
+    // The text's units without the terminating zero, with no copy; empty unless text.
+    std::u16string_view Units() const {
+        if (m_holds == Holds::ArenaText) return {m_units, m_unitCount};
+        if (m_holds == Holds::Text) return *m_text;
+        return {};
+    }
+    bool IsText() const { return m_holds == Holds::Text || m_holds == Holds::ArenaText; }
     // The bytes of a picture, sound or octets value; empty for other kinds.
     const std::vector<unsigned char>& Bytes() const;
     // The child node or agent card of a NextType value; null otherwise.
-    VCardNode* Node() const;
-    VCardObject* Card() const;
+    VCardNode* Node() const {
+        return m_holds == Holds::HeapNode || m_holds == Holds::ArenaNode ? m_node : nullptr;
+    }
+    VCardObject* Card() const { return m_holds == Holds::Card ? m_card : nullptr; }
 
   private:
-    ValueType m_type = ValueType::Null;
-    std::variant<std::monostate, std::u16string, std::vector<unsigned char>,
-                 std::unique_ptr<VCardNode>, std::unique_ptr<VCardObject>>
-        m_data;
+    // What the value holds, and so how it is released. Every kind is held through a pointer,
+    // so a value moves by copying its fields.
+    enum class Holds : unsigned char { Nothing, Text, ArenaText, Bytes, HeapNode, ArenaNode, Card };
+
+    void Reset() noexcept {
+        if (m_holds != Holds::Nothing) Release();
+    }
+    void Release() noexcept;
+    void TakeFrom(VCardValue& other) noexcept {
+        m_type = other.m_type;
+        m_holds = other.m_holds;
+        m_unitCount = other.m_unitCount;
+        m_node = other.m_node;
+        m_string = other.m_string;
+        other.m_holds = Holds::Nothing;
+    }
+
+    ValueType m_type;
+    Holds m_holds = Holds::Nothing;
+    // The units of an arena text.
+    std::uint32_t m_unitCount = 0;
+    union {
+        std::u16string* m_text;
+        std::vector<unsigned char>* m_bytes;
+        VCardNode* m_node = nullptr;
+        VCardObject* m_card;
+        const char16_t* m_units;
+    };
+    // The string Text() hands out for an arena text, made when first asked for.
+    mutable std::u16string* m_string = nullptr;
 };
 
 // The fixed type name of a kind of value.

@@ -11,11 +11,16 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/registry/Registry.h"
 #include "store/CAddresses.h"
+#include "support/ModalDriver.h"
 #include "support/TempDir.h"
 
 #include <QColor>
+#include <QDialog>
 #include <QImage>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -235,11 +240,20 @@ TEST_F(ControlModuleTest, ThePropertyPageClassMakesTheEmptyGeneralPage) {
     EXPECT_EQ(info.width, 250);
     EXPECT_EQ(info.height, 62);
 
-    ModalCloser closer;
+    testing_support::ModalDriver driver;
+    bool shown = false;
+    driver.Then([&](QWidget* frame) {
+        shown = true;
+        EXPECT_EQ(frame->windowTitle(), "Velmora Control Properties");
+        auto* tabs = frame->findChild<QTabWidget*>();
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_EQ(tabs->count(), 1);
+        EXPECT_EQ(tabs->tabText(0), "General");
+        EXPECT_TRUE(tabs->widget(0)->findChildren<QLabel*>().isEmpty()) << "the page is empty";
+        testing_support::Click(frame, "ctl1");
+    });
     EXPECT_EQ(page->ShowFrame(nullptr), S_OK);
-    ASSERT_EQ(closer.titles.size(), 1);
-    EXPECT_EQ(closer.titles[0], "Velmora Control Properties");
-    EXPECT_TRUE(closer.texts.isEmpty()) << "the page has no controls";
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(ControlModuleTest, TheDispatchInterfaceRefusesWrongMembersCountsAndTypes) {
@@ -359,20 +373,35 @@ TEST_F(ControlModuleTest, AStoreFailureInAddUserEndsTheCallWithItsMessage) {
 TEST_F(ControlModuleTest, AnUnusableDatabaseLeavesAControlWithoutStoreWhoseAboutBoxStillWorks) {
     const std::string garbage(4096, '\x5A');
     m_dir.WriteFile("address.mdb", garbage);
-    ModalCloser closer;
+    testing_support::ModalDriver driver;
+    QString storeMessage;
+    driver.Then([&](QWidget* box) {
+        auto* message = qobject_cast<QMessageBox*>(box);
+        ASSERT_NE(message, nullptr);
+        storeMessage = message->text();
+        message->accept();
+    });
     HRESULT created = E_FAIL;
     auto control = CreateControl(&created);
     ASSERT_EQ(created, S_OK);
-    EXPECT_EQ(closer.titles.size(), 1) << "the store tells why it could not open";
+    EXPECT_FALSE(storeMessage.isEmpty()) << "the store tells why it could not open";
+    // No step is left: a sheet opening now would fail the test.
     EXPECT_TRUE(Call(control.get(), "DoMainDialog").boolVal);
-    EXPECT_EQ(closer.titles.size(), 1) << "no sheet without a store";
     EXPECT_FALSE(Call(control.get(), "AddUser", AddUserArgs("Ann Smith", "10.0.0.1")).boolVal);
     EXPECT_EQ(m_dir.ReadFile("address.mdb"), garbage);
 
+    bool aboutShown = false;
+    driver.Then([&](QWidget* about) {
+        aboutShown = true;
+        EXPECT_EQ(about->windowTitle(), "About Velmora Control");
+        QStringList texts;
+        for (auto* label : about->findChildren<QLabel*>()) texts << label->text();
+        EXPECT_TRUE(texts.contains("Velmora Control, Version 1.0"))
+            << texts.join('|').toStdString();
+        testing_support::Click(about, "ctl1");
+    });
     Call(control.get(), "AboutBox");
-    ASSERT_EQ(closer.titles.size(), 2);
-    EXPECT_EQ(closer.titles[1], "About Velmora Control");
-    EXPECT_TRUE(closer.texts.contains("Velmora Control, Version 1.0"));
+    EXPECT_TRUE(aboutShown);
 }
 
 TEST_F(ControlModuleTest, DatabasePathMarksModifiedAndIsNotPersisted) {
@@ -432,6 +461,32 @@ TEST_F(ControlModuleTest, DatabasePathSelectsTheFileAndEachInstanceKeepsItsOwnSt
     CAddresses firstFile((m_dir / "first.mdb").string());
     ASSERT_TRUE(firstFile.OpenOrCreate());
     EXPECT_EQ(firstFile.GetNextFreeID(), 2);
+}
+
+TEST_F(ControlModuleTest, ADatabasePathThatCannotBeOpenedIsReportedAndLeavesNoStore) {
+    auto control = CreateControl();
+    ASSERT_TRUE(control);
+    const std::string garbage(4096, '\x5A');
+    m_dir.WriteFile("broken.mdb", garbage);
+    Call(control.get(), "DatabasePath", {Variant::Text("broken.mdb")});
+
+    testing_support::ModalDriver driver;
+    bool reported = false;
+    driver.Then([&](QWidget* box) {
+        reported = qobject_cast<QMessageBox*>(box) != nullptr;
+        static_cast<QDialog*>(box)->accept();
+    });
+    EXPECT_FALSE(Call(control.get(), "AddUser", AddUserArgs("Ann Smith", "10.0.0.1")).boolVal);
+    EXPECT_TRUE(reported);
+    // Asking again for the same file does not repeat the message; no sheet opens.
+    EXPECT_TRUE(Call(control.get(), "DoMainDialog").boolVal);
+    EXPECT_FALSE(Call(control.get(), "AddUser", AddUserArgs("Ann Smith", "10.0.0.1")).boolVal);
+    EXPECT_EQ(m_dir.ReadFile("broken.mdb"), garbage);
+
+    // Another file brings the store back.
+    Call(control.get(), "DatabasePath", {Variant::Text("good.mdb")});
+    EXPECT_TRUE(Call(control.get(), "AddUser", AddUserArgs("Ann Smith", "10.0.0.1")).boolVal);
+    EXPECT_EQ(ReadRow(m_dir / "good.mdb", 1).Name, "Ann Smith");
 }
 
 TEST_F(ControlModuleTest, DrawsAWhiteFieldWithAnInscribedEllipse) {

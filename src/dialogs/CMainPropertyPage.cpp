@@ -1,12 +1,320 @@
 #include "dialogs/CMainPropertyPage.h"
 
+#include "control/CControlEvents.h"
+#include "dialogs/CDropProgressDialog.h"
+#include "dialogs/CUserPropertySheet.h"
+#include "dialogs/PictureLoader.h"
+#include "platform/messagebox/MessageBox.h"
 #include "resources/Resources.h"
+#include "store/CAddresses.h"
+#include "ui/CDataExchange.h"
+#include "ui/CWaitCursor.h"
+#include "ui/Notifications.h"
+#include "vcard/CVCardDropImport.h"
+
+#include <QListView>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace {
+
+constexpr int IDC_FIND = 1024;
+constexpr int IDC_ADDRESS_LIST = 1046;
+constexpr int IDC_NEW = 1015;
+constexpr int IDC_EDIT = 1016;
+constexpr int IDC_DELETE = 1017;
+constexpr int IDC_CALL = 1020;
+constexpr int IDC_SUMMARY_NAME = 1021;
+constexpr int IDC_SUMMARY_ADDRESS = 1022;
+constexpr int IDC_SUMMARY_CONNECT_TYPE = 1023;
+constexpr int IDC_PICTURE = 1033;
+
+// The online lookup's time-out timer.
+constexpr int kLookupTimer = 123;
+
+AddressList* g_publishedList = nullptr;
+CAddresses* g_publishedStore = nullptr;
+
+std::string TrimRight(std::string text) {
+    text.erase(text.find_last_not_of(" \t\r\n\v\f") + 1);
+    return text;
+}
+
+bool IsDirectoryName(const std::string& address) { return address.find('@') != std::string::npos; }
+
+// Items added between the two calls are sorted once, so a large book fills quickly.
+class ListFill {
+  public:
+    explicit ListFill(ui::CListBox& list) : m_list(list) { m_list.BeginFill(); }
+    ~ListFill() { m_list.EndFill(); }
+    ListFill(const ListFill&) = delete;
+    ListFill& operator=(const ListFill&) = delete;
+
+  private:
+    ui::CListBox& m_list;
+};
+
+// A right-button press leaves the list's selection alone, as the platform's list box does; the
+// context menu that follows picks the item under the pointer itself.
+class RightPressFilter final : public QObject {
+  public:
+    explicit RightPressFilter(QObject* parent) : QObject(parent) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress &&
+            event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+    }
+};
+
+}  // namespace
 
 CMainPropertyPage::CMainPropertyPage()
-    : CPropertyPage(*resources::FindDialog(resources::IDD_ADDRESS_BOOK)) {}
+    : CPropertyPage(*resources::FindDialog(resources::IDD_ADDRESS_BOOK)) {
+    g_publishedList = &m_addressListAdapter;
+}
+
+CMainPropertyPage::~CMainPropertyPage() {
+    if (g_publishedList == &m_addressListAdapter) g_publishedList = nullptr;
+    if (m_pAddresses != nullptr && g_publishedStore == m_pAddresses) g_publishedStore = nullptr;
+}
+
+void CMainPropertyPage::SetAddressStore(CAddresses* addresses) {
+    m_pAddresses = addresses;
+    g_publishedStore = addresses;
+}
+
+AddressList* CMainPropertyPage::PublishedAddressList() { return g_publishedList; }
+
+CAddresses* CMainPropertyPage::PublishedAddressStore() { return g_publishedStore; }
 
 bool CMainPropertyPage::OnInitDialog() {
     CPropertyPage::OnInitDialog();
+    // The summary's texts change; their labels name them.
+    const std::pair<int, const char*> names[] = {{IDC_PICTURE, "Picture"},
+                                                 {IDC_SUMMARY_NAME, "Name"},
+                                                 {IDC_SUMMARY_ADDRESS, "Address"},
+                                                 {IDC_SUMMARY_CONNECT_TYPE, "Connection Type"},
+                                                 {IDC_ADDRESS_LIST, "Address list"}};
+    for (const auto& [id, name] : names) {
+        if (QWidget* control = GetDlgItem(id)) control->setAccessibleName(name);
+    }
+    if (QListView* view = m_addressList.GetListView())
+        view->viewport()->installEventFilter(new RightPressFilter(view->viewport()));
+    FillList();
     CancelToClose();
+    RefreshSummary();
+    DragAcceptFiles();
     return true;
+}
+
+void CMainPropertyPage::FillList() {
+    ui::CWaitCursor wait;
+    if (m_pAddresses == nullptr || !m_pAddresses->IsOpen()) return;
+    ListFill fill(m_addressList);
+    m_pAddresses->FillAddressList(m_addressListAdapter);
+}
+
+void CMainPropertyPage::DoDataExchange(ui::CDataExchange* pDX) {
+    // Writing never fails a check, so the flag is always cleared again below.
+    m_writingFields = !pDX->m_bSaveAndValidate;
+    ui::DDX_Control(pDX, IDC_PICTURE, m_picture);
+    ui::DDX_Control(pDX, IDC_ADDRESS_LIST, m_addressList);
+    ui::DDX_Control(pDX, IDC_SUMMARY_ADDRESS, m_summaryAddressControl);
+    ui::DDX_Control(pDX, IDC_SUMMARY_NAME, m_summaryNameControl);
+    ui::DDX_Control(pDX, IDC_CALL, m_callButton);
+    ui::DDX_Text(pDX, IDC_SUMMARY_NAME, m_summaryName);
+    ui::DDX_Text(pDX, IDC_SUMMARY_ADDRESS, m_summaryAddress);
+    ui::DDX_Text(pDX, IDC_FIND, m_findText);
+    ui::DDX_Text(pDX, IDC_SUMMARY_CONNECT_TYPE, m_summaryConnectType);
+    m_writingFields = false;
+}
+
+bool CMainPropertyPage::OnCommand(int id, int notifyCode) {
+    switch (id) {
+        case IDC_FIND:
+            if (notifyCode != ui::EN_CHANGE) break;
+            if (!m_writingFields) OnFindTextChanged();
+            return true;
+        case IDC_ADDRESS_LIST:
+            if (notifyCode == ui::LBN_SELCHANGE) {
+                RefreshSummary();
+                return true;
+            }
+            if (notifyCode == ui::LBN_DBLCLK) {
+                OnEdit();
+                return true;
+            }
+            break;
+        case IDC_NEW:
+        case IDC_EDIT:
+        case IDC_DELETE:
+        case IDC_CALL:
+            if (notifyCode != ui::BN_CLICKED) break;
+            if (id == IDC_NEW) OnNew();
+            if (id == IDC_EDIT) OnEdit();
+            if (id == IDC_DELETE) OnDelete();
+            if (id == IDC_CALL) OnCall();
+            return true;
+        default:
+            break;
+    }
+    return CPropertyPage::OnCommand(id, notifyCode);
+}
+
+bool CMainPropertyPage::SeekSelected() {
+    const int selected = m_addressList.GetCurSel();
+    return selected >= 0 && m_pAddresses != nullptr &&
+           m_pAddresses->SeekID(m_addressList.GetItemData(selected));
+}
+
+void CMainPropertyPage::RefreshSummary() {
+    AbortOnlineLookup();
+    if (!SeekSelected()) {
+        m_summaryName.clear();
+        m_summaryAddress.clear();
+        m_summaryConnectType.clear();
+        m_summaryNameControl.EnableWindow(false);
+        m_summaryAddressControl.EnableWindow(false);
+        m_callButton.EnableWindow(false);
+        m_picture.SetBitmap(PictureLoader::DefaultPicture());
+    } else {
+        m_summaryName = m_pAddresses->GetName();
+        m_summaryAddress = TrimRight(m_pAddresses->GetAddress());
+        m_summaryConnectType = m_pAddresses->GetConnectType();
+        m_summaryNameControl.EnableWindow(true);
+        m_summaryAddressControl.EnableWindow(true);
+        // The host is asked only about a plain address; a directory name is looked up on Call.
+        const bool callable =
+            !m_summaryAddress.empty() &&
+            (IsDirectoryName(m_summaryAddress) ||
+             (m_pEvents != nullptr &&
+              m_pEvents->VerifyAddress(m_summaryAddress, m_pAddresses->GetConnectType())));
+        m_callButton.EnableWindow(callable);
+        m_picture.SetBitmap(
+            PictureLoader::LoadOrDefault(m_pAddresses->GetPicture(), m_picture.GetClientSize()));
+    }
+    UpdateData(false);
+}
+
+void CMainPropertyPage::OnFindTextChanged() {
+    UpdateData(true);
+    const int found = m_addressList.FindStringPrefix(-1, m_findText);
+    if (found == ui::LB_ERR) {
+        m_addressList.SetCurSel(-1);
+        return;
+    }
+    if (found == m_addressList.GetCurSel()) return;
+    m_addressList.SetCurSel(found);
+    RefreshSummary();
+}
+
+void CMainPropertyPage::OnNew() {
+    if (m_pAddresses == nullptr || !m_pAddresses->IsOpen()) return;
+    CUserPropertySheet sheet(nullptr);
+    sheet.SetName(m_findText);
+    if (sheet.DoModal() != ui::IDOK) return;
+
+    const std::int32_t id = m_pAddresses->GetNextFreeID();
+    m_pAddresses->NewRecord();
+    m_pAddresses->SetName(sheet.GetName());
+    m_pAddresses->SetAddress(sheet.GetAddress());
+    m_pAddresses->SetID(id);
+    m_pAddresses->SetConnectType(sheet.GetConnectType());
+    m_pAddresses->SetPicture(sheet.GetPicture());
+    m_pAddresses->SetNotes(sheet.GetNotes());
+    const int index = m_addressList.AddString(m_pAddresses->GetName());
+    m_addressList.SetItemData(index, m_pAddresses->GetID());
+    m_addressList.SetCurSel(index);
+    try {
+        m_pAddresses->SaveRecord();
+    } catch (...) {
+        // The entry is not in the store, so it must not stay in the list either.
+        m_addressList.DeleteString(index);
+        throw;
+    }
+    RefreshSummary();
+}
+
+void CMainPropertyPage::OnEdit() {
+    const int selected = m_addressList.GetCurSel();
+    if (!SeekSelected()) return;
+    CUserPropertySheet sheet(nullptr);
+    sheet.SetName(m_pAddresses->GetName());
+    sheet.SetAddress(m_pAddresses->GetAddress());
+    sheet.SetConnectType(m_pAddresses->GetConnectType());
+    sheet.SetPicture(m_pAddresses->GetPicture());
+    sheet.SetNotes(m_pAddresses->GetNotes());
+    if (sheet.DoModal() != ui::IDOK) return;
+
+    m_pAddresses->EditRecord();
+    m_pAddresses->SetName(sheet.GetName());
+    m_pAddresses->SetAddress(sheet.GetAddress());
+    m_pAddresses->SetConnectType(sheet.GetConnectType());
+    m_pAddresses->SetPicture(sheet.GetPicture());
+    m_pAddresses->SetNotes(sheet.GetNotes());
+    m_pAddresses->SaveRecord();
+    m_addressList.DeleteString(selected);
+    const int index = m_addressList.AddString(m_pAddresses->GetName());
+    m_addressList.SetItemData(index, m_pAddresses->GetID());
+    m_addressList.SetCurSel(index);
+    RefreshSummary();
+}
+
+void CMainPropertyPage::OnDelete() {
+    const int selected = m_addressList.GetCurSel();
+    if (!SeekSelected()) return;
+    m_pAddresses->DeleteRecord();
+    m_addressList.DeleteString(selected);
+    m_addressList.SetCurSel(-1);
+    RefreshSummary();
+}
+
+void CMainPropertyPage::OnCall() {
+    if (m_pAddresses == nullptr) return;
+    const std::string address = m_pAddresses->GetAddress();
+    if (IsDirectoryName(address)) {
+        StartOnlineLookup(address);
+        return;
+    }
+    const std::string name = m_pAddresses->GetName();
+    const std::string connectType = m_pAddresses->GetConnectType();
+    m_callButton.EnableWindow(false);
+    m_addressList.EnableWindow(false);
+    if (m_pEvents != nullptr)
+        m_pEvents->CallUser(name, address, connectType, "", "", false, false, false, false, 0);
+}
+
+void CMainPropertyPage::OnContextMenu(QWidget* control, QPoint globalPos) {
+    if (control == nullptr || control != m_addressList.GetWidget()) return;
+    const ui::MenuTemplate* menu = resources::FindMenu(resources::IDR_ADDRESS_LIST_MENU);
+    if (menu == nullptr || menu->popups.empty()) return;
+    // The pop-up belongs to the first window up from the page that is not a child: the sheet.
+    QWidget* owner = GetWindow();
+    while (owner != nullptr && !owner->isWindow()) owner = owner->parentWidget();
+    m_addressList.SetCurSel(m_addressList.ItemFromPoint(control->mapFromGlobal(globalPos)));
+    TrackPopupMenu(menu->popups.front(), globalPos, owner);
+}
+
+void CMainPropertyPage::OnDropFiles(const std::vector<std::string>& paths) {
+    if (m_pAddresses == nullptr || !m_pAddresses->IsOpen()) return;
+    CDropProgressDialog progress(GetWindow());
+    vcard::CVCardDropImport import(*m_pAddresses, m_addressListAdapter, &progress);
+    import.Import(paths);
+}
+
+void CMainPropertyPage::StartOnlineLookup([[maybe_unused]] const std::string& address) {
+    if (m_ulsConnections.empty()) {
+        m_bWaiting = false;
+        platform::ShowMessageBox(resources::LoadString(resources::IDS_NO_ULS_SERVER),
+                                 resources::LoadString(resources::IDS_NO_ULS_SERVER_CAPTION),
+                                 platform::MB_OK, GetWindow());
+    }
+}
+
+void CMainPropertyPage::AbortOnlineLookup() {
+    if (!m_bWaiting) return;
+    platform::ShowMessageBox("Call aborted by user", "Address Book", platform::MB_OK, GetWindow());
+    KillTimer(kLookupTimer);
+    m_bWaiting = false;
 }

@@ -1,24 +1,87 @@
 #pragma once
 
+#include "dialogs/CAddressListBox.h"
+#include "ui/CButton.h"
+#include "ui/CListBox.h"
 #include "ui/CPropertyPage.h"
+#include "ui/CStatic.h"
 
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AddressList;
 class CAddresses;
 class CControlEvents;
+class CUlsConnection;
 
-// The Personal Address Book page (template 106), the main sheet's first page.
+// The Personal Address Book page (template 106), the main sheet's first page: the sorted list of
+// every entry, a find box that selects the first entry whose name begins with what is typed, a
+// summary of the selected entry, and New, Edit, Delete and Call. The page object lives as long
+// as the control and keeps its texts across showings; its window is made anew each time.
 class CMainPropertyPage : public ui::CPropertyPage {
   public:
     CMainPropertyPage();
+    ~CMainPropertyPage() override;
 
     void SetControlEvents(CControlEvents* events) { m_pEvents = events; }
-    void SetAddressStore(CAddresses* addresses) { m_pAddresses = addresses; }
+    // Also publishes the store process-wide for the ULS search page's Add.
+    void SetAddressStore(CAddresses* addresses);
     CControlEvents* GetControlEvents() const { return m_pEvents; }
     CAddresses* GetAddressStore() const { return m_pAddresses; }
 
+    // The address list and store of the last page constructed and the last store handed over;
+    // null once their page is gone. The list works on the page's list box while its window
+    // exists and is empty otherwise.
+    static AddressList* PublishedAddressList();
+    static CAddresses* PublishedAddressStore();
+
+    // The page's own list, the one it publishes.
+    AddressList& GetAddressList() { return m_addressListAdapter; }
+
+    // Looks up a directory name on the ULS servers before calling it.
+    void StartOnlineLookup(const std::string& address);
+    // Ends a lookup that is waiting for an answer, telling the user; otherwise does nothing.
+    void AbortOnlineLookup();
+    bool IsWaitingForLookup() const { return m_bWaiting; }
+
   protected:
     bool OnInitDialog() override;
+    void DoDataExchange(ui::CDataExchange* pDX) override;
+    bool OnCommand(int id, int notifyCode) override;
+    void OnContextMenu(QWidget* control, QPoint globalPos) override;
+    // vCard files dropped from the desktop become entries, each selected without the summary.
+    void OnDropFiles(const std::vector<std::string>& paths) override;
 
   private:
+    void RefreshSummary();
+    void FillList();
+    void OnFindTextChanged();
+    void OnNew();
+    void OnEdit();
+    void OnDelete();
+    void OnCall();
+    // The selected item's row made current in the store; false when there is none.
+    bool SeekSelected();
+
+    ui::CStatic m_picture;
+    ui::CListBox m_addressList;
+    ui::CStatic m_summaryAddressControl;
+    ui::CStatic m_summaryNameControl;
+    ui::CButton m_callButton;
+    std::string m_summaryName;
+    std::string m_summaryAddress;
+    std::string m_findText;
+    std::string m_summaryConnectType;
+    // One open connection per usable ULS server; the directory client fills it. While it is
+    // empty every lookup ends with the no-server message.
+    std::list<std::shared_ptr<CUlsConnection>> m_ulsConnections;
+    bool m_bWaiting = false;
     CControlEvents* m_pEvents = nullptr;
     CAddresses* m_pAddresses = nullptr;
+
+    CAddressListBox m_addressListAdapter{m_addressList};
+    // Set while the fields are written into the controls: those changes are not the user's.
+    bool m_writingFields = false;
 };

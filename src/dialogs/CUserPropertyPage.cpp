@@ -1,0 +1,107 @@
+#include "dialogs/CUserPropertyPage.h"
+
+#include "dialogs/CUserSheetEvents.h"
+#include "dialogs/PictureLoader.h"
+#include "platform/messagebox/MessageBox.h"
+#include "resources/Resources.h"
+#include "ui/CDataExchange.h"
+#include "ui/Notifications.h"
+#include "ui/OpenFileDialog.h"
+
+namespace {
+
+constexpr int IDC_NAME = 1031;
+constexpr int IDC_ADDRESS = 1032;
+constexpr int IDC_PICTURE = 1033;
+constexpr int IDC_SELECT_PICTURE = 1008;
+constexpr int IDC_PREVIEW = 1049;
+
+}  // namespace
+
+CUserPropertyPage::CUserPropertyPage()
+    : CPropertyPage(*resources::FindDialog(resources::IDD_USER_GENERAL)) {}
+
+bool CUserPropertyPage::OnInitDialog() {
+    CPropertyPage::OnInitDialog();
+    if (QWidget* preview = GetDlgItem(IDC_PREVIEW)) preview->setAccessibleName("Preview");
+    RefreshPreview();
+    return true;
+}
+
+void CUserPropertyPage::DoDataExchange(ui::CDataExchange* pDX) {
+    // Writing never fails a check, so the flag is always cleared again below.
+    m_writingFields = !pDX->m_bSaveAndValidate;
+    ui::DDX_Control(pDX, IDC_NAME, m_nameBox);
+    ui::DDX_Control(pDX, IDC_ADDRESS, m_addressBox);
+    ui::DDX_Control(pDX, IDC_PREVIEW, m_preview);
+    ui::DDX_Text(pDX, IDC_NAME, m_name);
+    ui::DDV_MaxChars(pDX, m_name, kMaxChars);
+    ui::DDX_Text(pDX, IDC_ADDRESS, m_address);
+    ui::DDV_MaxChars(pDX, m_address, kMaxChars);
+    ui::DDX_Text(pDX, IDC_PICTURE, m_picture);
+    ui::DDV_MaxChars(pDX, m_picture, kMaxChars);
+    m_writingFields = false;
+}
+
+bool CUserPropertyPage::OnCommand(int id, int notifyCode) {
+    if (id == IDC_NAME && notifyCode == ui::EN_CHANGE) {
+        OnNameChanged();
+        return true;
+    }
+    if (id == IDC_ADDRESS && notifyCode == ui::EN_CHANGE) {
+        OnAddressChanged();
+        return true;
+    }
+    if (id == IDC_SELECT_PICTURE && notifyCode == ui::BN_CLICKED) {
+        OnSelectPicture();
+        return true;
+    }
+    return CPropertyPage::OnCommand(id, notifyCode);
+}
+
+// A failed read (a picture path over the limit) has shown its message; the texts read before
+// it are current, so the sheet still hears of the change.
+void CUserPropertyPage::OnNameChanged() {
+    if (m_writingFields || m_pEvents == nullptr) return;
+    UpdateData(true);
+    m_pEvents->NameChanged(m_name);
+}
+
+void CUserPropertyPage::OnAddressChanged() {
+    if (m_writingFields || m_pEvents == nullptr) return;
+    UpdateData(true);
+    m_pEvents->AddressChanged(m_address);
+}
+
+void CUserPropertyPage::OnSelectPicture() {
+    ui::OpenFileOptions options;
+    options.owner = nullptr;
+    options.flags = 0;
+    options.defaultExtension = "bmp";
+    options.initialFileName = "*.bmp";
+    // The dialog shows each filter's patterns after its text: "Windows Bitmaps (*.bmp)".
+    options.filters = {{"Windows Bitmaps", "*.bmp"},
+                       {"All pictures", PictureLoader::ReadablePatterns()}};
+    const std::optional<std::string> chosen = ui::GetOpenFileName(options);
+    if (!chosen) return;
+    m_picture = chosen->empty() ? std::string(" ") : *chosen;
+    UpdateData(false);
+    RefreshPreview();
+}
+
+void CUserPropertyPage::RefreshPreview() {
+    m_preview.SetBitmap(PictureLoader::LoadOrDefault(m_picture, m_preview.GetClientSize()));
+}
+
+bool CUserPropertyPage::Refuse(int messageId) {
+    platform::ShowMessageBox(resources::LoadString(messageId),
+                             resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION),
+                             platform::MB_OK, GetWindow());
+    return false;
+}
+
+bool CUserPropertyPage::OnApply() {
+    if (m_name.empty()) return Refuse(resources::IDS_NAME_BLANK);
+    if (m_address.empty()) return Refuse(resources::IDS_ADDRESS_BLANK);
+    return CPropertyPage::OnApply();
+}

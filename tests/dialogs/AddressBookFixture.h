@@ -1,0 +1,135 @@
+#pragma once
+
+// What the address book page tests share: a real address.mdb in a fresh current directory, a
+// host that answers VerifyAddress from a rule and records CallUser, the main sheet on top, and
+// user actions on the page's controls.
+#include "control/CControlEvents.h"
+#include "dialogs/CMainPropertyPage.h"
+#include "dialogs/CMainPropertySheet.h"
+#include "store/AddressRecord.h"
+#include "store/CAddresses.h"
+#include "support/ModalDriver.h"
+#include "support/RecordingMessageBox.h"
+#include "support/TempDir.h"
+#include "ui/CPropertySheet.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct CallRecord {
+    std::string name, address, connectType, videoFormat, audioFormat;
+    bool sendAudio, receiveAudio, sendVideo, receiveVideo;
+    std::int16_t maxBandwidth;
+};
+
+// The host of these tests: CallUser closes the sheet as the control does, then records.
+class TestHost final : public CControlEvents {
+  public:
+    bool VerifyAddress(const std::string& address, const std::string& connectType) override {
+        verified.push_back({address, connectType});
+        return rule ? rule(address, connectType) : false;
+    }
+    void CallUser(const std::string& name, const std::string& address,
+                  const std::string& connectType, const std::string& videoFormat,
+                  const std::string& audioFormat, bool sendAudio, bool receiveAudio, bool sendVideo,
+                  bool receiveVideo, std::int16_t maxBandwidth) override {
+        if (sheet != nullptr) sheet->PressButton(ui::PSBTN_CANCEL);
+        calls.push_back({name, address, connectType, videoFormat, audioFormat, sendAudio,
+                         receiveAudio, sendVideo, receiveVideo, maxBandwidth});
+    }
+
+    std::function<bool(const std::string&, const std::string&)> rule;
+    std::vector<std::pair<std::string, std::string>> verified;
+    std::vector<CallRecord> calls;
+    ui::CPropertySheet* sheet = nullptr;
+};
+
+class AddressBookTest : public ::testing::Test {
+  protected:
+    AddressBookTest() : cwd(folder.Path()) {}
+
+    void SetUp() override {
+        store = std::make_unique<CAddresses>("");
+        ASSERT_TRUE(store->OpenOrCreate());
+    }
+
+    void AddEntry(std::int32_t id, const std::string& name, const std::string& address = "1234",
+                  const std::string& connectType = "Modem", const std::string& picture = "",
+                  const std::string& notes = "") {
+        store->NewRecord();
+        store->SetID(id);
+        store->SetName(name);
+        store->SetAddress(address);
+        store->SetConnectType(connectType);
+        store->SetPicture(picture);
+        store->SetNotes(notes);
+        store->SaveRecord();
+    }
+
+    std::optional<AddressRecord> Row(std::int32_t id) {
+        if (!store->SeekID(id)) return std::nullopt;
+        return store->GetRecord();
+    }
+
+    CMainPropertySheet& Sheet() {
+        if (!sheet) {
+            sheet = std::make_unique<CMainPropertySheet>(&host, store.get());
+            host.sheet = sheet.get();
+        }
+        return *sheet;
+    }
+    CMainPropertyPage& Page() { return *dynamic_cast<CMainPropertyPage*>(Sheet().GetPage(0)); }
+
+    // Shows the main sheet; `step` runs in it and must close it (Close() or a call).
+    int Show(ModalDriver::Step step) {
+        driver.Then(std::move(step));
+        return Sheet().DoModal();
+    }
+    void Close() { Sheet().PressButton(ui::PSBTN_OK); }
+
+    template <typename T = QWidget>
+    T* Control(int id) {
+        auto* control = dynamic_cast<T*>(Page().GetDlgItem(id));
+        if (control == nullptr) ADD_FAILURE() << "no control " << id;
+        return control;
+    }
+    QListView* List() { return Control<QListView>(1046); }
+    std::vector<std::string> ListTexts();
+    int Selected();
+    std::string SelectedText();
+    std::int32_t SelectedData();
+    std::string Summary(int id) { return Control<QLabel>(id)->text().toStdString(); }
+    bool CallEnabled() { return Control<QPushButton>(1020)->isEnabled(); }
+    bool ShowsDefaultPicture();
+
+    void Type(const QString& text);
+    void ClearFind();
+    void ClickItem(int row, Qt::MouseButton button = Qt::LeftButton);
+    void DoubleClickItem(int row);
+    // A right-click on an item as the desktop delivers it: the press, then the menu request.
+    void RightClickItem(int row, QPoint* globalPos = nullptr);
+    void ClickButton(int id);
+
+    TempDir folder;
+    CurrentDirectory cwd;
+    RecordingMessageBox boxes;
+    TestHost host;
+    std::unique_ptr<CAddresses> store;
+    ModalDriver driver;
+    std::unique_ptr<CMainPropertySheet> sheet;
+};
+
+}  // namespace testing_support

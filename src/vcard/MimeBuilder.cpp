@@ -9,12 +9,39 @@
 #include "vcard/VCardText.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vcard {
 namespace {
 
 bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The first CR, LF or (for quoted-printable) "=" in [from, end), or end. Sixteen bytes are
+// looked at together, never past the end.
+const char* FindUnfoldStop(const char* from, const char* end, bool quotedPrintable) {
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    // Without quoted-printable the "=" test looks for a line feed again.
+    const __m128i equals = _mm_set1_epi8(quotedPrintable ? '=' : '\n');
+    for (; end - from >= 16; from += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i found = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(block, lineFeed), _mm_cmpeq_epi8(block, carriageReturn)),
+            _mm_cmpeq_epi8(block, equals));
+        const int mask = _mm_movemask_epi8(found);
+        if (mask) return from + std::countr_zero(static_cast<unsigned>(mask));
+    }
+#endif
+    while (from < end && !IsLineEndByte(*from) && !(quotedPrintable && *from == '=')) ++from;
+    return from;
+}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -79,6 +106,9 @@ ValueType BytesTypeOf(std::string_view name, bool extension) {
     if (name == pdi::kSound) return ValueType::Wav;
     return ValueType::Null;
 }
+
+// The fixed name of the PREF flag.
+constexpr std::string_view kPrefFlag = VCARD_PDI("PREF");
 
 bool IsBase64Encoding(std::string_view value) {
     return EqualsAsciiIgnoreCase(value, "BASE64") || EqualsAsciiIgnoreCase(value, "B");
@@ -172,6 +202,12 @@ std::string_view MimeBuilder::Unfold(std::string_view raw, bool quotedPrintable)
     const char* p = raw.data();
     const char* const end = p + raw.size();
     while (p < end) {
+        // Plain runs are copied whole; only line ends and "=" need a look.
+        const char* special = FindUnfoldStop(p, end, quotedPrintable);
+        std::memcpy(out, p, static_cast<std::size_t>(special - p));
+        out += special - p;
+        p = special;
+        if (p == end) break;
         const char c = *p++;
         if (IsLineEndByte(c)) {
             // A folded line: the line end goes; vCard 3.0 and 4.0 also drop the one blank.
@@ -179,19 +215,18 @@ std::string_view MimeBuilder::Unfold(std::string_view raw, bool quotedPrintable)
             if (escapedText && p < end && IsBlank(*p)) ++p;
             continue;
         }
-        if (quotedPrintable && c == '=') {
-            if (p < end && IsLineEndByte(*p)) {
-                const char first = *p++;
-                if (p < end && IsLineEndByte(*p) && *p != first) ++p;
-                continue;  // soft line break
-            }
-            const int high = p < end ? HexDigit(p[0]) : -1;
-            const int low = p + 1 < end ? HexDigit(p[1]) : -1;
-            if (high >= 0 && low >= 0) {
-                *out++ = static_cast<char>(high * 16 + low);
-                p += 2;
-                continue;
-            }
+        // A "=" of quoted-printable.
+        if (p < end && IsLineEndByte(*p)) {
+            const char first = *p++;
+            if (p < end && IsLineEndByte(*p) && *p != first) ++p;
+            continue;  // soft line break
+        }
+        const int high = p < end ? HexDigit(p[0]) : -1;
+        const int low = p + 1 < end ? HexDigit(p[1]) : -1;
+        if (high >= 0 && low >= 0) {
+            *out++ = static_cast<char>(high * 16 + low);
+            p += 2;
+            continue;
         }
         *out++ = c;
     }
@@ -217,7 +252,11 @@ void MimeBuilder::AddParameters(VCardNode& node, const std::vector<std::string_v
     std::string_view language;
     for (const std::string_view text : parameters) {
         const Parameter parameter = SplitParameter(text);
-        if (EqualsAsciiIgnoreCase(parameter.name, "TYPE")) {
+        const std::string_view name = parameter.name;
+        // The names are told apart by their length first.
+        const bool type =
+            parameter.bare || (name.size() == 4 && EqualsAsciiIgnoreCase(name, "TYPE"));
+        if (type) {
             // TYPE=a,b and bare type words: known flags by their names, "X-" ones as written.
             std::string_view list = parameter.value;
             while (true) {
@@ -232,16 +271,16 @@ void MimeBuilder::AddParameters(VCardNode& node, const std::vector<std::string_v
                 if (comma == std::string_view::npos) break;
                 list.remove_prefix(comma + 1);
             }
-        } else if (EqualsAsciiIgnoreCase(parameter.name, "ENCODING")) {
+        } else if (name.size() == 8 && EqualsAsciiIgnoreCase(name, "ENCODING")) {
             if (IsBase64Encoding(parameter.value)) node.AddFlag(pdi::kBase64, true);
-        } else if (EqualsAsciiIgnoreCase(parameter.name, "CHARSET")) {
+        } else if (name.size() == 7 && EqualsAsciiIgnoreCase(name, "CHARSET")) {
             charset = parameter.value;
-        } else if (EqualsAsciiIgnoreCase(parameter.name, "LANGUAGE")) {
+        } else if (name.size() == 8 && EqualsAsciiIgnoreCase(name, "LANGUAGE")) {
             language = parameter.value;
-        } else if (EqualsAsciiIgnoreCase(parameter.name, "PREF")) {
-            node.AddFlag(FlagName(FindFlag("PREF")), true);
-        } else if (StartsWithAsciiIgnoreCase(parameter.name, "X-")) {
-            node.AddFlag(parameter.name, false);
+        } else if (name.size() == 4 && EqualsAsciiIgnoreCase(name, "PREF")) {
+            node.AddFlag(kPrefFlag, true);
+        } else if (StartsWithAsciiIgnoreCase(name, "X-")) {
+            node.AddFlag(name, false);
         }
     }
     if (!charset.empty()) node.AddTextFromBytes(pdi::kCharset, true, charset);

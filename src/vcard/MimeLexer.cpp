@@ -4,7 +4,13 @@
 #include "vcard/MimeTables.h"
 #include "vcard/MsvTables.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vcard {
 namespace {
@@ -21,6 +27,30 @@ std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     return text;
+}
+
+// Bytes that end a parameter's scan: the quote, line ends, ";" and ":".
+constexpr auto kParameterStops = [] {
+    std::array<bool, 256> stops{};
+    for (const unsigned char c : {'"', '\r', '\n', ';', ':'}) stops[c] = true;
+    return stops;
+}();
+
+// The first CR or LF in [from, end), or end. Sixteen bytes are looked at together, never
+// past the end.
+const char* FindLineEnd(const char* from, const char* end) {
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    for (; end - from >= 16; from += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const int found = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(block, lineFeed), _mm_cmpeq_epi8(block, carriageReturn)));
+        if (found) return from + std::countr_zero(static_cast<unsigned>(found));
+    }
+#endif
+    while (from < end && *from != '\n' && *from != '\r') ++from;
+    return from;
 }
 
 MimeSemantic View(const char* begin, const char* end) {
@@ -43,18 +73,8 @@ void MimeLexer::TakeLineEnd() {
 
 std::size_t MimeLexer::LineEndFrom(std::size_t from) const {
     if (from >= m_input.size()) return m_input.size();
-    // Two vectorised searches beat one loop over both bytes: find the line feed, then a
-    // carriage return before it.
-    const char* begin = m_input.data() + from;
-    const std::size_t rest = m_input.size() - from;
-    const void* lineFeed = std::memchr(begin, '\n', rest);
-    const std::size_t limit =
-        lineFeed ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - begin) : rest;
-    const void* carriageReturn = std::memchr(begin, '\r', limit);
-    const std::size_t end =
-        carriageReturn ? static_cast<std::size_t>(static_cast<const char*>(carriageReturn) - begin)
-                       : limit;
-    return from + end;
+    const char* data = m_input.data();
+    return static_cast<std::size_t>(FindLineEnd(data + from, data + m_input.size()) - data);
 }
 
 std::size_t MimeLexer::SkipLineEnd(std::size_t at) const {
@@ -167,13 +187,28 @@ int MimeLexer::Parameter(MimeSemantic& value) {
     const char* data = m_input.data();
     const std::size_t size = m_input.size();
     bool quoted = false;
-    for (; m_position < size; ++m_position) {
+    while (m_position < size) {
         const char c = data[m_position];
-        if (c == '"') quoted = !quoted;
-        if (c == '\r' || c == '\n' || (!quoted && (c == ';' || c == ':'))) break;
+        if (!kParameterStops[static_cast<unsigned char>(c)]) {
+            ++m_position;
+            continue;
+        }
+        if (c == '"') {
+            quoted = !quoted;
+            ++m_position;
+            continue;
+        }
+        if (c == '\r' || c == '\n' || !quoted) break;
+        ++m_position;
     }
     const std::string_view parameter = m_input.substr(start, m_position - start);
-    const std::string_view encoding = EncodingOf(parameter);
+    // Only a parameter that begins like ENCODING=, QUOTED-PRINTABLE, BASE64 or B can switch
+    // the encoding.
+    std::size_t first = 0;
+    while (first < parameter.size() && IsBlank(parameter[first])) ++first;
+    const char initial = first < parameter.size() ? static_cast<char>(parameter[first] | 0x20) : 0;
+    const std::string_view encoding =
+        initial == 'e' || initial == 'q' || initial == 'b' ? EncodingOf(parameter) : "";
     if (!encoding.empty()) {
         const char first = static_cast<char>(encoding.front() | 0x20);
         if (first == 'q' && EqualsAsciiIgnoreCase(encoding, "QUOTED-PRINTABLE")) {

@@ -67,15 +67,40 @@ constexpr std::array<std::string_view, 7> kAddressParts = {
     VCARD_PDI("BOX"), VCARD_PDI("EXT ADD"), VCARD_PDI("STREET"), VCARD_PDI("L"),
     VCARD_PDI("R"),   VCARD_PDI("PC"),      VCARD_PDI("C")};
 
+// The rows by first letter and length, so that a word is compared with a few names only.
+constexpr std::size_t kLongestName = 15;
+struct Bucket {
+    std::array<unsigned char, 4> rows;
+    std::size_t count;
+};
+
+constexpr int BucketOf(std::string_view word) {
+    if (word.empty() || word.size() > kLongestName) return -1;
+    const char letter = static_cast<char>(word[0] | 0x20);
+    if (letter < 'a' || letter > 'z') return -1;
+    return (letter - 'a') * static_cast<int>(kLongestName + 1) + static_cast<int>(word.size());
+}
+
+constexpr auto kBuckets = [] {
+    std::array<Bucket, 26 * (kLongestName + 1)> buckets{};
+    for (std::size_t i = 1; i < kProperties.size(); ++i) {
+        Bucket& bucket = buckets[static_cast<std::size_t>(BucketOf(kProperties[i].written))];
+        bucket.rows[bucket.count++] = static_cast<unsigned char>(i);
+    }
+    return buckets;
+}();
+
 }  // namespace
 
 int FindMimeProperty(std::string_view word) {
     if (StartsWithAsciiIgnoreCase(word, "X-")) return 0;
-    for (std::size_t i = 1; i < kProperties.size(); ++i) {
-        const std::string_view written = kProperties[i].written;
-        if (word.size() == written.size() && (word[0] | 0x20) == (written[0] | 0x20) &&
-            EqualsAsciiIgnoreCase(word, written)) {
-            return static_cast<int>(i);
+    const int index = BucketOf(word);
+    if (index < 0) return -1;
+    const Bucket& bucket = kBuckets[static_cast<std::size_t>(index)];
+    for (std::size_t i = 0; i < bucket.count; ++i) {
+        const int row = bucket.rows[i];
+        if (EqualsAsciiIgnoreCase(word, kProperties[static_cast<std::size_t>(row)].written)) {
+            return row;
         }
     }
     return -1;

@@ -52,8 +52,8 @@ VCardProperty& VCardNode::AddText(std::string_view fixedName, std::u16string uni
     if (!arena || !FitsArenaText(units.size())) {
         return AddFixed(fixedName, VCardValue(std::move(units)));
     }
-    auto* copy = static_cast<char16_t*>(
-        arena->Allocate(units.size() * sizeof(char16_t), alignof(char16_t)));
+    auto* copy =
+        static_cast<char16_t*>(arena->Allocate(units.size() * sizeof(char16_t), alignof(char16_t)));
     std::copy(units.begin(), units.end(), copy);
     return AddFixed(fixedName, VCardValue::InArena(copy, static_cast<std::uint32_t>(units.size())));
 }

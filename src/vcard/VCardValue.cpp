@@ -6,8 +6,7 @@
 
 namespace vcard {
 
-VCardValue::VCardValue(std::u16string text)
-    : m_type(ValueType::StrIdx), m_holds(Holds::Text) {
+VCardValue::VCardValue(std::u16string text) : m_type(ValueType::StrIdx), m_holds(Holds::Text) {
     m_text = new std::u16string(std::move(text));
 }
 

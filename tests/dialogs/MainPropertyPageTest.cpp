@@ -468,6 +468,8 @@ TEST_F(MainPropertyPageTest, PicturesShowTheFileOrTheDefaultForAnythingUnreadabl
     ASSERT_TRUE(red.save(QString::fromStdString(png), "PNG"));
     const std::string whole = folder.ReadFile("red.bmp");
     folder.WriteFile("truncated.bmp", whole.substr(0, 70));
+    folder.WriteFile("truncated.png", folder.ReadFile("png-named.bmp").substr(0, 60));
+    folder.WriteFile("signature.png", std::string("\x89PNG\r\n\x1a\n", 8) + "garbage");
     folder.WriteFile("empty.bmp", "");
     folder.WriteFile("text.bmp", "this is not a picture\n");
     // A header that claims a picture of 100000 x 100000 pixels.
@@ -491,6 +493,8 @@ TEST_F(MainPropertyPageTest, PicturesShowTheFileOrTheDefaultForAnythingUnreadabl
         {" ", false},
         {(folder / "missing.bmp").string(), false},
         {(folder / "truncated.bmp").string(), false},
+        {(folder / "truncated.png").string(), false},
+        {(folder / "signature.png").string(), false},
         {(folder / "empty.bmp").string(), false},
         {(folder / "text.bmp").string(), false},
         {(folder / "huge.bmp").string(), false},

@@ -131,33 +131,36 @@ void CMainPropertyPage::DoDataExchange(ui::CDataExchange* pDX) {
 }
 
 bool CMainPropertyPage::OnCommand(int id, int notifyCode) {
-    switch (id) {
-        case IDC_FIND:
-            if (notifyCode != ui::EN_CHANGE) break;
-            if (!m_writingFields) OnFindTextChanged();
-            return true;
-        case IDC_ADDRESS_LIST:
-            if (notifyCode == ui::LBN_SELCHANGE) {
-                RefreshSummary();
+    if (id == IDC_FIND && notifyCode == ui::EN_CHANGE) {
+        if (!m_writingFields) OnFindTextChanged();
+        return true;
+    }
+    if (id == IDC_ADDRESS_LIST && notifyCode == ui::LBN_SELCHANGE) {
+        RefreshSummary();
+        return true;
+    }
+    if (id == IDC_ADDRESS_LIST && notifyCode == ui::LBN_DBLCLK) {
+        OnEdit();
+        return true;
+    }
+    // The pop-up menu's items arrive here as the clicks of the buttons with their numbers.
+    if (notifyCode == ui::BN_CLICKED) {
+        switch (id) {
+            case IDC_NEW:
+                OnNew();
                 return true;
-            }
-            if (notifyCode == ui::LBN_DBLCLK) {
+            case IDC_EDIT:
                 OnEdit();
                 return true;
-            }
-            break;
-        case IDC_NEW:
-        case IDC_EDIT:
-        case IDC_DELETE:
-        case IDC_CALL:
-            if (notifyCode != ui::BN_CLICKED) break;
-            if (id == IDC_NEW) OnNew();
-            if (id == IDC_EDIT) OnEdit();
-            if (id == IDC_DELETE) OnDelete();
-            if (id == IDC_CALL) OnCall();
-            return true;
-        default:
-            break;
+            case IDC_DELETE:
+                OnDelete();
+                return true;
+            case IDC_CALL:
+                OnCall();
+                return true;
+            default:
+                break;
+        }
     }
     return CPropertyPage::OnCommand(id, notifyCode);
 }

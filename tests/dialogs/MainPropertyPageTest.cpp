@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QMenu>
 #include <QTest>
 
@@ -505,6 +506,7 @@ TEST_F(MainPropertyPageTest, PicturesShowTheFileOrTheDefaultForAnythingUnreadabl
         ++id;
         AddEntry(id, "P" + std::to_string(id + 10), "1", "", c.picture);
     }
+    const int allocationLimit = QImageReader::allocationLimit();
     Show([&](QWidget*) {
         const QSize area = Control<QLabel>(1033)->contentsRect().size();
         for (int row = 0; row < id; ++row) {
@@ -518,6 +520,7 @@ TEST_F(MainPropertyPageTest, PicturesShowTheFileOrTheDefaultForAnythingUnreadabl
         }
         Close();
     });
+    EXPECT_EQ(QImageReader::allocationLimit(), allocationLimit) << "Qt's limit is put back";
 }
 
 TEST_F(MainPropertyPageTest, KeyboardReachesEveryControlAndEachHasAName) {

@@ -5,11 +5,6 @@
 #include "platform/automation/ModuleEntryPoints.h"
 #include "platform/automation/ModuleLoader.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QLabel>
-#include <QMessageBox>
-
 #include <gtest/gtest.h>
 
 namespace control_test {
@@ -119,37 +114,6 @@ HRESULT EventSink::Invoke(DISPID member, std::uint16_t, std::vector<Variant>& ar
     if (m_handler) m_handler(name, args);
     events.push_back({name, args});
     return S_OK;
-}
-
-namespace {
-
-QtMessageHandler g_forward = nullptr;
-
-void DropSizeHintNotice(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message == QStringLiteral("This plugin does not support propagateSizeHints()")) return;
-    g_forward(type, context, message);
-}
-
-}  // namespace
-
-ModalCloser::~ModalCloser() { qInstallMessageHandler(m_previous); }
-
-ModalCloser::ModalCloser() : m_previous(qInstallMessageHandler(DropSizeHintNotice)) {
-    g_forward = m_previous;
-    m_timer.setInterval(10);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] {
-        QWidget* modal = QApplication::activeModalWidget();
-        auto* dialog = qobject_cast<QDialog*>(modal);
-        if (!dialog || !dialog->isVisible()) return;
-        titles << dialog->windowTitle();
-        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
-            texts << box->text();
-        } else {
-            for (auto* label : dialog->findChildren<QLabel*>()) texts << label->text();
-        }
-        dialog->reject();
-    });
-    m_timer.start();
 }
 
 }  // namespace control_test

@@ -2,10 +2,6 @@
 
 #include "platform/automation/IDispatch.h"
 
-#include <QString>
-#include <QStringList>
-#include <QTimer>
-
 #include <functional>
 #include <string>
 #include <utility>
@@ -107,22 +103,6 @@ class EventSink final : public automation::IDispatch {
     Handler m_handler;
     std::uint32_t m_cookie = 0;
     std::uint32_t m_refs = 1;
-};
-
-// Answers every modal box or dialog that opens while it lives: records its title and text and
-// closes it, so code that shows one runs on in a test. The offscreen platform's notice that it
-// cannot pass on a message box's size hints is let through silently meanwhile; every other Qt
-// message still reaches the test main.
-class ModalCloser {
-  public:
-    ModalCloser();
-    ~ModalCloser();
-    QStringList titles;
-    QStringList texts;
-
-  private:
-    QTimer m_timer;
-    QtMessageHandler m_previous;
 };
 
 }  // namespace control_test

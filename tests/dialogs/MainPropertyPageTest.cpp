@@ -55,6 +55,23 @@ TEST_F(MainPropertyPageTest, SetUpFillsTheListSortedAndShowsAnEmptySummary) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST_F(MainPropertyPageTest, WithAStoreThatIsNotOpenTheListIsEmptyAndNewDoesNothing) {
+    CAddresses closed("closed.mdb");
+    ASSERT_FALSE(closed.IsOpen());
+    CMainPropertySheet closedSheet(&host, &closed);
+    driver.Then([&](QWidget* window) {
+        auto* page = closedSheet.GetPage(0);
+        auto* list = dynamic_cast<QListView*>(page->GetDlgItem(1046));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->model()->rowCount(), 0);
+        TypeText(page->GetWindow(), "ctl1024", "Ann");
+        Click(page->GetWindow(), "ctl1015");  // no User Information sheet opens
+        Click(window, "ctl1");
+    });
+    EXPECT_EQ(closedSheet.DoModal(), ui::IDOK);
+    EXPECT_FALSE(std::filesystem::exists("closed.mdb"));
+}
+
 TEST_F(MainPropertyPageTest, FindSelectsTheFirstNameThatBeginsWithTheTextIgnoringCase) {
     AddEntry(1, "Anna", "5551");
     AddEntry(2, "Joe", "5552");

@@ -13,15 +13,17 @@ cmake --build "$build_dir" --target velmora_module velmora_host
 host="$PWD/$build_dir/bin/velmora-host"
 "$host" register
 
+# The address book (address.mdb) and the server list (uls.dat) live in the current directory,
+# so the host runs in a data folder of its own rather than in the checkout.
+data="$PWD/$build_dir/demo-data"
+mkdir -p "$data"
+shots="$PWD/demo-screenshots"
+cd "$data"
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  shots="$PWD/demo-screenshots"
   QT_QPA_PLATFORM=offscreen "$host" demo --screenshots "$shots"
   echo "run: screenshots of the address book are in $shots"
 else
-  # The address book (address.mdb) and the server list (uls.dat) live in the current directory.
-  data="$PWD/$build_dir/demo-data"
-  mkdir -p "$data"
-  cd "$data"
   echo "run: the address book is $data/address.mdb"
   exec "$host"
 fi

@@ -307,6 +307,17 @@ void SetGeometry(QWidget* widget, const ControlTemplate& control, QSize base) {
     if (control.kind == ControlKind::Icon) {
         rect.setSize(QSize(32, 32));  // an icon static takes the icon's own size
     }
+    if (control.kind == ControlKind::Static && !Has(control.style, kCenter) &&
+        !Has(control.style, kRight)) {
+        // The desktop's sans-serif is wider than the font the templates were laid out in; a
+        // label as narrow as its text there would clip its last letters, so it may grow to
+        // its longest word.
+        const auto* label = static_cast<const QLabel*>(widget);
+        int longestWord = 0;
+        for (const QString& word : label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            longestWord = qMax(longestWord, label->fontMetrics().horizontalAdvance(word));
+        rect.setWidth(qMax(rect.width(), longestWord + 2));
+    }
     if (control.kind == ControlKind::ComboBox) {
         // The template gives the height of the opened list; the closed box is one line high.
         rect.setHeight(qMin(rect.height(), widget->sizeHint().height()));

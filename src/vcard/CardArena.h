@@ -15,6 +15,11 @@ class CardArena final : public std::pmr::memory_resource {
     // `firstBlockBytes` sizes the first block; a reader that knows how big its cards come out
     // sizes it so that one block holds a whole card.
     explicit CardArena(std::size_t firstBlockBytes) : m_nextBlockBytes(firstBlockBytes) {}
+    // An arena whose first block is room that its owner holds (and releases) itself.
+    CardArena(void* firstBlock, std::size_t firstBlockBytes)
+        : m_next(reinterpret_cast<std::uintptr_t>(firstBlock)),
+          m_end(m_next + firstBlockBytes),
+          m_nextBlockBytes(kLaterBlockBytes) {}
     ~CardArena() override {
         while (m_blocks) {
             Block* next = m_blocks->next;

@@ -9,6 +9,7 @@
 #include "vcard/VCardText.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -40,6 +41,22 @@ const char* FindUnfoldStop(const char* from, const char* end, bool quotedPrintab
     }
 #endif
     while (from < end && !IsLineEndByte(*from) && !(quotedPrintable && *from == '=')) ++from;
+    return from;
+}
+
+// The first `a` or `b` in [from, end), or end, sixteen bytes at a time.
+const char* FindEither(const char* from, const char* end, char a, char b) {
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(a);
+    const __m128i second = _mm_set1_epi8(b);
+    for (; end - from >= 16; from += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const int mask = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(block, first), _mm_cmpeq_epi8(block, second)));
+        if (mask) return from + std::countr_zero(static_cast<unsigned>(mask));
+    }
+#endif
+    while (from < end && *from != a && *from != b) ++from;
     return from;
 }
 
@@ -90,14 +107,16 @@ void AppendUnescaped(std::string& out, std::string_view text, bool escapedText) 
 
 // The end of the part that starts at `from`: the next ";" that no backslash escapes.
 std::size_t PartEnd(std::string_view text, std::size_t from) {
-    for (std::size_t i = from; i < text.size(); ++i) {
-        if (text[i] == '\\') {
-            ++i;
-        } else if (text[i] == ';') {
-            return i;
-        }
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin + std::min(from, text.size());
+    while (true) {
+        p = FindEither(p, end, ';', '\\');
+        if (p == end || *p == ';') return static_cast<std::size_t>(p - begin);
+        // A backslash escapes the byte after it.
+        p += 2;
+        if (p >= end) return text.size();
     }
-    return text.size();
 }
 
 ValueType BytesTypeOf(std::string_view name, bool extension) {
@@ -163,7 +182,7 @@ VCardObject* MimeBuilder::CloseCard() {
         // The cards of one file tend to look alike: the next one gets the room this one took,
         // with a little to spare, so that it is built in one block.
         const std::size_t used = card->ArenaBytesUsed();
-        m_arenaBytes = used + used / 16 + 64;
+        m_arenaBytes = used + used / 32 + 64;
         m_bodyProperties = m_open.back().body->Properties().size();
         m_closed.push_back(std::move(m_open.back().card));
     }
@@ -234,9 +253,13 @@ std::string_view MimeBuilder::Unfold(std::string_view raw, bool quotedPrintable)
     return m_text;
 }
 
-VCardNode* MimeBuilder::TargetNode(const std::vector<std::string_view>& groups) {
+VCardNode* MimeBuilder::TargetNode(const std::vector<std::string_view>& groups,
+                                   std::size_t dataProperties) {
     VCardNode& body = *m_open.back().body;
-    if (groups.empty()) return &body.AddPart(nullptr);
+    // A line of its own gets room for PartObj, its data and one flag or text for each
+    // parameter (the one that asks for quoted-printable gives QP); a TYPE list of several
+    // flags makes the list grow.
+    if (groups.empty()) return &body.AddPart(nullptr, 1 + dataProperties + m_parameters.size());
     m_path.clear();
     for (const std::string_view group : groups) {
         if (!m_path.empty()) m_path += '.';
@@ -334,7 +357,7 @@ void MimeBuilder::AddProperty(MimeSemantic property, MimeSemantic value) {
         auto bytes = DecodeBase64(raw, true);
         // Data that does not decode drops the line.
         if (!bytes) return;
-        VCardNode* target = TargetNode(m_groups);
+        VCardNode* target = TargetNode(m_groups, 1);
         if (!target) return;
         VCardNode& node = *target;
         VCardValue data(bytesType, std::move(*bytes));
@@ -356,18 +379,27 @@ void MimeBuilder::AddProperty(MimeSemantic property, MimeSemantic value) {
 
     const auto parts = MimeParts(row.kind);
     if (!parts.empty()) {
-        VCardNode* node = nullptr;
+        // The parts are split first, so that the node is made with room for those present.
+        std::array<std::string_view, kMostParts> found;
+        std::size_t filled = 0;
         std::size_t start = 0;
-        for (std::size_t index = 0; index < parts.size() && start <= text.size(); ++index) {
+        for (std::size_t index = 0; index < parts.size(); ++index) {
+            if (start > text.size()) {
+                found[index] = {};
+                continue;
+            }
             const std::size_t end = PartEnd(text, start);
-            const std::string_view part = text.substr(start, end - start);
+            found[index] = text.substr(start, end - start);
+            if (!found[index].empty()) ++filled;
             start = end + 1;
-            if (part.empty()) continue;
-            if (!node) node = TargetNode(m_groups);
-            if (!node) return;
-            AddText(*node, parts[index], false, part);
         }
-        if (node) AddParameters(*node, m_parameters, quotedPrintable);
+        if (filled == 0) return;
+        VCardNode* node = TargetNode(m_groups, filled);
+        if (!node) return;
+        for (std::size_t index = 0; index < parts.size(); ++index) {
+            if (!found[index].empty()) AddText(*node, parts[index], false, found[index]);
+        }
+        AddParameters(*node, m_parameters, quotedPrintable);
         return;
     }
 
@@ -375,7 +407,7 @@ void MimeBuilder::AddProperty(MimeSemantic property, MimeSemantic value) {
         SetBodyText(name, text);
         return;
     }
-    VCardNode* node = TargetNode(m_groups);
+    VCardNode* node = TargetNode(m_groups, 1);
     if (!node) return;
     AddText(*node, name, extension, text);
     AddParameters(*node, m_parameters, quotedPrintable);
@@ -393,7 +425,7 @@ void MimeBuilder::AddAgent(VCardObject* card) {
     if (it == m_closed.end()) return;
     std::unique_ptr<VCardObject> agent = std::move(*it);
     m_closed.erase(it);
-    VCardNode* node = TargetNode(line.groups);
+    VCardNode* node = TargetNode(line.groups, 1);
     if (!node) return;
     node->AddFixed(pdi::kAgent, VCardValue(std::move(agent)));
     AddParameters(*node, line.parameters, false);

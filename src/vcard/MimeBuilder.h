@@ -59,8 +59,9 @@ class MimeBuilder {
     std::string_view Unfold(std::string_view raw, bool quotedPrintable);
     // The text with its escapes undone (a view of it when it has none).
     std::string_view Unescaped(std::string_view text);
-    // The node a line's data goes to; null when its group path is too long.
-    VCardNode* TargetNode(const std::vector<std::string_view>& groups);
+    // The node a line's data goes to; null when its group path is too long. A new node for
+    // a line without groups gets room for `dataProperties` and the line's parameters.
+    VCardNode* TargetNode(const std::vector<std::string_view>& groups, std::size_t dataProperties);
     void AddParameters(VCardNode& node, const std::vector<std::string_view>& parameters,
                        bool quotedPrintable);
     void AddText(VCardNode& node, std::string_view name, bool extension, std::string_view text);

@@ -66,6 +66,8 @@ constexpr std::array<std::string_view, 5> kOrganizationParts = {
 constexpr std::array<std::string_view, 7> kAddressParts = {
     VCARD_PDI("BOX"), VCARD_PDI("EXT ADD"), VCARD_PDI("STREET"), VCARD_PDI("L"),
     VCARD_PDI("R"),   VCARD_PDI("PC"),      VCARD_PDI("C")};
+static_assert(kAddressParts.size() == kMostParts && kNameParts.size() <= kMostParts &&
+              kOrganizationParts.size() <= kMostParts);
 
 // The rows by first letter and length, so that a word is compared with a few names only.
 constexpr std::size_t kLongestName = 15;

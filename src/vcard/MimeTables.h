@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -28,6 +29,8 @@ struct MimePropertyName {
 // begin with "X-" answer the extension row.
 int FindMimeProperty(std::string_view word);
 const MimePropertyName& MimeProperty(int row);
+// The most parts a property splits into (ADR).
+inline constexpr std::size_t kMostParts = 7;
 // The part names of N, ORG and ADR, in order.
 std::span<const std::string_view> MimeParts(MimePropertyKind kind);
 

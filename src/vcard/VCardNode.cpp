@@ -61,14 +61,16 @@ VCardProperty& VCardNode::AddText(std::string_view fixedName, std::u16string uni
 VCardProperty& VCardNode::AddTextFromBytes(std::string_view name, bool fixedName,
                                            std::string_view bytes) {
     CardArena* arena = Arena();
-    const std::size_t count = UnitCount(bytes);
-    if (!arena || !FitsArenaText(count)) {
+    if (!arena || !FitsArenaText(bytes.size())) {
         return AddNamed(name, fixedName, VCardValue(ToUnits(bytes)));
     }
     auto* units =
-        static_cast<char16_t*>(arena->Allocate(count * sizeof(char16_t), alignof(char16_t)));
-    WriteUnits(bytes.substr(0, count), units);
-    return AddNamed(name, fixedName, VCardValue::InArena(units, static_cast<std::uint32_t>(count)));
+        static_cast<char16_t*>(arena->Allocate(bytes.size() * sizeof(char16_t), alignof(char16_t)));
+    const auto count = static_cast<std::uint32_t>(WriteUnits(bytes, units));
+    if (!fixedName) return Add(VCardProperty(name, VCardValue::InArena(units, count)));
+    MakeRoom();
+    return m_properties.emplace_back(VCardProperty::FixedName{name},
+                                     VCardValue::InArena(units, count));
 }
 
 VCardProperty& VCardNode::AddFlag(std::string_view name, bool fixedName) {

@@ -8,9 +8,15 @@ namespace vcard {
 VCardObject::VCardObject(std::size_t arenaBytes)
     : m_arena(arenaBytes), m_root(&m_arena), m_rootPointer(&m_root) {}
 
+VCardObject::VCardObject(WithArenaBlock block)
+    : m_arena(reinterpret_cast<unsigned char*>(this) + sizeof(VCardObject), block.bytes),
+      m_root(&m_arena),
+      m_rootPointer(&m_root) {}
+
 std::unique_ptr<VCardObject> VCardObject::CreateWithBody(VCardNode*& body, std::size_t arenaBytes,
                                                          std::size_t bodyProperties) {
-    auto card = std::make_unique<VCardObject>(arenaBytes);
+    const WithArenaBlock block{arenaBytes};
+    std::unique_ptr<VCardObject> card(new (block) VCardObject(block));
     card->Root().Properties().reserve(2);
     card->Root().AddFixed(pdi::kRootObj, VCardValue());
     body = &card->Root().AddChild(pdi::kBody, bodyProperties);

@@ -22,6 +22,11 @@ class VCardObject {
     VCardObject(const VCardObject&) = delete;
     VCardObject& operator=(const VCardObject&) = delete;
 
+    // A card made by CreateWithBody carries the first block of its arena in the same
+    // allocation; these keep every card's allocation and release alike.
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void operator delete(void* card) { ::operator delete(card); }
+
     // A card of the shape both readers build: a root node with RootObj and a Body property
     // leading to a body node that holds BodyObj. Answers the card; `body` gets its body node.
     // `arenaBytes` sizes the first block of the card's arena and `bodyProperties` the body's
@@ -42,6 +47,16 @@ class VCardObject {
     std::size_t ArenaBytesUsed() const { return m_arena.BytesUsed(); }
 
   private:
+    struct WithArenaBlock {
+        std::size_t bytes;
+    };
+    static void* operator new(std::size_t size, WithArenaBlock block) {
+        return ::operator new(size + block.bytes);
+    }
+    static void operator delete(void* card, WithArenaBlock) { ::operator delete(card); }
+    // A card whose arena starts with the `arenaBytes` that follow the object itself.
+    VCardObject(WithArenaBlock block);
+
     // Declared first, so that it goes last: the nodes are ended before their memory.
     CardArena m_arena;
     VCardNode m_root;

@@ -1,21 +1,12 @@
 #include "vcard/VCardText.h"
 
-#include <cstring>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace vcard {
 
-std::size_t UnitCount(std::string_view bytes) {
-    // A zero byte ends the text.
-    const void* zero = std::memchr(bytes.data(), 0, bytes.size());
-    return zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.data())
-                : bytes.size();
-}
-
-void WriteUnits(std::string_view bytes, char16_t* out) {
+std::size_t WriteUnits(std::string_view bytes, char16_t* out) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
     std::size_t i = 0;
@@ -36,6 +27,8 @@ void WriteUnits(std::string_view bytes, char16_t* out) {
     };
     for (; i + 16 <= size; i += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        // A block with a zero byte is left to the loop below, which stops there.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero))) break;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                          separate(_mm_unpacklo_epi8(block, zero)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8),
@@ -44,15 +37,17 @@ void WriteUnits(std::string_view bytes, char16_t* out) {
 #endif
     for (; i < size; ++i) {
         const char16_t byte = in[i];
+        // A zero byte ends the text.
+        if (byte == 0) return i;
         out[i] = byte == '\n' ? kLineSeparator : byte == '\r' ? kParagraphSeparator : byte;
     }
+    return size;
 }
 
 void AppendUnits(std::u16string& units, std::string_view bytes) {
-    const std::size_t size = UnitCount(bytes);
     const std::size_t start = units.size();
-    units.resize(start + size);
-    WriteUnits(bytes.substr(0, size), units.data() + start);
+    units.resize(start + bytes.size());
+    units.resize(start + WriteUnits(bytes, units.data() + start));
 }
 
 std::u16string ToUnits(std::string_view bytes) {

@@ -14,10 +14,9 @@ inline constexpr char16_t kParagraphSeparator = u'\u2029';
 // Bytes to units: each byte its own number, LF to U+2028, CR to U+2029, up to a zero byte.
 std::u16string ToUnits(std::string_view bytes);
 void AppendUnits(std::u16string& units, std::string_view bytes);
-// The number of units the bytes give: those before the first zero byte.
-std::size_t UnitCount(std::string_view bytes);
-// Writes one unit for each of `bytes` (which hold no zero byte) to `out`.
-void WriteUnits(std::string_view bytes, char16_t* out);
+// Writes the units of `bytes` to `out`, which has room for one per byte, and answers how
+// many there are: those before the first zero byte.
+std::size_t WriteUnits(std::string_view bytes, char16_t* out);
 
 // Units back to bytes: U+2028 to LF, U+2029 to CR, every other unit to its low byte.
 std::string FromUnits(std::u16string_view units);

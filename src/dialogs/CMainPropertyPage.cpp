@@ -306,13 +306,12 @@ void CMainPropertyPage::OnDropFiles(const std::vector<std::string>& paths) {
     import.Import(paths);
 }
 
-void CMainPropertyPage::StartOnlineLookup([[maybe_unused]] const std::string& address) {
-    if (m_ulsConnections.empty()) {
-        m_bWaiting = false;
-        platform::ShowMessageBox(resources::LoadString(resources::IDS_NO_ULS_SERVER),
-                                 resources::LoadString(resources::IDS_NO_ULS_SERVER_CAPTION),
-                                 platform::MB_OK, GetWindow());
-    }
+void CMainPropertyPage::StartOnlineLookup(const std::string& /*address*/) {
+    // The page opens no ULS connection yet, so there is never a server to ask.
+    m_bWaiting = false;
+    platform::ShowMessageBox(resources::LoadString(resources::IDS_NO_ULS_SERVER),
+                             resources::LoadString(resources::IDS_NO_ULS_SERVER_CAPTION),
+                             platform::MB_OK, GetWindow());
 }
 
 void CMainPropertyPage::AbortOnlineLookup() {

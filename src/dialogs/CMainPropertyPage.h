@@ -6,15 +6,12 @@
 #include "ui/CPropertyPage.h"
 #include "ui/CStatic.h"
 
-#include <list>
-#include <memory>
 #include <string>
 #include <vector>
 
 class AddressList;
 class CAddresses;
 class CControlEvents;
-class CUlsConnection;
 
 // The Personal Address Book page (template 106), the main sheet's first page: the sorted list of
 // every entry, a find box that selects the first entry whose name begins with what is typed, a
@@ -40,7 +37,8 @@ class CMainPropertyPage : public ui::CPropertyPage {
     // The page's own list, the one it publishes.
     AddressList& GetAddressList() { return m_addressListAdapter; }
 
-    // Looks up a directory name on the ULS servers before calling it.
+    // Looks up a directory name on the ULS servers before calling it; with no server to ask it
+    // shows the no-server message.
     void StartOnlineLookup(const std::string& address);
     // Ends a lookup that is waiting for an answer, telling the user; otherwise does nothing.
     void AbortOnlineLookup();
@@ -74,9 +72,6 @@ class CMainPropertyPage : public ui::CPropertyPage {
     std::string m_summaryAddress;
     std::string m_findText;
     std::string m_summaryConnectType;
-    // One open connection per usable ULS server; the directory client fills it. While it is
-    // empty every lookup ends with the no-server message.
-    std::list<std::shared_ptr<CUlsConnection>> m_ulsConnections;
     bool m_bWaiting = false;
     CControlEvents* m_pEvents = nullptr;
     CAddresses* m_pAddresses = nullptr;

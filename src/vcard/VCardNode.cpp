@@ -17,7 +17,7 @@ bool FitsArenaText(std::size_t units) { return units <= UINT32_MAX; }
 
 }  // namespace
 
-VCardNode::VCardNode(CardArena* arena) : m_properties(arena) {}
+VCardNode::VCardNode(CardArena* arena) : m_arena(arena), m_properties(arena) {}
 
 const VCardProperty* VCardNode::FindProperty(std::string_view name) const {
     for (const VCardProperty& property : m_properties) {
@@ -39,12 +39,6 @@ VCardProperty& VCardNode::AddFixed(std::string_view fixedName, VCardValue&& valu
 VCardProperty& VCardNode::AddNamed(std::string_view name, bool fixedName, VCardValue&& value) {
     if (fixedName) return AddFixed(name, std::move(value));
     return Add(VCardProperty(name, std::move(value)));
-}
-
-CardArena* VCardNode::Arena() const {
-    std::pmr::memory_resource* storage = m_properties.get_allocator().resource();
-    // Nodes are only ever made with the heap or with a card's arena.
-    return storage == std::pmr::new_delete_resource() ? nullptr : static_cast<CardArena*>(storage);
 }
 
 VCardProperty& VCardNode::AddText(std::string_view fixedName, std::u16string units) {

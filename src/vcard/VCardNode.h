@@ -56,13 +56,14 @@ class VCardNode {
 
   private:
     // The card's arena this node keeps its data in; null for a node on the heap.
-    CardArena* Arena() const;
+    CardArena* Arena() const { return m_arena; }
     void MakeRoom() {
         if (m_properties.size() == m_properties.capacity()) {
             m_properties.reserve(m_properties.empty() ? 4 : 2 * m_properties.size());
         }
     }
 
+    CardArena* m_arena = nullptr;
     PropertyList m_properties;
 };
 

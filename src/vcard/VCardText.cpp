@@ -34,6 +34,16 @@ std::size_t WriteUnits(std::string_view bytes, char16_t* out) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8),
                          separate(_mm_unpackhi_epi8(block, zero)));
     }
+    // Then eight at a time; the last eight may overlap units already written, with the same
+    // values.
+    while (size >= 8 && i < size) {
+        const std::size_t at = i + 8 <= size ? i : size - 8;
+        const __m128i block = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + at));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)) & 0xFF) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at),
+                         separate(_mm_unpacklo_epi8(block, zero)));
+        i = at + 8;
+    }
 #endif
     for (; i < size; ++i) {
         const char16_t byte = in[i];

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,9 +136,110 @@ TEST(VCardTreeTest, MimeCardsComeInFileOrderAndTheFirstIsTheOneHandedOut) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+// The texts and names that one card reads, and what its walk must show for them: long texts
+// with line ends and a zero byte go through the block-wise conversion, extension names are
+// copied, and enough lines to outgrow the first arena block and the body's first list.
+std::string CardWithEveryKindOfStorage(int telephones) {
+    std::string card =
+        "BEGIN:VCARD\r\n"
+        "FN;ENCODING=QUOTED-PRINTABLE:A long name with more than sixteen bytes=0D=0Aand a line "
+        "end=00 that stops it\r\n"
+        "X-MINE;X-FLAG;TYPE=WORK,X-OWN:own value\r\n"
+        "AGENT:\r\nBEGIN:VCARD\r\nFN:Inner\r\nEND:VCARD\r\n";
+    for (int i = 0; i < telephones; ++i) {
+        card += "g" + std::to_string(i % 3) + ".TEL;HOME:+1 555 " + std::to_string(i) + "\r\n";
+    }
+    return card + "END:VCARD\r\n";
+}
+
+TEST(VCardTreeTest, EveryCardHandedOutOneByOneMatchesTheKeptCardsAndOwnsItsTree) {
+    testing_support::RecordingMessageBox boxes;
+    // A small card, a large one and a small one again: each card's arena is sized from the
+    // one before it, so the large one outgrows its first block and the last one has room.
+    const std::string input = CardWithEveryKindOfStorage(1) + CardWithEveryKindOfStorage(300) +
+                              CardWithEveryKindOfStorage(2);
+    std::vector<std::unique_ptr<VCardObject>> kept;
+    ASSERT_TRUE(ParseMimeCards(input.data(), input.size(), kept));
+    ASSERT_EQ(kept.size(), 3u);
+
+    std::vector<std::string> walks;
+    std::vector<std::unique_ptr<VCardObject>> handedOut;
+    ASSERT_TRUE(ParseMimeEach(input.data(), input.size(), [&](std::unique_ptr<VCardObject> card) {
+        ASSERT_TRUE(card);
+        walks.push_back(vcard_dump::DumpWalk(*card));
+        handedOut.push_back(std::move(card));
+    }));
+    ASSERT_EQ(walks.size(), 3u);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(walks[i], vcard_dump::DumpWalk(*kept[i])) << i;
+    }
+    // Deleting one card leaves the others whole.
+    kept[0].reset();
+    kept[2].reset();
+    const std::string walk = vcard_dump::DumpWalk(*kept[1]);
+    EXPECT_EQ(walk, walks[1]);
+    EXPECT_NE(walk.find("FN StrIdxType=A long name with more than sixteen bytes\\r\\nand a line "
+                        "end\n"),
+              std::string::npos)
+        << walk;
+    EXPECT_NE(walk.find("X-MINE StrIdxType=own value\n"), std::string::npos) << walk;
+    EXPECT_NE(walk.find("X-FLAG FlagsType\n"), std::string::npos) << walk;
+    EXPECT_NE(walk.find("X-OWN FlagsType\n"), std::string::npos) << walk;
+    EXPECT_NE(walk.find("TEL StrIdxType=+1 555 299\n"), std::string::npos) << walk;
+    // Three group nodes gather the 300 lines and their flags.
+    std::size_t groups = 0;
+    for (std::size_t at = walk.find("NodeName"); at != std::string::npos;
+         at = walk.find("NodeName", at + 1)) {
+        ++groups;
+    }
+    EXPECT_EQ(groups, 3u);
+
+    // The agent card belongs to its value and goes with the card.
+    PropertyWalker walker(kept[1]->FindBody());
+    const VCardObject* agent = nullptr;
+    while (const VCardProperty* property = walker.NextProperty()) {
+        if (property->Name() == pdi::kAgent) agent = property->Value(0).Card();
+    }
+    ASSERT_TRUE(agent);
+    EXPECT_NE(vcard_dump::DumpWalk(*agent).find("FN StrIdxType=Inner"), std::string::npos);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST(VCardTreeTest, TextOfACardIsTheSameAsAStringAndAsUnits) {
+    const std::string input =
+        "BEGIN:VCARD\nFN;ENCODING=QUOTED-PRINTABLE:=0D=0A Zo=EB and a text longer than "
+        "sixteen\nEND:VCARD\n";
+    std::unique_ptr<VCardObject> card;
+    ASSERT_TRUE(ParseMime(input.data(), input.size(), card));
+    ASSERT_TRUE(card);
+    PropertyWalker walker(card->FindBody());
+    const VCardValue* text = nullptr;
+    while (const VCardProperty* property = walker.NextProperty()) {
+        if (property->Name() == pdi::kFn) text = property->FindValue(pdi::kStrIdxType);
+    }
+    ASSERT_TRUE(text && text->IsText());
+    const std::u16string expected = u"\u2029\u2028 Zo\u00eb and a text longer than sixteen";
+    EXPECT_EQ(text->Units(), expected);
+    const std::u16string* string = text->Text();
+    ASSERT_TRUE(string);
+    EXPECT_EQ(*string, expected);
+    EXPECT_EQ(text->Text(), string);
+    EXPECT_EQ(text->Size(), 2 * (expected.size() + 1));
+
+    VCardNode heapNode;
+    heapNode.AddTextFromBytes(pdi::kFn, true, "on the heap");
+    EXPECT_EQ(heapNode.Properties()[0].Value(0).Units(), u"on the heap");
+    EXPECT_EQ(*heapNode.Properties()[0].Value(0).Text(), u"on the heap");
+}
+
 TEST(VCardTreeTest, TextUnitsStopAtAZeroByte) {
     EXPECT_EQ(ToUnits(std::string("ab\0cd", 5)), u"ab");
     EXPECT_EQ(ToUnits("\xe9\xff"), std::u16string(u"\u00e9\u00ff"));
+    // Long enough for the block-wise conversion, with the zero in a later block.
+    const std::string longText = std::string(20, 'a') + "\r\n" + std::string(10, 'b');
+    EXPECT_EQ(ToUnits(longText + std::string(1, '\0') + "cd"),
+              std::u16string(20, u'a') + u"\u2029\u2028" + std::u16string(10, u'b'));
+    EXPECT_EQ(ToUnits(std::string(9, 'x') + std::string(1, '\0')), std::u16string(9, u'x'));
 }
 
 TEST(VCardTreeTest, Base64DecodingRules) {

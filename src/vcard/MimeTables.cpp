@@ -1,6 +1,7 @@
 #include "vcard/MimeTables.h"
 
 #include "vcard/MsvTables.h"
+#include "vcard/NameBuckets.h"
 #include "vcard/PdiNames.h"
 
 #include <array>
@@ -69,43 +70,19 @@ constexpr std::array<std::string_view, 7> kAddressParts = {
 static_assert(kAddressParts.size() == kMostParts && kNameParts.size() <= kMostParts &&
               kOrganizationParts.size() <= kMostParts);
 
-// The rows by first letter and length, so that a word is compared with a few names only.
-constexpr std::size_t kLongestName = 15;
-struct Bucket {
-    std::array<unsigned char, 4> rows;
-    std::size_t count;
-};
-
-constexpr int BucketOf(std::string_view word) {
-    if (word.empty() || word.size() > kLongestName) return -1;
-    const char letter = static_cast<char>(word[0] | 0x20);
-    if (letter < 'a' || letter > 'z') return -1;
-    return (letter - 'a') * static_cast<int>(kLongestName + 1) + static_cast<int>(word.size());
-}
-
-constexpr auto kBuckets = [] {
-    std::array<Bucket, 26 * (kLongestName + 1)> buckets{};
-    for (std::size_t i = 1; i < kProperties.size(); ++i) {
-        Bucket& bucket = buckets[static_cast<std::size_t>(BucketOf(kProperties[i].written))];
-        bucket.rows[bucket.count++] = static_cast<unsigned char>(i);
-    }
-    return buckets;
+constexpr auto kWritten = [] {
+    std::array<std::string_view, kProperties.size()> written{};
+    for (std::size_t i = 0; i < kProperties.size(); ++i) written[i] = kProperties[i].written;
+    return written;
 }();
+// Row 0 (the "X-" prefix) is matched apart.
+constexpr NameBuckets<kProperties.size()> kByName(kWritten, 1);
 
 }  // namespace
 
 int FindMimeProperty(std::string_view word) {
     if (StartsWithAsciiIgnoreCase(word, "X-")) return 0;
-    const int index = BucketOf(word);
-    if (index < 0) return -1;
-    const Bucket& bucket = kBuckets[static_cast<std::size_t>(index)];
-    for (std::size_t i = 0; i < bucket.count; ++i) {
-        const int row = bucket.rows[i];
-        if (EqualsAsciiIgnoreCase(word, kProperties[static_cast<std::size_t>(row)].written)) {
-            return row;
-        }
-    }
-    return -1;
+    return kByName.Find(word);
 }
 
 const MimePropertyName& MimeProperty(int row) { return kProperties[static_cast<std::size_t>(row)]; }

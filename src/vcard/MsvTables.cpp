@@ -1,5 +1,6 @@
 #include "vcard/MsvTables.h"
 
+#include "vcard/NameBuckets.h"
 #include "vcard/PdiNames.h"
 
 #include <array>
@@ -72,6 +73,13 @@ constexpr std::array<Flag, 43> kFlags = {{
     {"WAV", VCARD_PDI("WAVE")},
 }};
 
+constexpr auto kFlagWritten = [] {
+    std::array<std::string_view, kFlags.size()> written{};
+    for (std::size_t i = 0; i < kFlags.size(); ++i) written[i] = kFlags[i].written;
+    return written;
+}();
+constexpr NameBuckets<kFlags.size()> kFlagsByName(kFlagWritten, 0);
+
 }  // namespace
 
 bool FitsGroupLimits(std::string_view path) {
@@ -112,15 +120,7 @@ std::span<const std::string_view> MsvParts(MsvPropertyKind kind) {
     return {};
 }
 
-int FindFlag(std::string_view word) {
-    for (std::size_t i = 0; i < kFlags.size(); ++i) {
-        if (word.size() == kFlags[i].written.size() &&
-            EqualsAsciiIgnoreCase(word, kFlags[i].written)) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
+int FindFlag(std::string_view word) { return kFlagsByName.Find(word); }
 
 std::string_view FlagName(int row) { return kFlags[static_cast<std::size_t>(row)].name; }
 

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -23,24 +22,33 @@ namespace {
 bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The first CR, LF or (for quoted-printable) "=" in [from, end), or end. Sixteen bytes are
-// looked at together, never past the end.
-const char* FindUnfoldStop(const char* from, const char* end, bool quotedPrintable) {
+// Copies the bytes of [from, end) to `out` up to the first CR, LF or (for quoted-printable)
+// "=", and answers where that stop is (end when there is none); `out` is moved past the copy.
+// Sixteen bytes are looked at and copied together: `out` must never be ahead of `from` in a
+// buffer as large as the input, so a whole block always fits.
+const char* CopyToUnfoldStop(const char* from, const char* end, char*& out, bool quotedPrintable) {
 #if defined(__SSE2__)
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i carriageReturn = _mm_set1_epi8('\r');
     // Without quoted-printable the "=" test looks for a line feed again.
     const __m128i equals = _mm_set1_epi8(quotedPrintable ? '=' : '\n');
-    for (; end - from >= 16; from += 16) {
+    for (; end - from >= 16; from += 16, out += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
         const __m128i found = _mm_or_si128(
             _mm_or_si128(_mm_cmpeq_epi8(block, lineFeed), _mm_cmpeq_epi8(block, carriageReturn)),
             _mm_cmpeq_epi8(block, equals));
         const int mask = _mm_movemask_epi8(found);
-        if (mask) return from + std::countr_zero(static_cast<unsigned>(mask));
+        if (mask) {
+            const int stop = std::countr_zero(static_cast<unsigned>(mask));
+            out += stop;
+            return from + stop;
+        }
     }
 #endif
-    while (from < end && !IsLineEndByte(*from) && !(quotedPrintable && *from == '=')) ++from;
+    while (from < end && !IsLineEndByte(*from) && !(quotedPrintable && *from == '=')) {
+        *out++ = *from++;
+    }
     return from;
 }
 
@@ -222,10 +230,7 @@ std::string_view MimeBuilder::Unfold(std::string_view raw, bool quotedPrintable)
     const char* const end = p + raw.size();
     while (p < end) {
         // Plain runs are copied whole; only line ends and "=" need a look.
-        const char* special = FindUnfoldStop(p, end, quotedPrintable);
-        std::memcpy(out, p, static_cast<std::size_t>(special - p));
-        out += special - p;
-        p = special;
+        p = CopyToUnfoldStop(p, end, out, quotedPrintable);
         if (p == end) break;
         const char c = *p++;
         if (IsLineEndByte(c)) {

@@ -36,6 +36,29 @@ constexpr auto kParameterStops = [] {
     return stops;
 }();
 
+// The first byte of kParameterStops in [from, end), or end, sixteen bytes at a time.
+const char* FindParameterStop(const char* from, const char* end) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i semicolon = _mm_set1_epi8(';');
+    const __m128i colon = _mm_set1_epi8(':');
+    for (; end - from >= 16; from += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i found = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, lineFeed)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, carriageReturn),
+                                      _mm_cmpeq_epi8(block, semicolon)),
+                         _mm_cmpeq_epi8(block, colon)));
+        const int mask = _mm_movemask_epi8(found);
+        if (mask) return from + std::countr_zero(static_cast<unsigned>(mask));
+    }
+#endif
+    while (from < end && !kParameterStops[static_cast<unsigned char>(*from)]) ++from;
+    return from;
+}
+
 // The first CR or LF in [from, end), or end. Sixteen bytes are looked at together, never
 // past the end.
 const char* FindLineEnd(const char* from, const char* end) {
@@ -188,11 +211,10 @@ int MimeLexer::Parameter(MimeSemantic& value) {
     const std::size_t size = m_input.size();
     bool quoted = false;
     while (m_position < size) {
+        m_position =
+            static_cast<std::size_t>(FindParameterStop(data + m_position, data + size) - data);
+        if (m_position >= size) break;
         const char c = data[m_position];
-        if (!kParameterStops[static_cast<unsigned char>(c)]) {
-            ++m_position;
-            continue;
-        }
         if (c == '"') {
             quoted = !quoted;
             ++m_position;

@@ -116,16 +116,28 @@ int main(int argc, char** argv) {
     option("bandwidth", "AddUser's MaxBandwidth.", "number", "0");
     option("notes", "AddUser's Notes.", "text");
     option("picture", "AddUser's Picture.", "text");
-    // Registration needs no display, so it runs without the widget application.
+    // Registration and help need no display, so they run without the widget application.
     QStringList rawArgs;
     for (int i = 0; i < argc; ++i) rawArgs << QString::fromLocal8Bit(argv[i]);
     parser.parse(rawArgs);
     const QString first = parser.positionalArguments().value(0);
     std::unique_ptr<QCoreApplication> app;
-    if (first == QStringLiteral("register") || first == QStringLiteral("unregister"))
+    if (first == QStringLiteral("register") || first == QStringLiteral("unregister") ||
+        parser.isSet(QStringLiteral("help"))) {
         app = std::make_unique<QCoreApplication>(argc, argv);
-    else
+    } else {
+        const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") &&
+                               qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+                               qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+        if (noDisplay) {
+            // add-user and the demo end by themselves, so they can run unseen; the window,
+            // dialog and about wait for a person, who needs a display to see them.
+            if (first != QStringLiteral("add-user") && first != QStringLiteral("demo"))
+                return Fail("no display to show the window on (set DISPLAY, or QT_QPA_PLATFORM)");
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
         app = std::make_unique<QApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("velmora-host"));
     parser.process(*app);
 

@@ -35,7 +35,10 @@ TEST(Utf8Test, LegacyTextIsReadAsWindows1252) {
 TEST(Utf8Test, CaseFoldingIsUnicode) {
     EXPECT_TRUE(EqualsIgnoreCase("JOHN", "john"));
     EXPECT_TRUE(EqualsIgnoreCase("\xC3\x89LODIE", "\xC3\xA9lodie"));  // E acute
-    EXPECT_TRUE(StartsWithIgnoreCase("Stra\xC3\x9F" "e", "STRASS"));
+    EXPECT_TRUE(
+        StartsWithIgnoreCase("Stra\xC3\x9F"
+                             "e",
+                             "STRASS"));
     EXPECT_FALSE(StartsWithIgnoreCase("Jo", "john"));
     EXPECT_TRUE(StartsWithIgnoreCase("anything", ""));
 }

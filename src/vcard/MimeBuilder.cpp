@@ -384,6 +384,7 @@ void MimeBuilder::AddProperty(MimeSemantic property, MimeSemantic value) {
 
     const auto parts = MimeParts(row.kind);
     if (!parts.empty()) {
+        const bool escapes = text.find('\\') != std::string_view::npos;
         // The parts are split first, so that the node is made with room for those present.
         std::array<std::string_view, kMostParts> found;
         std::size_t filled = 0;
@@ -402,7 +403,13 @@ void MimeBuilder::AddProperty(MimeSemantic property, MimeSemantic value) {
         VCardNode* node = TargetNode(m_groups, filled);
         if (!node) return;
         for (std::size_t index = 0; index < parts.size(); ++index) {
-            if (!found[index].empty()) AddText(*node, parts[index], false, found[index]);
+            if (found[index].empty()) continue;
+            // Parts of a value without a backslash have no escapes to undo.
+            if (escapes) {
+                AddText(*node, parts[index], false, found[index]);
+            } else {
+                node->AddTextFromBytes(parts[index], true, found[index]);
+            }
         }
         AddParameters(*node, m_parameters, quotedPrintable);
         return;

@@ -19,7 +19,8 @@ class CardArena final : public std::pmr::memory_resource {
     CardArena(void* firstBlock, std::size_t firstBlockBytes)
         : m_next(reinterpret_cast<std::uintptr_t>(firstBlock)),
           m_end(m_next + firstBlockBytes),
-          m_nextBlockBytes(kLaterBlockBytes) {}
+          m_nextBlockBytes(kFirstLaterBlockBytes),
+          m_laterBlockBytes(2 * kFirstLaterBlockBytes) {}
     ~CardArena() override {
         while (m_blocks) {
             Block* next = m_blocks->next;
@@ -48,8 +49,10 @@ class CardArena final : public std::pmr::memory_resource {
     struct alignas(std::max_align_t) Block {
         Block* next;
     };
-    // Blocks after the first are small: most cards fit their first block.
-    static constexpr std::size_t kLaterBlockBytes = 1024;
+    // Blocks after the first start small, as most cards fit their first block, and double up
+    // to a limit, so that a very large card takes a few hundred blocks at most.
+    static constexpr std::size_t kFirstLaterBlockBytes = 1024;
+    static constexpr std::size_t kLargestLaterBlockBytes = 64 * 1024;
 
     void AddBlock(std::size_t atLeast) {
         const std::size_t bytes = atLeast > m_nextBlockBytes ? atLeast : m_nextBlockBytes;
@@ -58,7 +61,8 @@ class CardArena final : public std::pmr::memory_resource {
         m_blocks = block;
         m_next = reinterpret_cast<std::uintptr_t>(block + 1);
         m_end = m_next + bytes;
-        m_nextBlockBytes = kLaterBlockBytes;
+        m_nextBlockBytes = m_laterBlockBytes;
+        if (m_laterBlockBytes < kLargestLaterBlockBytes) m_laterBlockBytes *= 2;
     }
 
     void* do_allocate(std::size_t bytes, std::size_t alignment) override {
@@ -73,6 +77,7 @@ class CardArena final : public std::pmr::memory_resource {
     std::uintptr_t m_next = 0;
     std::uintptr_t m_end = 0;
     std::size_t m_nextBlockBytes;
+    std::size_t m_laterBlockBytes = kFirstLaterBlockBytes;
     std::size_t m_bytesUsed = 0;
 };
 

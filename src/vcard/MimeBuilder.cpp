@@ -19,6 +19,9 @@
 namespace vcard {
 namespace {
 
+// A card far larger than the others does not make the next one start with as much room.
+constexpr std::size_t kLargestFirstArenaBlock = 16 * 1024;
+
 bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -190,7 +193,7 @@ VCardObject* MimeBuilder::CloseCard() {
         // The cards of one file tend to look alike: the next one gets the room this one took,
         // with a little to spare, so that it is built in one block.
         const std::size_t used = card->ArenaBytesUsed();
-        m_arenaBytes = used + used / 32 + 64;
+        m_arenaBytes = std::min(used + used / 32 + 64, kLargestFirstArenaBlock);
         m_bodyProperties = m_open.back().body->Properties().size();
         m_closed.push_back(std::move(m_open.back().card));
     }

@@ -341,7 +341,7 @@ void MimeBuilder::SetBodyText(std::string_view name, std::string_view text) {
             return;
         }
     }
-    body.AddText(name, ToUnits(unescaped));
+    body.AddTextFromBytes(name, true, unescaped);
 }
 
 void MimeBuilder::AddProperty(MimeSemantic property, MimeSemantic value) {

@@ -3,7 +3,6 @@
 #include "vcard/Base64.h"
 #include "vcard/MsvTables.h"
 #include "vcard/PdiNames.h"
-#include "vcard/VCardText.h"
 
 #include <algorithm>
 
@@ -200,7 +199,7 @@ void MsvBuilder::AddProperty(MsvSemantic groups, MsvSemantic property, MsvSemant
     VCardNode* target = TargetNode(groups.text);
     if (!target) return;
     VCardNode& node = *target;
-    node.AddNamed(name, !extension, VCardValue(ToUnits(text)));
+    node.AddTextFromBytes(name, !extension, text);
     AddFlags(node, flags.list);
     if (extension || NeedsQuotedPrintable(text)) node.AddFlag(pdi::kQp, true);
 }
@@ -217,7 +216,7 @@ void MsvBuilder::AddParts(MsvSemantic groups, MsvSemantic property, MsvSemantic 
         const std::string_view text = Text(texts[i]);
         if (text.empty()) continue;
         if (!node) node = TargetNode(groups.text);
-        node->AddText(names[i], ToUnits(text));
+        node->AddTextFromBytes(names[i], true, text);
         quoted = quoted || NeedsQuotedPrintable(text);
     }
     if (!node) return;

@@ -1,6 +1,7 @@
 #include "vcard/MimeBuilder.h"
 
 #include "platform/messagebox/MessageBox.h"
+#include "resources/StringTable.h"
 #include "vcard/Base64.h"
 #include "vcard/MimeReader.h"
 #include "vcard/MimeTables.h"
@@ -167,7 +168,9 @@ void MimeBuilder::ReportError(const char* message) {
     const std::string_view text = message;
     if (m_messages.Report(text == "memory exhausted" ? "yacc stack overflow" : text,
                           m_lexer.Line())) {
-        platform::ShowMessageBox(m_messages.Texts().back(), kMessageCaption, platform::MB_OK);
+        platform::ShowMessageBox(m_messages.Texts().back(),
+                                 resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION),
+                                 platform::MB_OK);
     }
 }
 

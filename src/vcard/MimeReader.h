@@ -5,13 +5,9 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 namespace vcard {
-
-// The caption of the mime reader's message boxes.
-inline constexpr std::string_view kMessageCaption = "Mirabold Talvex Address Book";
 
 // Reads vCard text ("BEGIN:VCARD" ... "END:VCARD"; version 2.1, and the cards of 3.0 and 4.0)
 // from a buffer that need not be terminated. Answers true when the whole input was accepted,

@@ -3,6 +3,7 @@
 // and the list, the reader's messages, the selection that the summary does not follow, a save
 // that fails, and Cancel in the progress dialog.
 #include "AddressBookFixture.h"
+#include "support/StoreFaults.h"
 
 #include "platform/messagebox/MessageBox.h"
 #include "ui/ListBoxModel.h"
@@ -14,8 +15,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QUrl>
-
-#include <sqlite3.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -61,16 +60,7 @@ class DropImportPageTest : public AddressBookTest {
 
     // Another program makes the file refuse every new row of this name.
     void RefuseName(const std::string& name) {
-        sqlite3* other = nullptr;
-        ASSERT_EQ(sqlite3_open("address.mdb", &other), SQLITE_OK);
-        char* sql = sqlite3_mprintf(
-            "CREATE TRIGGER refuse BEFORE INSERT ON Table1 WHEN NEW.Name = %Q "
-            "BEGIN SELECT RAISE(ABORT, 'Disk is full.'); END",
-            name.c_str());
-        const int rc = sqlite3_exec(other, sql, nullptr, nullptr, nullptr);
-        sqlite3_free(sql);
-        sqlite3_close(other);
-        ASSERT_EQ(rc, SQLITE_OK);
+        ASSERT_TRUE(testing_support::RefuseInserts("address.mdb", "Disk is full.", name));
     }
 };
 

@@ -3,6 +3,7 @@
 // state across showings, and its keyboard and accessibility.
 #include "AddressBookFixture.h"
 #include "FocusChain.h"
+#include "support/StoreFaults.h"
 
 #include "dialogs/PictureLoader.h"
 #include "platform/messagebox/MessageBox.h"
@@ -15,8 +16,6 @@
 #include <QImageReader>
 #include <QMenu>
 #include <QTest>
-
-#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -254,17 +253,8 @@ TEST_F(MainPropertyPageTest, NewProposesTheFindTextAndAddsTheEntryWithTheNextId)
 
 TEST_F(MainPropertyPageTest, NewWhoseSaveFailsLeavesNoItemAndReportsTheError) {
     AddEntry(1, "Bob");
-    {
-        // Another program refuses every new row of the same file.
-        sqlite3* other = nullptr;
-        ASSERT_EQ(sqlite3_open("address.mdb", &other), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(other,
-                               "CREATE TRIGGER refuse BEFORE INSERT ON Table1 BEGIN "
-                               "SELECT RAISE(ABORT, 'Disk is full.'); END;",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close(other);
-    }
+    // Another program refuses every new row of the same file.
+    ASSERT_TRUE(testing_support::RefuseInserts("address.mdb", "Disk is full."));
     Show([&](QWidget*) {
         Type("Ann");
         driver.Then([&](QWidget* user) {

@@ -1,11 +1,11 @@
 #include "RecordingMessageBox.h"
 #include "SortedAddressList.h"
+#include "StoreFaults.h"
 #include "TempDir.h"
 #include "store/CAddresses.h"
 #include "store/CDatabaseException.h"
 #include "vcard/CVCardDropImport.h"
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -121,16 +121,8 @@ class DropImportTest : public ::testing::Test {
     // Makes the store's file refuse every new row named `name`, as a full disk or a damaged
     // file would refuse it, through a second connection of its own.
     void RefuseName(const std::string& name) {
-        sqlite3* other = nullptr;
-        ASSERT_EQ(sqlite3_open("address.mdb", &other), SQLITE_OK);
-        char* sql = sqlite3_mprintf(
-            "CREATE TRIGGER refuse BEFORE INSERT ON Table1 WHEN NEW.Name = %Q "
-            "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END",
-            name.c_str());
-        const int rc = sqlite3_exec(other, sql, nullptr, nullptr, nullptr);
-        sqlite3_free(sql);
-        sqlite3_close(other);
-        ASSERT_EQ(rc, SQLITE_OK);
+        ASSERT_TRUE(
+            testing_support::RefuseInserts("address.mdb", "database or disk is full", name));
     }
 
     TempDir folder;

@@ -1,47 +1,23 @@
 #include "JsonLine.h"
 
+#include "platform/text/Utf8.h"
+
 #include <cstdio>
-
-namespace {
-
-// Length of the valid UTF-8 sequence at text[i], 0 when it is not one.
-std::size_t Utf8Length(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char c = byte(i);
-    std::size_t length = 0;
-    std::uint32_t min = 0;
-    std::uint32_t code = 0;
-    if (c >= 0xC2 && c <= 0xDF)
-        length = 2, min = 0x80, code = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF)
-        length = 3, min = 0x800, code = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4)
-        length = 4, min = 0x10000, code = c & 0x07;
-    else
-        return 0;
-    if (i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
-}
-
-}  // namespace
 
 std::string JsonLine::Quote(std::string_view text) {
     std::string out = "\"";
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
-            const std::size_t length = Utf8Length(text, i);
-            if (length == 0) {
+            // The sequence the byte would begin; anything but a well-formed one is replaced.
+            const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            const std::string_view sequence = text.substr(i, length);
+            if (sequence.size() == length && platform::text::IsValidUtf8(sequence)) {
+                out.append(sequence);
+                i += length;
+            } else {
                 out += "\\ufffd";
                 ++i;
-            } else {
-                out.append(text.substr(i, length));
-                i += length;
             }
             continue;
         }

@@ -5,6 +5,7 @@
 #include "CHostEvents.h"
 #include "CHostWindow.h"
 #include "EventReport.h"
+#include "JsonLine.h"
 #include "ModuleRegistration.h"
 #include "ScreenshotDemo.h"
 
@@ -71,8 +72,7 @@ int AddUser(CControlClient& client, const QCommandLineParser& parser, const QStr
     Variant result;
     std::string error;
     if (!client.Call("AddUser", call, &result, &error)) return Fail(error);
-    PrintLine("{\"method\":\"AddUser\",\"result\":" +
-              std::string(result.boolVal ? "true" : "false") + "}");
+    PrintLine(JsonLine().Text("method", "AddUser").Bool("result", result.boolVal).Finish());
     return result.boolVal ? 0 : Fail("AddUser answered false: the control has no address store");
 }
 
@@ -80,10 +80,10 @@ int CallMethod(CControlClient& client, const char* method) {
     Variant result;
     std::string error;
     if (!client.Call(method, {}, &result, &error)) return Fail(error);
-    std::string line = std::string("{\"method\":\"") + method + "\"";
-    if (result.vt == automation::VT_BOOL)
-        line += result.boolVal ? ",\"result\":true" : ",\"result\":false";
-    PrintLine(line + "}");
+    JsonLine line;
+    line.Text("method", method);
+    if (result.vt == automation::VT_BOOL) line.Bool("result", result.boolVal);
+    PrintLine(line.Finish());
     return 0;
 }
 

@@ -190,22 +190,17 @@ int main(int argc, char** argv) {
         return RunScreenshotDemo(*client, parser.value(QStringLiteral("screenshots")),
                                  parser.isSet(QStringLiteral("database")));
 
-    const auto report = [](const std::string& failure) {
-        if (!failure.empty())
-            QMessageBox::warning(nullptr, QStringLiteral("Talvex"),
-                                 QString::fromStdString(failure));
+    // A button's method; a failure is shown to the user, as the window has no other output.
+    const auto button = [&](const char* method) {
+        return [&client, method] {
+            std::string failure;
+            client->Call(method, {}, nullptr, &failure);
+            if (!failure.empty())
+                QMessageBox::warning(nullptr, QStringLiteral("Talvex"),
+                                     QString::fromStdString(failure));
+        };
     };
-    window = std::make_unique<CHostWindow>(
-        [&] {
-            std::string failure;
-            client->Call("DoMainDialog", {}, nullptr, &failure);
-            report(failure);
-        },
-        [&] {
-            std::string failure;
-            client->Call("AboutBox", {}, nullptr, &failure);
-            report(failure);
-        });
+    window = std::make_unique<CHostWindow>(button("DoMainDialog"), button("AboutBox"));
     window->show();
     const int code = QApplication::exec();
     window.reset();

@@ -48,6 +48,17 @@ const InterfaceInfo* FindEventInterface(const Guid& clsid, std::string* error) {
     return nullptr;
 }
 
+// The object's connection point for the event interface `iid`.
+HRESULT FindConnectionPoint(IDispatch* object, const Guid& iid, IConnectionPoint** point) {
+    void* found = nullptr;
+    HRESULT result = object->QueryInterface(IID_IConnectionPointContainer, &found);
+    if (Failed(result)) return result;
+    auto* container = static_cast<IConnectionPointContainer*>(found);
+    result = container->FindConnectionPoint(iid, point);
+    container->Release();
+    return result;
+}
+
 }  // namespace
 
 std::unique_ptr<CControlClient> CControlClient::Create(const std::string& progId,
@@ -73,33 +84,22 @@ std::unique_ptr<CControlClient> CControlClient::Create(const std::string& progId
 }
 
 CControlClient::~CControlClient() {
-    void* found = nullptr;
-    if (Succeeded(m_dispatch->QueryInterface(IID_IConnectionPointContainer, &found))) {
-        auto* container = static_cast<IConnectionPointContainer*>(found);
-        IConnectionPoint* point = nullptr;
-        if (Succeeded(container->FindConnectionPoint(m_events->iid, &point))) {
-            for (std::uint32_t cookie : m_cookies) point->Unadvise(cookie);
-            point->Release();
-        }
-        container->Release();
+    IConnectionPoint* point = nullptr;
+    if (Succeeded(FindConnectionPoint(m_dispatch, m_events->iid, &point))) {
+        for (std::uint32_t cookie : m_cookies) point->Unadvise(cookie);
+        point->Release();
     }
     m_dispatch->Release();
 }
 
 bool CControlClient::Attach(IDispatch* sink, std::string* error) {
-    void* found = nullptr;
-    HRESULT result = m_dispatch->QueryInterface(IID_IConnectionPointContainer, &found);
+    IConnectionPoint* point = nullptr;
+    HRESULT result = FindConnectionPoint(m_dispatch, m_events->iid, &point);
     if (Succeeded(result)) {
-        auto* container = static_cast<IConnectionPointContainer*>(found);
-        IConnectionPoint* point = nullptr;
-        result = container->FindConnectionPoint(m_events->iid, &point);
-        if (Succeeded(result)) {
-            std::uint32_t cookie = 0;
-            result = point->Advise(sink, &cookie);
-            if (Succeeded(result)) m_cookies.push_back(cookie);
-            point->Release();
-        }
-        container->Release();
+        std::uint32_t cookie = 0;
+        result = point->Advise(sink, &cookie);
+        if (Succeeded(result)) m_cookies.push_back(cookie);
+        point->Release();
     }
     if (Failed(result)) *error = "cannot attach the event handlers (" + HexCode(result) + ")";
     return Succeeded(result);

@@ -42,6 +42,23 @@ std::string TrimRight(std::string text) {
 
 bool IsDirectoryName(const std::string& address) { return address.find('@') != std::string::npos; }
 
+// The entry's fields as the user left them in the sheet, into the store's current record.
+void CopyFields(const CUserPropertySheet& sheet, CAddresses& addresses) {
+    addresses.SetName(sheet.GetName());
+    addresses.SetAddress(sheet.GetAddress());
+    addresses.SetConnectType(sheet.GetConnectType());
+    addresses.SetPicture(sheet.GetPicture());
+    addresses.SetNotes(sheet.GetNotes());
+}
+
+// Lists the store's current record under its name, tagged with its ID, and selects it.
+int ListAndSelect(ui::CListBox& list, const CAddresses& addresses) {
+    const int index = list.AddString(addresses.GetName());
+    list.SetItemData(index, addresses.GetID());
+    list.SetCurSel(index);
+    return index;
+}
+
 // Items added between the two calls are sorted once, so a large book fills quickly.
 class ListFill {
   public:
@@ -220,15 +237,9 @@ void CMainPropertyPage::OnNew() {
 
     const std::int32_t id = m_pAddresses->GetNextFreeID();
     m_pAddresses->NewRecord();
-    m_pAddresses->SetName(sheet.GetName());
-    m_pAddresses->SetAddress(sheet.GetAddress());
     m_pAddresses->SetID(id);
-    m_pAddresses->SetConnectType(sheet.GetConnectType());
-    m_pAddresses->SetPicture(sheet.GetPicture());
-    m_pAddresses->SetNotes(sheet.GetNotes());
-    const int index = m_addressList.AddString(m_pAddresses->GetName());
-    m_addressList.SetItemData(index, m_pAddresses->GetID());
-    m_addressList.SetCurSel(index);
+    CopyFields(sheet, *m_pAddresses);
+    const int index = ListAndSelect(m_addressList, *m_pAddresses);
     try {
         m_pAddresses->SaveRecord();
     } catch (...) {
@@ -251,16 +262,10 @@ void CMainPropertyPage::OnEdit() {
     if (sheet.DoModal() != ui::IDOK) return;
 
     m_pAddresses->EditRecord();
-    m_pAddresses->SetName(sheet.GetName());
-    m_pAddresses->SetAddress(sheet.GetAddress());
-    m_pAddresses->SetConnectType(sheet.GetConnectType());
-    m_pAddresses->SetPicture(sheet.GetPicture());
-    m_pAddresses->SetNotes(sheet.GetNotes());
+    CopyFields(sheet, *m_pAddresses);
     m_pAddresses->SaveRecord();
     m_addressList.DeleteString(selected);
-    const int index = m_addressList.AddString(m_pAddresses->GetName());
-    m_addressList.SetItemData(index, m_pAddresses->GetID());
-    m_addressList.SetCurSel(index);
+    ListAndSelect(m_addressList, *m_pAddresses);
     RefreshSummary();
 }
 

@@ -20,26 +20,6 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-bool IsAscii(std::string_view text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    }
-    return true;
-}
-
-// Names are nearly always ASCII; only other text needs full case folding.
-bool NamesEqual(std::string_view a, std::string_view b) {
-    if (IsAscii(a) && IsAscii(b)) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-            if (lower(a[i]) != lower(b[i])) return false;
-        }
-        return true;
-    }
-    return text::EqualsIgnoreCase(a, b);
-}
-
 struct Line {
     std::size_t begin = 0;
     std::size_t end = 0;   // end of the content, before "\r\n" or "\n"
@@ -82,7 +62,7 @@ Location Find(std::string_view bytes, std::string_view section, std::string_view
         at = line.next;
         const auto content = bytes.substr(line.begin, line.end - line.begin);
         if (const auto name = SectionName(content)) {
-            inMatchingSection = NamesEqual(*name, section);
+            inMatchingSection = text::EqualsIgnoreCase(*name, section);
             inFirstMatchingSection = inMatchingSection && !where.sectionFound;
             if (inFirstMatchingSection) {
                 where.sectionFound = true;
@@ -97,7 +77,7 @@ Location Find(std::string_view bytes, std::string_view section, std::string_view
         if (Trim(content).starts_with(';')) continue;
         const auto equals = content.find('=');
         if (equals == std::string_view::npos) continue;
-        if (!NamesEqual(Trim(content.substr(0, equals)), key)) continue;
+        if (!text::EqualsIgnoreCase(Trim(content.substr(0, equals)), key)) continue;
         where.keyFound = true;
         where.valueBegin = line.begin + equals + 1;
         where.valueEnd = line.end;

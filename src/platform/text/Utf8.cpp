@@ -51,6 +51,15 @@ constexpr std::array<char16_t, 32> kCp1252High = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+bool IsAscii(std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 struct CaseMapCloser {
     void operator()(UCaseMap* map) const { ucasemap_close(map); }
 };
@@ -91,13 +100,9 @@ std::string FromLegacy8Bit(std::string_view bytes) {
 
 std::string FoldCase(std::string_view utf8) {
     const std::string valid = FromLegacy8Bit(utf8);
-    bool ascii = true;
-    for (const char ch : valid) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
-    if (ascii) {
+    if (IsAscii(valid)) {
         std::string out = valid;
-        for (char& ch : out) {
-            if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-        }
+        for (char& ch : out) ch = AsciiLower(ch);
         return out;
     }
     UErrorCode status = U_ZERO_ERROR;
@@ -113,7 +118,17 @@ std::string FoldCase(std::string_view utf8) {
     return out;
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) { return FoldCase(a) == FoldCase(b); }
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    // ASCII folds byte for byte, so the common case needs neither copies nor ICU.
+    if (IsAscii(a) && IsAscii(b)) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+        }
+        return true;
+    }
+    return FoldCase(a) == FoldCase(b);
+}
 
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
     return FoldCase(text).starts_with(FoldCase(prefix));

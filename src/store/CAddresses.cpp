@@ -90,10 +90,9 @@ std::string SingleText(sqlite3* db, const char* sql) {
 
 // The read-only attribute: no write permission bit is set. Permission checks would not do, as
 // they always pass for the superuser.
-bool IsReadOnlyFile(const char* name, bool& exists) {
+bool IsReadOnlyFile(const char* name) {
     struct stat status {};
-    exists = ::stat(name, &status) == 0;
-    return exists && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return ::stat(name, &status) == 0 && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 // Anything that might be there counts as there: only a file known to be missing is created.
@@ -110,8 +109,7 @@ CAddresses::~CAddresses() { Close(); }
 
 std::string CAddresses::GetDefaultDBName() const {
     if (!m_databaseName.empty()) return m_databaseName;
-    bool exists = false;
-    if (IsReadOnlyFile(kDefaultName, exists)) {
+    if (IsReadOnlyFile(kDefaultName)) {
         platform::ShowMessageBox(resources::LoadString(resources::IDS_DATABASE_READ_ONLY),
                                  resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION),
                                  platform::MB_OK, nullptr);

@@ -39,14 +39,16 @@ void SqliteStatement::BindInteger(int index, std::int64_t value) {
 void SqliteStatement::BindText(int index, std::string_view text) {
     if (text.empty()) {
         BindNull(index);
-    } else if (platform::text::IsValidUtf8(text)) {
-        sqlite3_bind_text(m_statement, index, text.data(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT);
-    } else {
-        const std::string converted = platform::text::FromWindows1252(text);
-        sqlite3_bind_text(m_statement, index, converted.data(), static_cast<int>(converted.size()),
-                          SQLITE_TRANSIENT);
+        return;
     }
+    // Valid UTF-8, the common case, is bound without a copy of its own.
+    std::string converted;
+    if (!platform::text::IsValidUtf8(text)) {
+        converted = platform::text::FromWindows1252(text);
+        text = converted;
+    }
+    sqlite3_bind_text(m_statement, index, text.data(), static_cast<int>(text.size()),
+                      SQLITE_TRANSIENT);
 }
 
 void SqliteStatement::BindNull(int index) { sqlite3_bind_null(m_statement, index); }

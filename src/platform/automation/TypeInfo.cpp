@@ -18,11 +18,4 @@ const MemberInfo* InterfaceInfo::FindMember(std::string_view wanted) const {
     return nullptr;
 }
 
-const InterfaceInfo* TypeLibInfo::FindInterface(const Guid& iid) const {
-    for (const auto* info : interfaces) {
-        if (info->iid == iid) return info;
-    }
-    return nullptr;
-}
-
 }  // namespace automation

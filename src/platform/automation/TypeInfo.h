@@ -58,8 +58,6 @@ struct TypeLibInfo {
     std::string_view helpText;
     std::span<const InterfaceInfo* const> interfaces;
     std::span<const CoClassInfo> coclasses;
-
-    const InterfaceInfo* FindInterface(const Guid& iid) const;
 };
 
 }  // namespace automation

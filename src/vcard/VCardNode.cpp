@@ -61,10 +61,7 @@ VCardProperty& VCardNode::AddTextFromBytes(std::string_view name, bool fixedName
     auto* units =
         static_cast<char16_t*>(arena->Allocate(bytes.size() * sizeof(char16_t), alignof(char16_t)));
     const auto count = static_cast<std::uint32_t>(WriteUnits(bytes, units));
-    if (!fixedName) return Add(VCardProperty(name, VCardValue::InArena(units, count)));
-    MakeRoom();
-    return m_properties.emplace_back(VCardProperty::FixedName{name},
-                                     VCardValue::InArena(units, count));
+    return AddNamed(name, fixedName, VCardValue::InArena(units, count));
 }
 
 VCardProperty& VCardNode::AddFlag(std::string_view name, bool fixedName) {

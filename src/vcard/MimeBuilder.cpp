@@ -206,12 +206,18 @@ VCardObject* MimeBuilder::CloseCard() {
     return card;
 }
 
-void MimeBuilder::AppendCard(VCardObject* card) {
+std::unique_ptr<VCardObject> MimeBuilder::Take(VCardObject* card) {
     const auto it = std::find_if(m_closed.begin(), m_closed.end(),
                                  [card](const auto& closed) { return closed.get() == card; });
-    if (it == m_closed.end()) return;
-    std::unique_ptr<VCardObject> done = std::move(*it);
+    if (it == m_closed.end()) return nullptr;
+    std::unique_ptr<VCardObject> taken = std::move(*it);
     m_closed.erase(it);
+    return taken;
+}
+
+void MimeBuilder::AppendCard(VCardObject* card) {
+    std::unique_ptr<VCardObject> done = Take(card);
+    if (!done) return;
     if (m_take) {
         (*m_take)(std::move(done));
     } else if (m_keepAll || m_results.empty()) {
@@ -438,11 +444,8 @@ void MimeBuilder::AddAgent(VCardObject* card) {
     const Line line = std::move(m_heldAgentLines.back());
     m_heldAgentLines.pop_back();
     if (!card || m_open.empty() || !m_open.back().card) return;
-    const auto it = std::find_if(m_closed.begin(), m_closed.end(),
-                                 [card](const auto& closed) { return closed.get() == card; });
-    if (it == m_closed.end()) return;
-    std::unique_ptr<VCardObject> agent = std::move(*it);
-    m_closed.erase(it);
+    std::unique_ptr<VCardObject> agent = Take(card);
+    if (!agent) return;
     VCardNode* node = TargetNode(line.groups, 1);
     if (!node) return;
     node->AddFixed(pdi::kAgent, VCardValue(std::move(agent)));

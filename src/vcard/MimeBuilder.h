@@ -67,6 +67,8 @@ class MimeBuilder {
     void AddText(VCardNode& node, std::string_view name, bool extension, std::string_view text);
     void SetBodyText(std::string_view name, std::string_view text);
     bool EscapedText() const { return !m_open.empty() && m_open.back().escapedText; }
+    // The closed card `card`, taken out of the closed ones; null when it is not among them.
+    std::unique_ptr<VCardObject> Take(VCardObject* card);
 
     ReaderMessages m_messages;
     MimeLexer m_lexer;

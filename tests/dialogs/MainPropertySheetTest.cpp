@@ -7,6 +7,7 @@
 #include "dialogs/CMainPropertyPage.h"
 #include "dialogs/CMainPropertySheet.h"
 #include "dialogs/CUlsSearchPropPage.h"
+#include "platform/files/AtomicFile.h"
 #include "platform/files/ConfigurationDirectory.h"
 #include "store/CAddresses.h"
 #include "support/ModalDriver.h"
@@ -20,8 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -39,16 +38,10 @@ class NoHost final : public CControlEvents {
 
 std::filesystem::path SettingsPath() { return platform::ConfigurationDirectory() / "Uls.ini"; }
 
-std::string SettingsText() {
-    std::ifstream in(SettingsPath(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string SettingsText() { return platform::ReadWholeFile(SettingsPath()).value_or(""); }
 
 void WriteSettings(const std::string& text) {
-    std::filesystem::create_directories(SettingsPath().parent_path());
-    std::ofstream(SettingsPath(), std::ios::binary | std::ios::trunc) << text;
+    ASSERT_TRUE(platform::WriteFileAtomically(SettingsPath(), text));
 }
 
 class MainPropertySheetTest : public ::testing::Test {

@@ -18,14 +18,7 @@ namespace ui {
 
 QWidget* CDataExchange::PrepareCtrl(int id) {
     m_lastControl = m_pDlgWnd->GetDlgItem(id);
-    m_lastIsEdit = false;
     return m_lastControl;
-}
-
-QWidget* CDataExchange::PrepareEditCtrl(int id) {
-    QWidget* control = PrepareCtrl(id);
-    m_lastIsEdit = true;
-    return control;
 }
 
 void CDataExchange::Fail() {
@@ -41,7 +34,7 @@ void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
 }
 
 void DDX_Text(CDataExchange* pDX, int id, std::string& value) {
-    QWidget* control = pDX->PrepareEditCtrl(id);
+    QWidget* control = pDX->PrepareCtrl(id);
     if (control == nullptr) return;
     if (pDX->m_bSaveAndValidate)
         value = GetControlText(control);
@@ -65,7 +58,7 @@ void DDX_Check(CDataExchange* pDX, int id, bool& value) {
 }
 
 void DDX_CBString(CDataExchange* pDX, int id, std::string& value) {
-    auto* combo = qobject_cast<QComboBox*>(pDX->PrepareEditCtrl(id));
+    auto* combo = qobject_cast<QComboBox*>(pDX->PrepareCtrl(id));
     if (combo == nullptr) return;
     if (pDX->m_bSaveAndValidate) {
         value = combo->currentText().toStdString();

@@ -25,9 +25,7 @@ class CDataExchange {
 
     // The control with the id; remembered as the one a following check refers to.
     QWidget* PrepareCtrl(int id);
-    QWidget* PrepareEditCtrl(int id);
     QWidget* LastControl() const { return m_lastControl; }
-    bool LastControlIsEdit() const { return m_lastIsEdit; }
     [[noreturn]] void Fail();
 
     const bool m_bSaveAndValidate;
@@ -35,7 +33,6 @@ class CDataExchange {
 
   private:
     QWidget* m_lastControl = nullptr;
-    bool m_lastIsEdit = false;
 };
 
 // Binds a control object to the control with the id.

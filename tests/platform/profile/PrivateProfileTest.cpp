@@ -1,10 +1,9 @@
 #include "platform/profile/PrivateProfile.h"
 
+#include "support/ChildProcesses.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -161,26 +160,15 @@ TEST(PrivateProfileTest, ConcurrentWritersInOtherProcessesLoseNoKey) {
     const auto file = dir / "shared.ini";
     constexpr int kProcesses = 4;
     constexpr int kKeys = 40;
-    std::vector<pid_t> children;
-    for (int p = 0; p < kProcesses; ++p) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            bool ok = true;
-            for (int k = 0; k < kKeys; ++k) {
-                const std::string section = "s" + std::to_string(k % 3);
-                const std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
-                ok = platform::WritePrivateProfileString(section, key, key, file) && ok;
-            }
-            ::_exit(ok ? 0 : 1);
+    ASSERT_NO_FATAL_FAILURE(testing_support::RunInChildProcesses(kProcesses, [&](int p) {
+        bool ok = true;
+        for (int k = 0; k < kKeys; ++k) {
+            const std::string section = "s" + std::to_string(k % 3);
+            const std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);
+            ok = platform::WritePrivateProfileString(section, key, key, file) && ok;
         }
-        children.push_back(child);
-    }
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+        return ok;
+    }));
     for (int p = 0; p < kProcesses; ++p) {
         for (int k = 0; k < kKeys; ++k) {
             const std::string key = "p" + std::to_string(p) + "k" + std::to_string(k);

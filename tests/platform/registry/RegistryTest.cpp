@@ -1,13 +1,12 @@
 #include "platform/registry/OleRegistration.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryError.h"
+#include "support/ChildProcesses.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -107,25 +106,14 @@ TEST(Registry, TwoProcessesUpdatingAtOnceBothLand) {
     testing_support::TempDir dir;
     const auto file = dir / "registry.txt";
     constexpr int kUpdates = 40;
-    std::vector<pid_t> children;
-    for (int child = 0; child < 2; ++child) {
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            for (int i = 0; i < kUpdates; ++i) {
-                Registry(file).Update([&](RegistryTree& tree) {
-                    tree.SetValue("P" + std::to_string(child), std::to_string(i), "v");
-                });
-            }
-            _exit(0);
+    ASSERT_NO_FATAL_FAILURE(testing_support::RunInChildProcesses(2, [&](int child) {
+        for (int i = 0; i < kUpdates; ++i) {
+            Registry(file).Update([&](RegistryTree& tree) {
+                tree.SetValue("P" + std::to_string(child), std::to_string(i), "v");
+            });
         }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+        return true;
+    }));
     const RegistryTree tree = Registry(file).Read();
     for (int child = 0; child < 2; ++child) {
         for (int i = 0; i < kUpdates; ++i)

@@ -164,10 +164,7 @@ MimeBuilder::MimeBuilder(std::string_view input, bool keepAll, const CardHandler
     : m_lexer(input), m_take(take), m_keepAll(keepAll) {}
 
 void MimeBuilder::ReportError(const char* message) {
-    // The parser's own word for a full stack is given in the reader's terms.
-    const std::string_view text = message;
-    if (m_messages.Report(text == "memory exhausted" ? "yacc stack overflow" : text,
-                          m_lexer.Line())) {
+    if (m_messages.ReportParserError(message, m_lexer.Line())) {
         platform::ShowMessageBox(m_messages.Texts().back(),
                                  resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION),
                                  platform::MB_OK);

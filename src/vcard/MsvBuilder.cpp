@@ -25,9 +25,7 @@ constexpr std::size_t kMaxOpenCards = 2;
 MsvBuilder::MsvBuilder(std::string_view input) : m_lexer(input, m_texts, m_messages) {}
 
 void MsvBuilder::ReportError(const char* message) {
-    // The parser's own word for a full stack is given in the reader's terms.
-    const std::string_view text = message;
-    m_messages.Report(text == "memory exhausted" ? "yacc stack overflow" : text, m_lexer.Line());
+    m_messages.ReportParserError(message, m_lexer.Line());
 }
 
 void MsvBuilder::ValueModeOn() {

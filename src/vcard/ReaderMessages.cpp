@@ -11,4 +11,8 @@ bool ReaderMessages::Report(std::string_view message, int line) {
     return true;
 }
 
+bool ReaderMessages::ReportParserError(std::string_view message, int line) {
+    return Report(message == "memory exhausted" ? "yacc stack overflow" : message, line);
+}
+
 }  // namespace vcard

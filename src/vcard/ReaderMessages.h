@@ -12,6 +12,9 @@ class ReaderMessages {
   public:
     // Answers true when the error is among the first three (and so was kept).
     bool Report(std::string_view message, int line);
+    // The same for an error of a grammar's parser, whose own word for a full stack is given
+    // in the reader's terms.
+    bool ReportParserError(std::string_view message, int line);
 
     int ErrorCount() const { return m_errors; }
     const std::vector<std::string>& Texts() const { return m_texts; }

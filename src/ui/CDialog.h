@@ -88,7 +88,6 @@ class CDialog {
     // Builds the window as a child of `parent` (property pages) and runs OnInitDialog.
     QWidget* CreateChildWindow(QWidget* parent);
     void DestroyWindow();
-    QWidget* GetParentWidget() const { return m_parent; }
 
   private:
     void BuildControls(QWidget* window);

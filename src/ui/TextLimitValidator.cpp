@@ -45,9 +45,4 @@ void TextLimitValidator::Apply(QLineEdit* edit, int limit) {
     if (previous != nullptr && previous->parent() == edit) delete previous;
 }
 
-int TextLimitValidator::LimitOf(const QLineEdit* edit) {
-    const auto* limit = dynamic_cast<const TextLimitValidator*>(edit->validator());
-    return limit != nullptr ? limit->Limit() : 0;
-}
-
 }  // namespace ui

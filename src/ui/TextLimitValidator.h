@@ -14,12 +14,9 @@ class TextLimitValidator final : public QValidator {
     TextLimitValidator(QLineEdit* edit, int limit);
 
     State validate(QString& input, int& position) const override;
-    int Limit() const { return m_limit; }
 
     // Installs or replaces the limit of an edit box; 0 removes it.
     static void Apply(QLineEdit* edit, int limit);
-    // The limit of an edit box, 0 when it has none.
-    static int LimitOf(const QLineEdit* edit);
     // Sets an edit box's text from the program: kept whole whatever the limit.
     static void SetText(QLineEdit* edit, const QString& text);
 

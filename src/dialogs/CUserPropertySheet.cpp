@@ -38,13 +38,8 @@ int CUserPropertySheet::DoModal() {
 }
 
 std::string CUserPropertySheet::ClassifyAddress(std::string_view address) {
-    std::string lower(address);
-    // Only ASCII letters change: other bytes fail both sets whatever their case.
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    if (AllOf(lower, kModemCharacters)) return "Modem";
-    if (AllOf(lower, kTcpCharacters)) return "TCP/IP";
+    if (AllOf(address, kModemCharacters)) return "Modem";
+    if (AllOf(address, kTcpCharacters)) return "TCP/IP";
     return {};
 }
 

@@ -43,10 +43,10 @@ void WriteText(const char* key, const std::string& text) {
     platform::WritePrivateProfileString(kSection, key, text, kFile);
 }
 
-std::int32_t ReadNumber(const char* key, const char* fallbackText, std::int32_t fallback,
-                        std::size_t buffer) {
+// An absent or empty key gives the fallback.
+std::int32_t ReadNumber(const char* key, std::int32_t fallback, std::size_t buffer) {
     std::string value;
-    if (platform::GetPrivateProfileString(kSection, key, fallbackText, value, buffer, kFile) == 0) {
+    if (platform::GetPrivateProfileString(kSection, key, "", value, buffer, kFile) == 0) {
         return fallback;
     }
     return ToInteger(value);
@@ -73,20 +73,18 @@ void SettingsFile::WriteFour11WebPage(const std::string& address) {
     WriteText("Four11_Web_Page", address);
 }
 
-std::int32_t SettingsFile::ReadDefaultPort() {
-    return ReadNumber("DEFAULT_PORT", "", 0, kTextBuffer);
-}
+std::int32_t SettingsFile::ReadDefaultPort() { return ReadNumber("DEFAULT_PORT", 0, kTextBuffer); }
 void SettingsFile::WriteDefaultPort(std::int32_t port) { WriteNumber("DEFAULT_PORT", port); }
 
 std::int32_t SettingsFile::ReadXPosition() {
-    return ReadNumber("X_Position", "200", 200, kPositionBuffer);
+    return ReadNumber("X_Position", 200, kPositionBuffer);
 }
 void SettingsFile::WriteXPosition(std::int32_t x) { WriteNumber("X_Position", x); }
 std::int32_t SettingsFile::ReadYPosition() {
-    return ReadNumber("Y_Position", "200", 200, kPositionBuffer);
+    return ReadNumber("Y_Position", 200, kPositionBuffer);
 }
 void SettingsFile::WriteYPosition(std::int32_t y) { WriteNumber("Y_Position", y); }
 std::int32_t SettingsFile::ReadActivePage() {
-    return ReadNumber("Active_Page", "0", 0, kPositionBuffer);
+    return ReadNumber("Active_Page", 0, kPositionBuffer);
 }
 void SettingsFile::WriteActivePage(std::int32_t page) { WriteNumber("Active_Page", page); }

@@ -3,6 +3,7 @@
 #include "platform/messagebox/MessageBox.h"
 #include "resources/StringTable.h"
 #include "vcard/Base64.h"
+#include "vcard/MimeBytes.h"
 #include "vcard/MimeReader.h"
 #include "vcard/MimeTables.h"
 #include "vcard/MsvTables.h"
@@ -22,9 +23,6 @@ namespace {
 
 // A card far larger than the others does not make the next one start with as much room.
 constexpr std::size_t kLargestFirstArenaBlock = 16 * 1024;
-
-bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Copies the bytes of [from, end) to `out` up to the first CR, LF or (for quoted-printable)
 // "=", and answers where that stop is (end when there is none); `out` is moved past the copy.
@@ -56,33 +54,11 @@ const char* CopyToUnfoldStop(const char* from, const char* end, char*& out, bool
     return from;
 }
 
-// The first `a` or `b` in [from, end), or end, sixteen bytes at a time.
-const char* FindEither(const char* from, const char* end, char a, char b) {
-#if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi8(a);
-    const __m128i second = _mm_set1_epi8(b);
-    for (; end - from >= 16; from += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const int mask = _mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(block, first), _mm_cmpeq_epi8(block, second)));
-        if (mask) return from + std::countr_zero(static_cast<unsigned>(mask));
-    }
-#endif
-    while (from < end && *from != a && *from != b) ++from;
-    return from;
-}
-
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 std::string_view Unquote(std::string_view text) {
@@ -140,10 +116,6 @@ ValueType BytesTypeOf(std::string_view name, bool extension) {
 
 // The fixed name of the PREF flag.
 constexpr std::string_view kPrefFlag = VCARD_PDI("PREF");
-
-bool IsBase64Encoding(std::string_view value) {
-    return EqualsAsciiIgnoreCase(value, "BASE64") || EqualsAsciiIgnoreCase(value, "B");
-}
 
 struct Parameter {
     std::string_view name;

@@ -1,12 +1,12 @@
 #include "vcard/MimeLexer.h"
 
 #include "MimeGrammar.hpp"
+#include "vcard/MimeBytes.h"
 #include "vcard/MimeTables.h"
 #include "vcard/MsvTables.h"
 
 #include <array>
 #include <bit>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,18 +15,9 @@
 namespace vcard {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
-
 bool IsBase64Byte(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
            c == '/' || c == '=';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 // Bytes that end a parameter's scan: the quote, line ends, ";" and ":".
@@ -59,23 +50,6 @@ const char* FindParameterStop(const char* from, const char* end) {
     return from;
 }
 
-// The first CR or LF in [from, end), or end. Sixteen bytes are looked at together, never
-// past the end.
-const char* FindLineEnd(const char* from, const char* end) {
-#if defined(__SSE2__)
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    const __m128i carriageReturn = _mm_set1_epi8('\r');
-    for (; end - from >= 16; from += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const int found = _mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(block, lineFeed), _mm_cmpeq_epi8(block, carriageReturn)));
-        if (found) return from + std::countr_zero(static_cast<unsigned>(found));
-    }
-#endif
-    while (from < end && *from != '\n' && *from != '\r') ++from;
-    return from;
-}
-
 MimeSemantic View(const char* begin, const char* end) {
     return MimeSemantic{.text = begin, .size = static_cast<std::size_t>(end - begin)};
 }
@@ -97,7 +71,8 @@ void MimeLexer::TakeLineEnd() {
 std::size_t MimeLexer::LineEndFrom(std::size_t from) const {
     if (from >= m_input.size()) return m_input.size();
     const char* data = m_input.data();
-    return static_cast<std::size_t>(FindLineEnd(data + from, data + m_input.size()) - data);
+    return static_cast<std::size_t>(FindEither(data + from, data + m_input.size(), '\n', '\r') -
+                                    data);
 }
 
 std::size_t MimeLexer::SkipLineEnd(std::size_t at) const {
@@ -235,8 +210,7 @@ int MimeLexer::Parameter(MimeSemantic& value) {
         const char first = static_cast<char>(encoding.front() | 0x20);
         if (first == 'q' && EqualsAsciiIgnoreCase(encoding, "QUOTED-PRINTABLE")) {
             m_quotedPrintable = true;
-        } else if (first == 'b' && (EqualsAsciiIgnoreCase(encoding, "BASE64") ||
-                                    EqualsAsciiIgnoreCase(encoding, "B"))) {
+        } else if (first == 'b' && IsBase64Encoding(encoding)) {
             m_base64 = true;
         }
     }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "vcard/MsvTables.h"
+
+#include <bit>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The byte tests and scans that the mime lexer and the mime builder share.
+namespace vcard {
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
+
+inline std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// The first `a` or `b` in [from, end), or end. Sixteen bytes are looked at together, never
+// past the end.
+inline const char* FindEither(const char* from, const char* end, char a, char b) {
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(a);
+    const __m128i second = _mm_set1_epi8(b);
+    for (; end - from >= 16; from += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const int mask = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(block, first), _mm_cmpeq_epi8(block, second)));
+        if (mask) return from + std::countr_zero(static_cast<unsigned>(mask));
+    }
+#endif
+    while (from < end && *from != a && *from != b) ++from;
+    return from;
+}
+
+// True for the encodings that name base64 ("BASE64" and "B", in any case).
+inline bool IsBase64Encoding(std::string_view value) {
+    return EqualsAsciiIgnoreCase(value, "BASE64") || EqualsAsciiIgnoreCase(value, "B");
+}
+
+}  // namespace vcard

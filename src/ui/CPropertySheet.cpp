@@ -154,16 +154,18 @@ void CPropertySheet::ShowPage(int index) {
     RunCommandSafely(page->GetWindow(), [page] { page->OnSetActive(); });
 }
 
+bool CPropertySheet::ActivePageAgreesToLeave() {
+    CPropertyPage* active = GetPage(m_active);
+    if (active == nullptr || active->GetWindow() == nullptr) return true;
+    // A page whose leave handler fails is kept, as one that refuses.
+    bool leave = false;
+    RunCommandSafely(active->GetWindow(), [&] { leave = active->OnKillActive(); });
+    return leave;
+}
+
 void CPropertySheet::OnTabChanged(int index) {
     if (m_switching || index == m_active) return;
-    CPropertyPage* leaving = GetPage(m_active);
-    bool leave = true;
-    if (leaving != nullptr && leaving->GetWindow() != nullptr) {
-        // A page whose leave handler fails is kept, as one that refuses.
-        leave = false;
-        RunCommandSafely(leaving->GetWindow(), [&] { leave = leaving->OnKillActive(); });
-    }
-    if (!leave) {
+    if (!ActivePageAgreesToLeave()) {
         m_switching = true;
         m_tabs->setCurrentIndex(m_active);
         m_switching = false;
@@ -208,13 +210,7 @@ void CPropertySheet::PressButton(int button) {
 }
 
 bool CPropertySheet::Apply() {
-    CPropertyPage* active = GetPage(m_active);
-    bool ok = true;
-    if (active != nullptr && active->GetWindow() != nullptr) {
-        ok = false;
-        RunCommandSafely(active->GetWindow(), [&] { ok = active->OnKillActive(); });
-    }
-    if (!ok) return false;
+    if (!ActivePageAgreesToLeave()) return false;
     for (int i = 0; i < GetPageCount(); ++i) {
         CPropertyPage* page = GetPage(i);
         if (page->GetWindow() == nullptr) continue;

@@ -89,6 +89,8 @@ class CPropertySheet {
     class Window;
     void BuildWindow();
     void ShowPage(int index);
+    // Asks the active page, if its window exists, whether it may be left (OnKillActive).
+    bool ActivePageAgreesToLeave();
     void OnTabChanged(int index);
     void PressOk();
     bool Apply();

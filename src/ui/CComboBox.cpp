@@ -91,22 +91,28 @@ int CComboBox::SetItemData(int index, std::int32_t data) {
     return 0;
 }
 
-int CComboBox::FindStringExact(int startAfter, const std::string& text) const {
+template <typename Matches>
+int CComboBox::FindAfter(int startAfter, Matches matches) const {
     const int count = GetCount();
+    const int from = startAfter < 0 ? -1 : startAfter;
     for (int step = 1; step <= count; ++step) {
-        const int i = ((startAfter < 0 ? -1 : startAfter) + step) % count;
-        if (platform::text::EqualsIgnoreCase(GetLBText(i), text)) return i;
+        const int i = (from + step) % count;
+        if (matches(GetLBText(i))) return i;
     }
     return CB_ERR;
 }
 
+int CComboBox::FindStringExact(int startAfter, const std::string& text) const {
+    return FindAfter(startAfter, [&text](const std::string& item) {
+        return platform::text::EqualsIgnoreCase(item, text);
+    });
+}
+
 int CComboBox::SelectString(int startAfter, const std::string& text) {
-    const int count = GetCount();
-    for (int step = 1; step <= count; ++step) {
-        const int i = ((startAfter < 0 ? -1 : startAfter) + step) % count;
-        if (platform::text::StartsWithIgnoreCase(GetLBText(i), text)) return SetCurSel(i);
-    }
-    return CB_ERR;
+    const int found = FindAfter(startAfter, [&text](const std::string& item) {
+        return platform::text::StartsWithIgnoreCase(item, text);
+    });
+    return found == CB_ERR ? CB_ERR : SetCurSel(found);
 }
 
 }  // namespace ui

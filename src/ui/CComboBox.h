@@ -30,6 +30,11 @@ class CComboBox : public CWnd {
     int SelectString(int startAfter, const std::string& text);
 
     QComboBox* GetComboBox() const;
+
+  private:
+    // The first item after `startAfter` (-1: from the top), wrapping, whose text matches.
+    template <typename Matches>
+    int FindAfter(int startAfter, Matches matches) const;
 };
 
 }  // namespace ui

@@ -5,10 +5,8 @@
 #include "ui/Notifications.h"
 #include "ui/TemplateControls.h"
 
-#include <QAbstractButton>
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
-#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
 #include <QKeyEvent>

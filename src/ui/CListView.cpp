@@ -1,7 +1,5 @@
 #include "ui/CListView.h"
 
-#include <QHeaderView>
-#include <QSignalBlocker>
 #include <QTreeWidget>
 
 #include <algorithm>

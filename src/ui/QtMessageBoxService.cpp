@@ -3,7 +3,6 @@
 #include "ui/ApplicationServices.h"
 
 #include <QMessageBox>
-#include <QPushButton>
 #include <QString>
 
 namespace ui {

@@ -39,6 +39,8 @@ Qt::Alignment AlignmentOf(int format) {
 
 }  // namespace
 
+bool CListView::IsQuiet(const QTreeWidget* tree) { return tree->property(kQuiet).toInt() > 0; }
+
 QTreeWidget* CListView::GetTreeWidget() const {
     return qobject_cast<QTreeWidget*>(m_widget.data());
 }

@@ -52,6 +52,9 @@ class CListView : public CWnd {
     void SortItems(const std::function<int(std::int32_t, std::int32_t)>& compare);
 
     QTreeWidget* GetTreeWidget() const;
+
+    // Whether the tree's selection is being changed by the program, which notifies nothing.
+    static bool IsQuiet(const QTreeWidget* tree);
 };
 
 }  // namespace ui

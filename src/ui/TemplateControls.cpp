@@ -233,11 +233,10 @@ void ConnectListBox(QListView* view, int id, ControlStyle style, const ControlHa
 void ConnectListView(QTreeWidget* tree, int id, const ControlHandlers& handlers) {
     if (!handlers.notify) return;
     const auto notify = handlers.notify;
-    const auto quiet = [tree] { return tree->property("velmoraQuiet").toInt() > 0; };
     QObject::connect(
         tree->selectionModel(), &QItemSelectionModel::selectionChanged, tree,
-        [id, notify, quiet](const QItemSelection& selected, const QItemSelection& deselected) {
-            if (quiet()) return;
+        [tree, id, notify](const QItemSelection& selected, const QItemSelection& deselected) {
+            if (CListView::IsQuiet(tree)) return;
             for (const QModelIndex& index : deselected.indexes()) {
                 if (index.column() != 0) continue;
                 notify(id, NMLISTVIEW{LVN_ITEMCHANGED, index.row(), 0, 0, LVIS_SELECTED});

@@ -19,6 +19,10 @@ void CButton::SetBitmap(const QPixmap& picture) {
     auto* button = qobject_cast<QAbstractButton*>(m_widget.data());
     if (button == nullptr) return;
     if (!button->text().isEmpty()) button->setAccessibleName(button->text().remove('&'));
+    ShowPictureInsteadOfText(button, picture);
+}
+
+void ShowPictureInsteadOfText(QAbstractButton* button, const QPixmap& picture) {
     button->setText(QString());
     button->setIcon(QIcon(picture));
     button->setIconSize(picture.size());

@@ -4,6 +4,8 @@
 
 #include <QPixmap>
 
+class QAbstractButton;
+
 namespace ui {
 
 constexpr int BST_UNCHECKED = 0;
@@ -17,5 +19,8 @@ class CButton : public CWnd {
     // Shows the picture at its own size in place of the caption.
     void SetBitmap(const QPixmap& picture);
 };
+
+// Shows the picture at its own size in place of a button's caption (bitmap buttons).
+void ShowPictureInsteadOfText(QAbstractButton* button, const QPixmap& picture);
 
 }  // namespace ui

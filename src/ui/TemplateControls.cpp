@@ -1,5 +1,6 @@
 #include "ui/TemplateControls.h"
 
+#include "ui/CButton.h"
 #include "ui/ControlText.h"
 #include "ui/DialogUnits.h"
 #include "ui/ListBoxModel.h"
@@ -170,10 +171,7 @@ QWidget* CreateButton(const ControlTemplate& control, QWidget* window) {
     if (control.kind == ControlKind::DefPushButton) button->setDefault(true);
     if (Has(control.style, kOwnerDrawBitmap)) {
         button->setAccessibleName(StripMnemonic(control.text));
-        const QPixmap picture = LoadTemplateBitmap(control.resource);
-        button->setText(QString());
-        button->setIcon(QIcon(picture));
-        button->setIconSize(picture.size());
+        ShowPictureInsteadOfText(button, LoadTemplateBitmap(control.resource));
     }
     return button;
 }

@@ -2,10 +2,9 @@
 
 #include "control/SettingsFile.h"
 #include "store/CAddresses.h"
+#include "support/BookFiller.h"
 #include "support/SortedAddressList.h"
 #include "support/TempDir.h"
-
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,26 +50,18 @@ struct Book {
         store = std::make_unique<CAddresses>(file);
         store->OpenOrCreate();
         store.reset();
-        sqlite3* db = nullptr;
-        sqlite3_open(file.c_str(), &db);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO Table1 (ID, Name, Address, \"Connect Type\") "
-                           "VALUES (?1, ?2, ?3, 'TCP/IP')",
-                           -1, &insert, nullptr);
-        char name[32];
-        for (int id = 1; id <= kRows; ++id) {
-            std::snprintf(name, sizeof name, "Name %06d", id);
-            sqlite3_bind_int(insert, 1, id);
-            sqlite3_bind_text(insert, 2, name, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 3, "someone@ils.example", -1, SQLITE_STATIC);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
+        const bool filled = testing_support::FillBook(
+            file, kRows,
+            [](int id) {
+                char name[32];
+                std::snprintf(name, sizeof name, "Name %06d", id);
+                return std::string(name);
+            },
+            "someone@ils.example");
+        if (!filled) {
+            std::fprintf(stderr, "store benchmark: filling the book failed\n");
+            std::exit(1);
         }
-        sqlite3_finalize(insert);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
         store = std::make_unique<CAddresses>(file);
         store->OpenOrCreate();
     }

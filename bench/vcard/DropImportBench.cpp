@@ -1,13 +1,12 @@
 // A drop of 1,000 one-card files on an address book of 100,000 entries: reading each file, both
 // readers, the name, and adding the row and the list item, as the page does it.
 #include "store/CAddresses.h"
+#include "support/BookFiller.h"
 #include "support/SortedAddressList.h"
 #include "support/TempDir.h"
 #include "vcard/CVCardDropImport.h"
 
 #include <benchmark/benchmark.h>
-
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,26 +35,15 @@ struct DropFixture {
 
     DropFixture() {
         Check(CAddresses(file).OpenOrCreate(), "creating the book");
-        sqlite3* db = nullptr;
-        Check(sqlite3_open(file.c_str(), &db) == SQLITE_OK, "opening the book");
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO Table1 (ID, Name, Address, \"Connect Type\") "
-                           "VALUES (?1, ?2, ?3, 'TCP/IP')",
-                           -1, &insert, nullptr);
-        for (int id = 1; id <= kEntries; ++id) {
-            char name[32];
-            std::snprintf(name, sizeof name, "Entry %06d", (id * 7919) % kEntries);
-            sqlite3_bind_int(insert, 1, id);
-            sqlite3_bind_text(insert, 2, name, -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insert, 3, "10.0.0.1", -1, SQLITE_STATIC);
-            Check(sqlite3_step(insert) == SQLITE_DONE, "filling the book");
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+        Check(testing_support::FillBook(
+                  file, kEntries,
+                  [](int id) {
+                      char name[32];
+                      std::snprintf(name, sizeof name, "Entry %06d", (id * 7919) % kEntries);
+                      return std::string(name);
+                  },
+                  "10.0.0.1"),
+              "filling the book");
 
         for (int i = 0; i < kFiles; ++i) {
             const std::string name = "Dropped Person " + std::to_string(i);

@@ -1,5 +1,7 @@
 #include "ui/CButton.h"
 
+#include "ui/ControlText.h"
+
 #include <QAbstractButton>
 #include <QIcon>
 
@@ -18,7 +20,9 @@ void CButton::SetCheck(int state) {
 void CButton::SetBitmap(const QPixmap& picture) {
     auto* button = qobject_cast<QAbstractButton*>(m_widget.data());
     if (button == nullptr) return;
-    if (!button->text().isEmpty()) button->setAccessibleName(button->text().remove('&'));
+    // The caption leaves with the picture; the name it gave stays, with "&&" read as "&".
+    if (!button->text().isEmpty())
+        button->setAccessibleName(StripMnemonic(button->text().toStdString()));
     ShowPictureInsteadOfText(button, picture);
 }
 

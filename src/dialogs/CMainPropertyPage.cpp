@@ -1,16 +1,16 @@
 #include "dialogs/CMainPropertyPage.h"
 
-#include "control/CControlEvents.h"
 #include "dialogs/CDropProgressDialog.h"
 #include "dialogs/CUserPropertySheet.h"
+#include "dialogs/CVCardDropImport.h"
 #include "dialogs/PictureLoader.h"
+#include "events/CControlEvents.h"
 #include "platform/messagebox/MessageBox.h"
 #include "resources/Resources.h"
 #include "store/CAddresses.h"
 #include "ui/CDataExchange.h"
 #include "ui/CWaitCursor.h"
 #include "ui/Notifications.h"
-#include "vcard/CVCardDropImport.h"
 
 #include <QListView>
 #include <QMouseEvent>

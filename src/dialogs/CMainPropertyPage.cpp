@@ -32,9 +32,6 @@ constexpr int IDC_PICTURE = 1033;
 // The online lookup's time-out timer.
 constexpr int kLookupTimer = 123;
 
-AddressList* g_publishedList = nullptr;
-CAddresses* g_publishedStore = nullptr;
-
 std::string TrimRight(std::string text) {
     text.erase(text.find_last_not_of(" \t\r\n\v\f") + 1);
     return text;
@@ -88,22 +85,15 @@ class RightPressFilter final : public QObject {
 
 CMainPropertyPage::CMainPropertyPage()
     : CPropertyPage(*resources::FindDialog(resources::IDD_ADDRESS_BOOK)) {
-    g_publishedList = &m_addressListAdapter;
+    m_listPublication.Publish(&m_addressListAdapter);
 }
 
-CMainPropertyPage::~CMainPropertyPage() {
-    if (g_publishedList == &m_addressListAdapter) g_publishedList = nullptr;
-    if (m_pAddresses != nullptr && g_publishedStore == m_pAddresses) g_publishedStore = nullptr;
-}
+CMainPropertyPage::~CMainPropertyPage() = default;
 
 void CMainPropertyPage::SetAddressStore(CAddresses* addresses) {
     m_pAddresses = addresses;
-    g_publishedStore = addresses;
+    m_storePublication.Publish(addresses);
 }
-
-AddressList* CMainPropertyPage::PublishedAddressList() { return g_publishedList; }
-
-CAddresses* CMainPropertyPage::PublishedAddressStore() { return g_publishedStore; }
 
 bool CMainPropertyPage::OnInitDialog() {
     CPropertyPage::OnInitDialog();

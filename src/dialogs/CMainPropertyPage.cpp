@@ -18,16 +18,16 @@
 
 namespace {
 
-constexpr int IDC_FIND = 1024;
-constexpr int IDC_ADDRESS_LIST = 1046;
-constexpr int IDC_NEW = 1015;
-constexpr int IDC_EDIT = 1016;
-constexpr int IDC_DELETE = 1017;
-constexpr int IDC_CALL = 1020;
-constexpr int IDC_SUMMARY_NAME = 1021;
-constexpr int IDC_SUMMARY_ADDRESS = 1022;
-constexpr int IDC_SUMMARY_CONNECT_TYPE = 1023;
-constexpr int IDC_PICTURE = 1033;
+using resources::IDC_ADDRESS_LIST;
+using resources::IDC_CALL;
+using resources::IDC_DELETE;
+using resources::IDC_EDIT;
+using resources::IDC_FIND;
+using resources::IDC_NEW;
+using resources::IDC_PICTURE;
+using resources::IDC_SUMMARY_ADDRESS;
+using resources::IDC_SUMMARY_CONNECT_TYPE;
+using resources::IDC_SUMMARY_NAME;
 
 // The online lookup's time-out timer.
 constexpr int kLookupTimer = 123;

@@ -454,6 +454,17 @@ TEST_F(MainPropertyPageTest, PublishedListAndStoreAreTheLastOnesAndVanishWithThe
     first.reset();
 }
 
+TEST_F(MainPropertyPageTest, AnEarlierPageGoingLeavesTheLaterPagesPublication) {
+    auto first = std::make_unique<CMainPropertyPage>();
+    CAddresses other("other.mdb");
+    first->SetAddressStore(&other);
+    CMainPropertyPage second;
+    second.SetAddressStore(store.get());
+    first.reset();
+    EXPECT_EQ(events::PublishedAddressList(), &second.GetAddressList());
+    EXPECT_EQ(events::PublishedAddressStore(), store.get());
+}
+
 TEST_F(MainPropertyPageTest, NamesAreShownAsPlainText) {
     AddEntry(1, "<b>Bold</b> &amp; <i>x</i>", "<a href='x'>5551</a>", "Modem");
     Show([&](QWidget*) {

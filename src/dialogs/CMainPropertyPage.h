@@ -77,6 +77,4 @@ class CMainPropertyPage : public ui::CPropertyPage {
     CAddresses* m_pAddresses = nullptr;
 
     CAddressListBox m_addressListAdapter{m_addressList};
-    // Set while the fields are written into the controls: those changes are not the user's.
-    bool m_writingFields = false;
 };

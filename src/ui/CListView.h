@@ -2,12 +2,14 @@
 
 #include "ui/CImageList.h"
 #include "ui/CWnd.h"
+#include "ui/ListViewModel.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
-class QTreeWidget;
+class QTreeView;
 
 namespace ui {
 
@@ -27,7 +29,10 @@ struct NMLISTVIEW {
 };
 
 // A list view in report mode: columns, items with a text, an image and 32-bit item data, and
-// texts in the further columns. Programmatic changes raise no notifications.
+// texts in the further columns. A QTreeView over a ListViewModel, built for large lists (the
+// call log, directory results): InsertItems adds any number of rows in one step, FindItemData
+// answers from an index, and the sorts make O(n log n) comparisons. Only the rows on screen are
+// painted. Programmatic changes are quiet updates (no notifications). User-interface thread.
 class CListView : public CWnd {
   public:
     int InsertColumn(int column, const std::string& heading, int format, int width);
@@ -35,10 +40,15 @@ class CListView : public CWnd {
     void SetImageList(const CImageList& images);
     // Answers the new item's index.
     int InsertItem(int index, const std::string& text, int image = -1);
+    // Inserts the rows before `index` (clamped to the end) in one step; answers the first new
+    // row's index, -1 without a window. The fast way to fill a large list.
+    int InsertItems(int index, std::vector<ListViewItem> items);
     bool SetItemText(int item, int subItem, const std::string& text);
     std::string GetItemText(int item, int subItem) const;
     bool SetItemData(int item, std::int32_t data);
     std::int32_t GetItemData(int item) const;
+    // The first item whose item data is `data`, -1 when none; from an index kept with the rows.
+    int FindItemData(std::int32_t data) const;
     int GetItemImage(int item) const;
     int GetItemCount() const;
     bool DeleteItem(int item);
@@ -48,13 +58,18 @@ class CListView : public CWnd {
     // Selects one item (-1: none) without a notification.
     void SetSelection(int item);
     void EnsureVisible(int item);
-    // Reorders the items by their item data: compare answers <0, 0 or >0.
+    // Reorders the items by their item data: compare answers <0, 0 or >0. Stable; the
+    // selection stays with its items.
     void SortItems(const std::function<int(std::int32_t, std::int32_t)>& compare);
+    // Reorders the items by the texts of one column, compared by the caller (<0, 0, >0;
+    // byte order when none is given); descending reverses it. Stable.
+    using TextCompare = std::function<int(const std::string&, const std::string&)>;
+    void SortItemsByColumn(int column, const TextCompare& compare = {}, bool descending = false);
 
-    QTreeWidget* GetTreeWidget() const;
+    QTreeView* GetTreeView() const;
 
-    // Whether the tree's selection is being changed by the program, which notifies nothing.
-    static bool IsQuiet(const QTreeWidget* tree);
+  private:
+    ListViewModel* Model() const;
 };
 
 }  // namespace ui

@@ -16,7 +16,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -112,8 +112,8 @@ TEST(Controls, ListViewHasColumnsImagesDataAndNotifiesTheUsersActions) {
     w.results.SetImageList(images);
     EXPECT_EQ(w.results.InsertColumn(0, "Name", ui::LVCFMT_LEFT, 125), 0);
     EXPECT_EQ(w.results.InsertColumn(1, "E-Mail", ui::LVCFMT_LEFT, 100), 1);
-    QTreeWidget* tree = w.results.GetTreeWidget();
-    EXPECT_EQ(tree->headerItem()->text(1), "E-Mail");
+    QTreeView* tree = w.results.GetTreeView();
+    EXPECT_EQ(tree->model()->headerData(1, Qt::Horizontal).toString(), "E-Mail");
     EXPECT_EQ(tree->columnWidth(0), 125);
 
     struct Row {
@@ -136,7 +136,7 @@ TEST(Controls, ListViewHasColumnsImagesDataAndNotifiesTheUsersActions) {
     EXPECT_TRUE(w.notes.empty()) << "the program's selection is quiet";
 
     // The user clicks the first row, then a column heading.
-    const QRect first = tree->visualItemRect(tree->topLevelItem(0));
+    const QRect first = tree->visualRect(tree->model()->index(0, 0));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, first.center());
     EXPECT_EQ(w.results.GetNextItem(-1, ui::LVNI_SELECTED), 0);
     const int headingX = tree->header()->sectionViewportPosition(1) + 10;

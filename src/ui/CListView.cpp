@@ -43,12 +43,9 @@ int CListView::InsertColumn(int column, const std::string& heading, int format, 
     ListViewModel* model = Model();
     if (model == nullptr) return -1;
     QTreeView* view = GetTreeView();
-    const int existing = GetColumnCount();
+    // The header moves the sections after the new one on, widths and all.
     const int at = model->InsertColumn(column, heading, AlignmentOf(format));
-    QHeaderView* header = view->header();
-    // The header keeps the widths of the columns after the new one with them.
-    for (int c = existing; c > at; --c) header->resizeSection(c, header->sectionSize(c - 1));
-    header->resizeSection(at, width);
+    view->header()->resizeSection(at, width);
     view->setHeaderHidden(false);
     return at;
 }
@@ -163,25 +160,36 @@ void CListView::EnsureVisible(int item) {
     if (model != nullptr && model->IsValid(item)) GetTreeView()->scrollTo(model->index(item, 0));
 }
 
-void CListView::SortItems(const std::function<int(std::int32_t, std::int32_t)>& compare) {
-    ListViewModel* model = Model();
-    if (model == nullptr) return;
-    const QuietUpdate quiet(m_widget);
-    model->Sort([&compare](const ListViewItem& a, const ListViewItem& b) {
-        return compare(a.data, b.data) < 0;
-    });
+std::vector<std::pair<std::int32_t, int>> CListView::DataKeys() const {
+    std::vector<std::pair<std::int32_t, int>> keys;
+    if (ListViewModel* model = Model()) {
+        keys.reserve(static_cast<std::size_t>(model->Count()));
+        for (int row = 0; row < model->Count(); ++row) keys.emplace_back(model->Row(row).data, row);
+    }
+    return keys;
 }
 
-void CListView::SortItemsByColumn(int column, const TextCompare& compare, bool descending) {
+std::vector<std::pair<std::string, int>> CListView::ColumnKeys(int column) const {
+    std::vector<std::pair<std::string, int>> keys;
     ListViewModel* model = Model();
-    if (model == nullptr || column < 0) return;
+    if (model == nullptr || column < 0) return keys;
+    keys.reserve(static_cast<std::size_t>(model->Count()));
+    for (int row = 0; row < model->Count(); ++row)
+        keys.emplace_back(TextOf(model->Row(row), static_cast<std::size_t>(column)), row);
+    return keys;
+}
+
+void CListView::SortItemsByColumn(int column, bool descending) {
+    SortItemsByColumn(
+        column, [](const std::string& a, const std::string& b) { return a.compare(b); },
+        descending);
+}
+
+void CListView::ApplyOrder(const std::vector<int>& order) {
+    ListViewModel* model = Model();
+    if (model == nullptr || order.size() != static_cast<std::size_t>(model->Count())) return;
     const QuietUpdate quiet(m_widget);
-    const auto at = static_cast<std::size_t>(column);
-    model->Sort([&](const ListViewItem& a, const ListViewItem& b) {
-        const std::string& left = TextOf(descending ? b : a, at);
-        const std::string& right = TextOf(descending ? a : b, at);
-        return (compare ? compare(left, right) : left.compare(right)) < 0;
-    });
+    model->Reorder(order);
 }
 
 }  // namespace ui

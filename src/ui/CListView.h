@@ -4,9 +4,10 @@
 #include "ui/CWnd.h"
 #include "ui/ListViewModel.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QTreeView;
@@ -58,18 +59,52 @@ class CListView : public CWnd {
     // Selects one item (-1: none) without a notification.
     void SetSelection(int item);
     void EnsureVisible(int item);
-    // Reorders the items by their item data: compare answers <0, 0 or >0. Stable; the
-    // selection stays with its items.
-    void SortItems(const std::function<int(std::int32_t, std::int32_t)>& compare);
-    // Reorders the items by the texts of one column, compared by the caller (<0, 0, >0;
-    // byte order when none is given); descending reverses it. Stable.
-    using TextCompare = std::function<int(const std::string&, const std::string&)>;
-    void SortItemsByColumn(int column, const TextCompare& compare = {}, bool descending = false);
+    // Reorders the items by their item data: compare(a, b) answers <0, 0 or >0. Stable; the
+    // selection stays with its items. O(n log n) calls of compare.
+    template <typename Compare>
+    void SortItems(Compare compare) {
+        std::vector<std::pair<std::int32_t, int>> keys = DataKeys();
+        std::stable_sort(keys.begin(), keys.end(), [&compare](const auto& a, const auto& b) {
+            return compare(a.first, b.first) < 0;
+        });
+        ApplyOrder(OrderOf(keys));
+    }
+    // Reorders the items by the texts of one column: compare(const std::string&, const
+    // std::string&) answers <0, 0 or >0; descending reverses it. Stable, as SortItems. The keys
+    // are copied next to their row numbers first, so the sort reads them in sequence.
+    template <typename Compare>
+    void SortItemsByColumn(int column, Compare compare, bool descending = false) {
+        std::vector<std::pair<std::string, int>> keys = ColumnKeys(column);
+        if (descending) {
+            std::stable_sort(keys.begin(), keys.end(), [&compare](const auto& a, const auto& b) {
+                return compare(b.first, a.first) < 0;
+            });
+        } else {
+            std::stable_sort(keys.begin(), keys.end(), [&compare](const auto& a, const auto& b) {
+                return compare(a.first, b.first) < 0;
+            });
+        }
+        ApplyOrder(OrderOf(keys));
+    }
+    // The same in byte order of the texts.
+    void SortItemsByColumn(int column, bool descending = false);
 
     QTreeView* GetTreeView() const;
 
   private:
     ListViewModel* Model() const;
+    // Each row's sort key with its row number, in row order; empty without a window.
+    std::vector<std::pair<std::int32_t, int>> DataKeys() const;
+    std::vector<std::pair<std::string, int>> ColumnKeys(int column) const;
+    template <typename Key>
+    static std::vector<int> OrderOf(const std::vector<std::pair<Key, int>>& sorted) {
+        std::vector<int> order;
+        order.reserve(sorted.size());
+        for (const auto& key : sorted) order.push_back(key.second);
+        return order;
+    }
+    // Puts the rows in the order given, quietly; the selection follows its rows.
+    void ApplyOrder(const std::vector<int>& order);
 };
 
 }  // namespace ui

@@ -1,7 +1,6 @@
 #include "ui/ListViewModel.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace ui {
 
@@ -139,21 +138,16 @@ int ListViewModel::FindData(std::int32_t data) const {
     return found != m_byData.end() ? found->second : -1;
 }
 
-void ListViewModel::Sort(
-    const std::function<bool(const ListViewItem&, const ListViewItem&)>& less) {
-    std::vector<int> order(m_rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return less(Row(a), Row(b)); });
+void ListViewModel::Reorder(const std::vector<int>& order) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newRowOf(m_rows.size());
-    std::vector<ListViewItem> sorted;
-    sorted.reserve(m_rows.size());
+    std::vector<ListViewItem> reordered;
+    reordered.reserve(m_rows.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         newRowOf[static_cast<std::size_t>(order[i])] = static_cast<int>(i);
-        sorted.push_back(std::move(m_rows[static_cast<std::size_t>(order[i])]));
+        reordered.push_back(std::move(m_rows[static_cast<std::size_t>(order[i])]));
     }
-    m_rows = std::move(sorted);
+    m_rows = std::move(reordered);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());

@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -50,8 +49,9 @@ class ListViewModel final : public QAbstractTableModel {
     // The first row whose item data is `data`, -1 when none.
     int FindData(std::int32_t data) const;
 
-    // Reorders the rows by `less` (a stable sort); selection and current row follow their rows.
-    void Sort(const std::function<bool(const ListViewItem&, const ListViewItem&)>& less);
+    // Puts the rows in the order given (order[i] is the row that becomes row i, each row once);
+    // selection and current row follow their rows.
+    void Reorder(const std::vector<int>& order);
 
   private:
     struct Column {

@@ -6,6 +6,7 @@
 #include "ui/CListBox.h"
 #include "ui/Notifications.h"
 #include "ui/RequestSequence.h"
+#include "ui/UiThread.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -138,7 +139,9 @@ TEST(DialogEvents, TasksFromWorkerThreadsRunOnTheWindowsThreadWhileItExists) {
     const std::uint64_t current = requests.Begin();
     std::vector<std::uint64_t> used;
     std::vector<bool> onUiThread;
+    bool workerCountsAsUiThread = true;
     std::thread worker([&] {
+        workerCountsAsUiThread = ui::IsUserInterfaceThread();
         for (const std::uint64_t id : {stale, current}) {
             EXPECT_TRUE(target.Post([&, id] {
                 onUiThread.push_back(QThread::currentThread() == qApp->thread());
@@ -147,6 +150,8 @@ TEST(DialogEvents, TasksFromWorkerThreadsRunOnTheWindowsThreadWhileItExists) {
         }
     });
     worker.join();
+    EXPECT_FALSE(workerCountsAsUiThread) << "what the toolkit's debug checks tell apart";
+    EXPECT_TRUE(ui::IsUserInterfaceThread());
     EXPECT_TRUE(onUiThread.empty()) << "nothing runs before the event loop";
     QCoreApplication::processEvents();
     EXPECT_EQ(onUiThread, (std::vector<bool>{true, true}));

@@ -30,7 +30,11 @@ bool WindowTimers::Kill(int id) {
     AssertUserInterfaceThread();
     const auto found = m_timers.find(id);
     if (found == m_timers.end()) return false;
-    delete found->second.data();
+    // A handler may kill the timer that is calling it: the object goes once the call is over.
+    if (QTimer* timer = found->second.data()) {
+        timer->stop();
+        timer->deleteLater();
+    }
     m_timers.erase(found);
     return true;
 }

@@ -55,6 +55,7 @@ class EventWindow : public ui::CDialog {
 
     QWidget host;
     bool fail = false;
+    bool killInHandler = false;
     std::vector<int> timers;
     std::vector<std::pair<int, int>> commands;
     std::vector<std::string> dropped;
@@ -69,6 +70,7 @@ class EventWindow : public ui::CDialog {
     }
     void OnTimer(int id) override {
         timers.push_back(id);
+        if (killInHandler) KillTimer(id);
         if (fail) throw std::runtime_error("timer failed");
     }
     void OnDropFiles(const std::vector<std::string>& paths) override {
@@ -109,6 +111,16 @@ TEST(DialogEvents, TimersRepeatUntilKilledAndEndWithTheWindow) {
     QTest::qWait(20);
     EXPECT_EQ(w.timers.size(), afterClose);
     EXPECT_FALSE(w.SetTimer(8, 1)) << "no window, no timer";
+
+    // A handler that kills its own timer: it fires once, and nothing breaks.
+    EventWindow once;
+    once.killInHandler = true;
+    ASSERT_TRUE(once.SetTimer(5, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !once.timers.empty(); }));
+    QTest::qWait(20);
+    EXPECT_EQ(once.timers, std::vector<int>{5});
+    EXPECT_TRUE(once.SetTimer(5, 1)) << "and it can be set again";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return once.timers.size() == 2; }));
 }
 
 TEST(DialogEvents, TimersAreDrivenByTestsWithoutWaiting) {

@@ -1,5 +1,7 @@
 #include "HostFixture.h"
 
+#include "support/LocalDirectory.h"
+
 #include <QDir>
 #include <QImage>
 
@@ -45,6 +47,28 @@ TEST_F(HostTest, TheDemoSavesEveryTabAndReportsTheEventsAsJson) {
             EXPECT_EQ(last["event"].toString(), "VerifyAddress");
         }
     }
+}
+
+TEST_F(HostTest, WithADirectoryTheDemoShowsItsResultsAndTheNextBatch) {
+    std::vector<testing_support::DirectoryUser> users;
+    for (int i = 0; i < 30; ++i) {
+        const std::string n = std::to_string(i);
+        users.push_back(
+            {"Demo User " + n, "", "", "", "u" + n + "@demo.example", "10.3.0." + n, "", "s=a"});
+    }
+    testing_support::LocalDirectory directory;
+    ASSERT_NO_FATAL_FAILURE(directory.Start(users));
+    m_dir.WriteFile("uls.dat", testing_support::UlsDatRecord(
+                                   "127.0.0.1", static_cast<std::uint16_t>(directory.Port())));
+    ASSERT_EQ(Host({"register"}).exitCode, 0);
+    const QString shots = QString::fromStdString((m_dir / "shots").string());
+    const HostRun run = Host({"demo", "--screenshots", shots});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QImage first(QDir(shots).filePath("sheet-3-uls-name-query.png"));
+    const QImage more(QDir(shots).filePath("sheet-3-uls-name-query-more.png"));
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(more.isNull()) << "no shot after More...";
+    EXPECT_NE(first, more) << "the next batch shows other users";
 }
 
 }  // namespace

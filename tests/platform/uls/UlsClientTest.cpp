@@ -268,6 +268,11 @@ TEST(UlsClientTest, AConnectionTheServerDroppedIsReopenedByTheNextQuery) {
     EXPECT_FALSE(window.answered);
     EXPECT_TRUE(window.results.empty());
 
+    // While the server is away a query fails; the handle stays usable.
+    UlsNameQuery(session.Handle(), "");
+    EXPECT_TRUE(window.WaitDone(10s));
+    EXPECT_FALSE(window.answered);
+
     ASSERT_TRUE(directory.Start());
     const auto again = session.Query("OFFSET:=1");
     ASSERT_EQ(again.size(), 25u);

@@ -27,7 +27,7 @@ endfunction()
 # port) is up: CTest starts it before the first of them and stops it after the last. They find
 # its folder in VELMORA_ULS_DIRECTORY (the port is in its file "port") and the start and stop
 # scripts in VELMORA_DIRECTORY_TOOLS.
-set(VELMORA_ULS_DIRECTORY ${PROJECT_BINARY_DIR}/uls-directory)
+set(VELMORA_ULS_DIRECTORY ${PROJECT_BINARY_DIR}/tests/uls-directory)
 function(velmora_uses_directory)
   foreach(test ${ARGN})
     set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED uls_directory)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -13,8 +14,13 @@ constexpr std::size_t kRecordSize = 264;
 constexpr std::size_t kNameSize = 256;
 constexpr std::size_t kMaxEntries = 65535;
 
-std::optional<std::vector<UlsServerEntry>>& List() {
-    static std::optional<std::vector<UlsServerEntry>> list;
+struct ServerList {
+    std::vector<UlsServerEntry> entries;
+    std::unordered_set<std::string> names;  // finds a listed name without a walk of them all
+};
+
+std::optional<ServerList>& List() {
+    static std::optional<ServerList> list;
     return list;
 }
 
@@ -62,32 +68,29 @@ bool CUlsServerList::AddServer(const char* name, std::uint16_t port, std::uint16
         while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) --cut;
         kept = kept.substr(0, cut);
     }
-    for (const UlsServerEntry& entry : *list) {
-        if (entry.Name() == kept) return false;
-    }
-    if (list->size() >= kMaxEntries) return false;
+    if (list->entries.size() >= kMaxEntries || !list->names.emplace(kept).second) return false;
     UlsServerEntry entry{};
     kept.copy(entry.ServerName, kept.size());
     entry.Port = port;
     entry.Reserved16 = reserved16;
     entry.Reserved32 = reserved32;
-    list->push_back(entry);
+    list->entries.push_back(entry);
     return true;
 }
 
 std::uint16_t CUlsServerList::GetServerCount() {
     const auto& list = List();
-    return list ? static_cast<std::uint16_t>(list->size()) : 0;
+    return list ? static_cast<std::uint16_t>(list->entries.size()) : 0;
 }
 
 const UlsServerEntry* CUlsServerList::GetServer(std::uint16_t index) {
     const auto& list = List();
-    if (!list || index >= list->size()) return nullptr;
-    return &(*list)[index];
+    if (!list || index >= list->entries.size()) return nullptr;
+    return &list->entries[index];
 }
 
 void CUlsServerList::RemoveAllServers() {
-    if (List()) List()->clear();
+    if (List()) List().emplace();
 }
 
 void CUlsServerList::FreeServers() { List().reset(); }

@@ -1,19 +1,50 @@
 #include "DirectoryPageFixture.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QByteArray>
 #include <QTest>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace testing_support {
 namespace {
 
-std::unique_ptr<LocalDirectory> g_directory;
+std::unique_ptr<ScratchDirectory> g_directory;
+
+void Attribute(std::ostringstream& ldif, const char* name, const std::string& value) {
+    if (value.empty()) return;
+    // Base64 keeps every byte as it is.
+    ldif << name << ":: " << QByteArray::fromStdString(value).toBase64().toStdString() << '\n';
+}
 
 }  // namespace
+
+std::string Ldif(const std::vector<DirectoryUser>& users) {
+    std::ostringstream ldif;
+    ldif << "dn: o=uls\nobjectClass: organization\no: uls\n";
+    for (std::size_t i = 0; i < users.size(); ++i) {
+        const DirectoryUser& user = users[i];
+        ldif << "\ndn: ulsId=t" << i << ",o=uls\nobjectClass: ulsUser\nulsId: t" << i << '\n';
+        Attribute(ldif, "ulsName", user.name);
+        Attribute(ldif, "ulsCity", user.city);
+        Attribute(ldif, "ulsState", user.state);
+        Attribute(ldif, "ulsCountry", user.country);
+        Attribute(ldif, "ulsEmail", user.email);
+        Attribute(ldif, "ulsIpAddress", user.ipAddress);
+        Attribute(ldif, "ulsComments", user.comments);
+        Attribute(ldif, "ulsStatus", user.status);
+    }
+    return ldif.str();
+}
+
+void StartDirectory(ScratchDirectory& directory, const std::vector<DirectoryUser>& users) {
+    const auto ldif = directory.Folder() / "users.ldif";
+    std::ofstream(ldif, std::ios::binary) << Ldif(users);
+    ASSERT_TRUE(directory.Start(ldif.string())) << "the directory did not start";
+}
 
 std::vector<DirectoryUser> DirectoryPageUsers() {
     std::vector<DirectoryUser> users;
@@ -45,16 +76,16 @@ std::vector<DirectoryUser> DirectoryPageUsers() {
 }
 
 void DirectoryPageTest::SetUpTestSuite() {
-    g_directory = std::make_unique<LocalDirectory>();
-    g_directory->Start(DirectoryPageUsers());
+    g_directory = std::make_unique<ScratchDirectory>();
+    StartDirectory(*g_directory, DirectoryPageUsers());
 }
 
 void DirectoryPageTest::TearDownTestSuite() { g_directory.reset(); }
 
-LocalDirectory& DirectoryPageTest::Directory() { return *g_directory; }
+ScratchDirectory& DirectoryPageTest::Directory() { return *g_directory; }
 
 void DirectoryPageTest::SetUp() {
-    ASSERT_TRUE(g_directory && g_directory->IsRunning()) << "the directory did not start";
+    ASSERT_TRUE(g_directory && g_directory->Port() != 0) << "the directory did not start";
     if (const char* previous = std::getenv("VELMORA_CONFIG_DIR")) m_previousConfig = previous;
     // Each test starts with settings of its own.
     ::setenv("VELMORA_CONFIG_DIR", (folder / "config").c_str(), 1);

@@ -4,7 +4,7 @@
 // recording host, the main sheet), a settings folder of the test's own, a uls.dat written by
 // the test, one real slapd per test suite with the users below, and waiting for results.
 #include "../dialogs/AddressBookFixture.h"
-#include "support/LocalDirectory.h"
+#include "support/UlsDirectory.h"
 
 #include <QAbstractItemView>
 #include <QString>
@@ -15,6 +15,16 @@
 #include <vector>
 
 namespace testing_support {
+
+struct DirectoryUser {
+    std::string name, city, state, country, email, ipAddress, comments, status;
+};
+
+// An LDIF of the users, for start-directory.
+std::string Ldif(const std::vector<DirectoryUser>& users);
+
+// A directory of the test's own holding `users`; fails the test when it does not start.
+void StartDirectory(ScratchDirectory& directory, const std::vector<DirectoryUser>& users);
 
 // The users of the suite's directory, grouped by the domain of their e-mail address, so that
 // each test searches for its own group: "page.example" (55 users, three batches),
@@ -28,7 +38,7 @@ class DirectoryPageTest : public AddressBookTest {
     void SetUp() override;
     void TearDown() override;
 
-    static LocalDirectory& Directory();
+    static ScratchDirectory& Directory();
     static int DirectoryPort() { return Directory().Port(); }
 
     // uls.dat in the current directory, one record per server, in this order.

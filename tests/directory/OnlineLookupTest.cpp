@@ -11,9 +11,9 @@
 namespace {
 
 using testing_support::CallRecord;
+using testing_support::DeadPort;
 using testing_support::DirectoryPageTest;
-using testing_support::RefusingPort;
-using testing_support::SilentServer;
+using testing_support::MuteServer;
 
 constexpr int kLookupTimer = 123;
 const char* const kNotOnline =
@@ -205,10 +205,10 @@ TEST_F(OnlineLookupTest, WithNoUsableServerCallShowsTheNoServerMessage) {
 }
 
 TEST_F(OnlineLookupTest, ServersThatRefuseOrNeverAnswerCallNobodyAndTimeOut) {
-    SilentServer silent;
-    WriteServers({{"127.0.0.1", RefusingPort()},
-                  {"127.0.0.1", silent.Port()},
-                  {"localhost", silent.Port()}});
+    MuteServer silent;
+    DeadPort dead;
+    WriteServers(
+        {{"127.0.0.1", dead.Port()}, {"127.0.0.1", silent.Port()}, {"localhost", silent.Port()}});
     ASSERT_EQ(Page().GetUlsConnections().size(), 2u) << "a repeated name is read once";
     Show([&](QWidget*) {
         CallRow(0);

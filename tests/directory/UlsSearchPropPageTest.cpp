@@ -22,9 +22,9 @@
 
 namespace {
 
+using testing_support::DeadPort;
 using testing_support::DirectoryPageTest;
-using testing_support::RefusingPort;
-using testing_support::SilentServer;
+using testing_support::MuteServer;
 using testing_support::TypeText;
 
 class UlsSearchPageTest : public DirectoryPageTest {
@@ -105,8 +105,9 @@ std::string DefaultServer() {
 }
 
 TEST_F(UlsSearchPageTest, FirstDisplayChoosesTheFileFirstServerAndSearchesWithAnEmptyKeyword) {
+    DeadPort dead;
     // The box keeps the file's order although it sorts what is added to it.
-    WriteServers({{"localhost", DirectoryPort()}, {"127.0.0.1", RefusingPort()}});
+    WriteServers({{"localhost", DirectoryPort()}, {"127.0.0.1", dead.Port()}});
     ShowSearch([&](QWidget*) {
         EXPECT_EQ(ServerNames(), (std::vector<std::string>{"localhost", "127.0.0.1"}));
         EXPECT_EQ(Servers()->currentIndex(), 0);
@@ -377,8 +378,9 @@ TEST_F(UlsSearchPageTest, AddOfANameTheStoreRejectsShowsTheErrorAndNothingElse) 
 }
 
 TEST_F(UlsSearchPageTest, ServersThatRefuseOrNeverAnswerLeaveThePageResponsive) {
-    SilentServer silent;
-    for (const int port : {RefusingPort(), silent.Port()}) {
+    MuteServer silent;
+    DeadPort dead;
+    for (const int port : {dead.Port(), silent.Port()}) {
         SCOPED_TRACE(port);
         sheet.reset();
         WriteServers({{"127.0.0.1", port}});
@@ -403,8 +405,9 @@ TEST_F(UlsSearchPageTest, ServersThatRefuseOrNeverAnswerLeaveThePageResponsive) 
 }
 
 TEST_F(UlsSearchPageTest, ADirectoryThatStopsInTheMiddleOfASearchEndsIt) {
-    testing_support::LocalDirectory own;
-    ASSERT_NO_FATAL_FAILURE(own.Start(testing_support::DirectoryPageUsers()));
+    testing_support::ScratchDirectory own;
+    ASSERT_NO_FATAL_FAILURE(
+        testing_support::StartDirectory(own, testing_support::DirectoryPageUsers()));
     WriteServers({{"127.0.0.1", own.Port()}});
     SettingsFile::WriteDefaultServer("127.0.0.1");
     SettingsFile::WriteDefaultPort(own.Port());

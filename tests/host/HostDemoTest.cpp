@@ -1,6 +1,6 @@
 #include "HostFixture.h"
 
-#include "support/LocalDirectory.h"
+#include "support/UlsDirectory.h"
 
 #include <QDir>
 #include <QImage>
@@ -50,16 +50,11 @@ TEST_F(HostTest, TheDemoSavesEveryTabAndReportsTheEventsAsJson) {
 }
 
 TEST_F(HostTest, WithADirectoryTheDemoShowsItsResultsAndTheNextBatch) {
-    std::vector<testing_support::DirectoryUser> users;
-    for (int i = 0; i < 30; ++i) {
-        const std::string n = std::to_string(i);
-        users.push_back(
-            {"Demo User " + n, "", "", "", "u" + n + "@demo.example", "10.3.0." + n, "", "s=a"});
-    }
-    testing_support::LocalDirectory directory;
-    ASSERT_NO_FATAL_FAILURE(directory.Start(users));
-    m_dir.WriteFile("uls.dat", testing_support::UlsDatRecord(
-                                   "127.0.0.1", static_cast<std::uint16_t>(directory.Port())));
+    // The suite's directory holds more than 25 sample users.
+    const int port = testing_support::SharedDirectoryPort();
+    ASSERT_NE(port, 0);
+    m_dir.WriteFile("uls.dat",
+                    testing_support::UlsDatRecord("127.0.0.1", static_cast<std::uint16_t>(port)));
     ASSERT_EQ(Host({"register"}).exitCode, 0);
     const QString shots = QString::fromStdString((m_dir / "shots").string());
     const HostRun run = Host({"demo", "--screenshots", shots});

@@ -1,8 +1,10 @@
 #include "platform/uls/Uls.h"
 #include "platform/uls/UlsQueryDoneEvent.h"
 #include "platform/uls/UlsResultEvent.h"
+#include "platform/uls/UlsWorker.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QTimer>
 
@@ -100,6 +102,11 @@ int main(int argc, char** argv) {
     });
     const int status = app.exec();
     UlsClose(handle);
+    // The worker ends by itself soon after the last close; the process ends after it.
+    const QDeadlineTimer deadline(1000);
+    while (platform::uls::UlsWorker::Instance().IsRunning() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
     std::fflush(stdout);
     return status;
 }

@@ -6,10 +6,12 @@ class QObject;
 
 // The ULS client: looks up users on a User Location Service directory (an LDAP v3 server).
 // Every call returns at once; lookups, connects and searches run on one worker thread that
-// serves all connections of the process, and each user found is posted to the window named
-// for the handle as a UlsResultEvent (the window's command ULS_RESULT_COMMAND). A
-// UlsQueryDoneEvent follows the last result of a query, or marks its failure; the pages do
-// not need it. Call these on the thread that owns the windows.
+// serves all connections of the process, and each user found arrives at the window named for
+// the handle as a UlsResultEvent (the window's command ULS_RESULT_COMMAND): it is posted to a
+// context object that the window owns and handed from there to the window's event(), so
+// nothing arrives once the window or the handle is gone. A UlsQueryDoneEvent follows the last
+// result of a query, or marks its failure; the pages do not need it. Call these on the thread
+// that owns the windows.
 
 using UlsHandle = std::uint32_t;  // 0: no connection
 

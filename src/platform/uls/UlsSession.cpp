@@ -103,6 +103,7 @@ void UlsSession::FinishConnect() {
     ldap_set_option(m_ld, LDAP_OPT_PROTOCOL_VERSION, &version);
     ldap_set_option(m_ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
     m_state = State::Ready;
+    m_connectedOnce = true;
     if (m_waiting) {
         m_waiting = false;
         Send();
@@ -127,8 +128,8 @@ void UlsSession::Fail() {
     if (m_fd >= 0) close(m_fd);
     m_fd = -1;
     m_lookup.reset();
-    // A connection that once worked is tried again by the next query.
-    m_state = m_state == State::Dropped ? State::Dropped : State::Failed;
+    // A server that once answered is tried again by the next query.
+    m_state = m_connectedOnce ? State::Dropped : State::Failed;
     if (m_search) Finish(false);
 }
 
@@ -192,8 +193,15 @@ void UlsSession::Send() {
         sent = SendPage(static_cast<int>(batch * kUlsBatchSize), true, nullptr);
     }
     if (!sent) {
+        // The server dropped the connection unnoticed: one new connection for this query.
         Drop();
-        Finish(false);
+        if (search.reconnected) {
+            Finish(false);
+        } else {
+            search.reconnected = true;
+            m_waiting = true;
+            StartConnect();
+        }
     }
 }
 

@@ -57,6 +57,7 @@ class UlsSession {
         std::string filter;
         Phase phase = Phase::Page;
         bool usedCookie = false;
+        bool reconnected = false;
         int msgid = -1;
         int delivered = 0;
         std::uint64_t skipped = 0;
@@ -82,6 +83,7 @@ class UlsSession {
     Orphan m_orphan;
 
     State m_state = State::Resolving;
+    bool m_connectedOnce = false;
     std::unique_ptr<UlsLookup> m_lookup;
     std::vector<sockaddr_storage> m_addresses;
     std::size_t m_nextAddress = 0;

@@ -143,6 +143,7 @@ void UlsWorker::Run() {
         std::erase_if(m_orphans, [](const std::unique_ptr<UlsLookup>& lookup) {
             return lookup->Poll() != UlsLookup::State::Pending;
         });
+        if (sessions.empty() && m_orphans.empty()) continue;  // perhaps the end: look again
 
         fds.clear();
         fds.push_back({m_wake, POLLIN, 0});

@@ -30,6 +30,8 @@ constexpr Sample kSamples[] = {
     {"Ann Smith", "10.0.0.1", "TCP/IP"},
     {"Bob Jones", "555-0100", "Modem"},
     {"Carol White", "carol.example.com", "TCP/IP"},
+    // A directory name: Call looks it up on the servers of uls.dat (run.sh's directory knows it).
+    {"Ann Smith at ULS", "ann.smith@uls.example", "TCP/IP"},
 };
 
 QString FileNameFor(int index, QString title) {

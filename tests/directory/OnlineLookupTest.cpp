@@ -226,6 +226,37 @@ TEST_F(OnlineLookupTest, ServersThatRefuseOrNeverAnswerCallNobodyAndTimeOut) {
     EXPECT_TRUE(host.calls.empty());
 }
 
+TEST_F(OnlineLookupTest, TheLookupsOfTwoControlsKeepTheirOwnState) {
+    WriteServers({{"127.0.0.1", DirectoryPort()}});
+    testing_support::TestHost otherHost;
+    otherHost.rule = host.rule;
+    CMainPropertySheet other(&otherHost, store.get());
+    otherHost.sheet = &other;
+    Show([&](QWidget*) {
+        CallRow(2);  // nobody@nowhere.example: no answer comes
+        // The second control's sheet, over the first: its lookup is answered and calls.
+        driver.Then([&](QWidget*) {
+            auto* page = dynamic_cast<CMainPropertyPage*>(other.GetPage(0));
+            QListView* list = dynamic_cast<QListView*>(page->GetDlgItem(1046));
+            ASSERT_NE(list, nullptr);
+            list->setCurrentIndex(list->model()->index(0, 0));  // Annie
+            QTest::mouseClick(dynamic_cast<QPushButton*>(page->GetDlgItem(1020)), Qt::LeftButton);
+            EXPECT_TRUE(WaitFor([&] { return !otherHost.calls.empty(); }));
+        });
+        other.DoModal();
+        ASSERT_EQ(otherHost.calls.size(), 1u);
+        // The first lookup still waits, and its time-out is not taken for answered.
+        EXPECT_TRUE(Waiting());
+        EXPECT_FALSE(CallEnabled());
+        ASSERT_TRUE(Page().FireTimer(kLookupTimer));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, kNotOnline);
+        EXPECT_TRUE(CallEnabled());
+        Close();
+    });
+    EXPECT_TRUE(host.calls.empty());
+}
+
 TEST_F(OnlineLookupTest, AnUnknownNameFindsNobodyAndTimesOut) {
     WriteServers({{"127.0.0.1", DirectoryPort()}});
     Show([&](QWidget*) {

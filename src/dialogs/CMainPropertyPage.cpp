@@ -63,18 +63,6 @@ int ListAndSelect(ui::CListBox& list, const CAddresses& addresses) {
     return index;
 }
 
-// Items added between the two calls are sorted once, so a large book fills quickly.
-class ListFill {
-  public:
-    explicit ListFill(ui::CListBox& list) : m_list(list) { m_list.BeginFill(); }
-    ~ListFill() { m_list.EndFill(); }
-    ListFill(const ListFill&) = delete;
-    ListFill& operator=(const ListFill&) = delete;
-
-  private:
-    ui::CListBox& m_list;
-};
-
 // A right-button press leaves the list's selection alone, as the platform's list box does; the
 // context menu that follows picks the item under the pointer itself.
 class RightPressFilter final : public QObject {
@@ -140,7 +128,8 @@ bool CMainPropertyPage::OnInitDialog() {
 void CMainPropertyPage::FillList() {
     ui::CWaitCursor wait;
     if (m_pAddresses == nullptr || !m_pAddresses->IsOpen()) return;
-    ListFill fill(m_addressList);
+    // Items added meanwhile are sorted once, so a large book fills quickly.
+    const AddressListFill fill(m_addressListAdapter);
     m_pAddresses->FillAddressList(m_addressListAdapter);
 }
 

@@ -325,6 +325,8 @@ void CUlsSearchPropPage::OnAdd() {
     store->SetNotes(address);
     store->SaveRecord();
     if (AddressList* list = events::PublishedAddressList()) {
+        // In one step, so a large book refills quickly.
+        const AddressListFill fill(*list);
         store->ClearAddressList(*list);
         store->FillAddressList(*list);
     }

@@ -88,8 +88,8 @@ CMainPropertyPage::CMainPropertyPage()
     for (std::uint16_t i = 0; i < count; ++i) {
         const UlsServerEntry* entry = CUlsServerList::GetServer(i);
         if (entry == nullptr) continue;
+        if (entry->IsFour11()) continue;
         const std::string name(entry->Name());
-        if (name.find("four11") != std::string::npos) continue;
         m_connections.push_front(std::make_unique<CUlsConnection>(name.c_str(), entry->Port));
     }
 }

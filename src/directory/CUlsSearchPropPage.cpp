@@ -55,8 +55,6 @@ constexpr std::array<Column, kColumnCount> kColumns{{{resources::IDS_COLUMN_NAME
 
 std::string Text(const char* text) { return text != nullptr ? text : ""; }
 
-bool IsFour11(const std::string& name) { return name.find("four11") != std::string::npos; }
-
 std::string Trim(const std::string& text) {
     constexpr const char* kBlanks = " \t\r\n\v\f";
     const auto first = text.find_first_not_of(kBlanks);
@@ -163,8 +161,8 @@ void CUlsSearchPropPage::FillServerBox() {
     for (std::uint16_t i = 0; i < count; ++i) {
         const UlsServerEntry* entry = CUlsServerList::GetServer(i);
         if (entry == nullptr) continue;
+        if (entry->IsFour11()) continue;
         const std::string name(entry->Name());
-        if (IsFour11(name)) continue;
         // At a position, so the box keeps the file's order although it sorts what is added.
         m_serverBox.InsertString(position, name);
         m_serverBox.SetItemData(position, entry->Port);

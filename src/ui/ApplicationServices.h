@@ -13,6 +13,12 @@ namespace ui {
 // test's) is already installed.
 void InstallApplicationServices();
 
+// The application object's property that says no person can answer (a host run by a script, or
+// without a display): message boxes then become lines on standard error, answered with their
+// default button. The host sets it; the module reads it through the shared application object.
+inline constexpr const char* kUnattendedProperty = "velmoraUnattended";
+bool IsUnattended();
+
 // The title of boxes shown without a caption.
 void SetApplicationTitle(const std::string& title);
 std::string ApplicationTitle();

@@ -3,6 +3,7 @@
 #include "store/AddressList.h"
 #include "store/CAddresses.h"
 #include "store/CDatabaseException.h"
+#include "store/CWriteTransaction.h"
 #include "vcard/VCardNameReader.h"
 
 #include <fcntl.h>
@@ -113,6 +114,9 @@ std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
 }
 
 void CVCardDropImport::AddEntry(const std::string& name) {
+    // Each file is its own transaction: its ID and row are one step for other writers, it is
+    // durable once added, and a later failure or Cancel never takes it back.
+    CWriteTransaction transaction(m_addresses);
     const std::int32_t id = m_addresses.GetNextFreeID();
     m_addresses.NewRecord();
     m_addresses.SetName(name);
@@ -122,6 +126,7 @@ void CVCardDropImport::AddEntry(const std::string& name) {
         m_list.SetItemData(index, id);
         m_list.SetCurSel(index);
         m_addresses.SaveRecord();
+        transaction.Commit();
     } catch (...) {
         // The list shows only what is stored.
         m_list.DeleteString(index);

@@ -9,7 +9,7 @@
 #include "ModuleRegistration.h"
 #include "ScreenshotDemo.h"
 
-#include "ui/ApplicationServices.h"
+#include "platform/messagebox/MessageBox.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     // Nobody sees an offscreen box, so nobody can answer it.
     const bool unattended = parser.isSet(QStringLiteral("unattended")) ||
                             QGuiApplication::platformName() == QStringLiteral("offscreen");
-    app->setProperty(ui::kUnattendedProperty, unattended);
+    app->setProperty(platform::kUnattendedProperty, unattended);
 
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);

@@ -82,7 +82,7 @@ void CVelmoraCtrl::OpenStore(const std::string& file) {
 }
 
 void CVelmoraCtrl::CloseStore() {
-    // The sheet and its pages hold the store, so they go first.
+    // The sheet goes first, so no page, nor the store its page published, outlives the store.
     m_pMainSheet.reset();
     m_pAddresses.reset();
 }

@@ -33,7 +33,7 @@ void InstallApplicationServices() {
 
 bool IsUnattended() {
     const QCoreApplication* app = QCoreApplication::instance();
-    return app != nullptr && app->property(kUnattendedProperty).toBool();
+    return app != nullptr && app->property(platform::kUnattendedProperty).toBool();
 }
 
 void SetApplicationTitle(const std::string& title) { Title() = title; }

@@ -13,10 +13,7 @@ namespace ui {
 // test's) is already installed.
 void InstallApplicationServices();
 
-// The application object's property that says no person can answer (a host run by a script, or
-// without a display): message boxes then become lines on standard error, answered with their
-// default button. The host sets it; the module reads it through the shared application object.
-inline constexpr const char* kUnattendedProperty = "velmoraUnattended";
+// No person can answer: the application object carries platform::kUnattendedProperty.
 bool IsUnattended();
 
 // The title of boxes shown without a caption.

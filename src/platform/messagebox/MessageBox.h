@@ -48,6 +48,11 @@ class BoxedError {
     virtual unsigned Flags() const = 0;
 };
 
+// The name of the application object's property (a Qt dynamic property) that says no person can
+// answer (a host run by a script, or without a display). The host sets it; the dialog toolkit,
+// in the module too, reads it through the one application object of the process.
+inline constexpr const char* kUnattendedProperty = "velmoraUnattended";
+
 // A box where no person can answer it: the one line "PROGRAM: CAPTION: TEXT" that is written
 // to standard error instead, line breaks turned into blanks.
 std::string UnattendedLine(std::string_view program, std::string_view caption,

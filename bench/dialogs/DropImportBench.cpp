@@ -77,8 +77,8 @@ void DropImport(benchmark::State& state, bool fullList) {
 
 void BM_DropImport(benchmark::State& state) { DropImport(state, false); }
 void BM_DropImportIntoFullList(benchmark::State& state) { DropImport(state, true); }
-BENCHMARK(BM_DropImport)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_DropImportIntoFullList)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DropImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DropImportIntoFullList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 

@@ -221,7 +221,8 @@ void CreateBook(const std::string& name) {
         (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) throw CDatabaseException(CannotOpen(errno));
-    // The book gets the mode of a file created plainly, not mkstemp's private one.
+    // The book gets the mode of a file created plainly, not mkstemp's private one. The umask is
+    // read by setting it back at once; the store runs on one thread.
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
@@ -248,10 +249,15 @@ void CreateBook(const std::string& name) {
     }
     sqlite3_close_v2(db);
 
+    // link() never replaces a file that appeared meanwhile; where the file system has no links,
+    // rename() under the folder lock is the next best.
     if (::link(temporary.c_str(), name.c_str()) != 0 && errno != EEXIST) {
-        const int error = errno;
-        removeTemporary();
-        throw CDatabaseException(CannotOpen(error));
+        const bool noLinks = errno == EPERM || errno == EOPNOTSUPP;
+        if (!noLinks || (!FileExists(name) && ::rename(temporary.c_str(), name.c_str()) != 0)) {
+            const int error = errno;
+            removeTemporary();
+            throw CDatabaseException(CannotOpen(error));
+        }
     }
     removeTemporary();
     SyncFolder(target.parent_path());

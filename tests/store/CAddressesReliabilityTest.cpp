@@ -12,11 +12,15 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -92,6 +96,34 @@ TEST_F(CAddressesReliabilityTest, ConcurrentFirstStartsAllOpenOneWholeBook) {
             const std::string name = entry.path().filename().string();
             EXPECT_TRUE(name.rfind("address.mdb", 0) == 0) << name;
         }
+    }
+}
+
+TEST_F(CAddressesReliabilityTest, AFirstStartKilledAtAnyPointLeavesNoBookOrAWholeOne) {
+    std::mt19937 random(12);
+    std::uniform_int_distribution<int> delayUs(0, 4000);
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(round);
+        const fs::path folder = m_dir / ("killed" + std::to_string(round));
+        fs::create_directory(folder);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::chdir(folder.c_str()) == 0) {
+                CAddresses store("");
+                store.OpenOrCreate();
+            }
+            ::_exit(0);
+        }
+        ::usleep(static_cast<useconds_t>(delayUs(random)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+
+        const CurrentDirectory inFolder(folder);
+        CAddresses store("");
+        ASSERT_TRUE(store.OpenOrCreate()) << store.OpenError();
+        AddInTransaction(store, "after");
+        EXPECT_EQ(IDs(folder / "address.mdb"), OneTo(1));
     }
 }
 

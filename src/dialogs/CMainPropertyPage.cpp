@@ -224,6 +224,7 @@ void CMainPropertyPage::OnFindTextChanged() {
 
 void CMainPropertyPage::OnNew() {
     if (m_pAddresses == nullptr || !m_pAddresses->IsOpen()) return;
+    m_pAddresses->RequireWritable();
     CUserPropertySheet sheet(nullptr);
     sheet.SetName(m_findText);
     if (sheet.DoModal() != ui::IDOK) return;
@@ -250,6 +251,7 @@ void CMainPropertyPage::OnNew() {
 void CMainPropertyPage::OnEdit() {
     const int selected = m_addressList.GetCurSel();
     if (!SeekSelected()) return;
+    m_pAddresses->RequireWritable();
     CUserPropertySheet sheet(nullptr);
     sheet.SetName(m_pAddresses->GetName());
     sheet.SetAddress(m_pAddresses->GetAddress());

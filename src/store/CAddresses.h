@@ -38,6 +38,9 @@ class CAddresses {
     bool DefaultFileWasReadOnly() const { return m_defaultReadOnly; }
     // The book is open for reading only.
     bool IsReadOnly() const { return m_readOnly; }
+    // Raises CReadOnlyBookException when the book is open for reading only, so that a caller
+    // can refuse a change before the user has typed it.
+    void RequireWritable() const;
 
     // The ID for a row about to be added: one above the highest ID, 1 for an empty table. The
     // row with the highest ID becomes current.
@@ -90,7 +93,6 @@ class CAddresses {
     void ValidateAndPrepare();
     void Close();
     void RequireOpen() const;
-    void RequireWritable() const;
     // The transaction of CWriteTransaction; nested ones join the outer one.
     void BeginWrite();
     void CommitWrite();

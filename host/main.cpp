@@ -184,7 +184,8 @@ int main(int argc, char** argv) {
         return Usage((command.isEmpty() ? std::string("the window") : command.toStdString()) +
                      " waits for a person and cannot run --unattended");
     if (interactive && unattended)
-        return Fail("no display to show the window on (set DISPLAY, or QT_QPA_PLATFORM)");
+        return Fail(
+            "no display to show the window on (set DISPLAY, or a QT_QPA_PLATFORM with a screen)");
 
     std::unique_ptr<CHostWindow> window;
     std::unique_ptr<CHostEvents> sink;

@@ -1,15 +1,15 @@
 // The Web Search page on real widgets: the browser found through our registry or a fake
 // desktop's associations, started as a real program (a script that records its arguments), the
 // settings it writes on first use, and the sheet it closes.
-#include "control/SettingsFile.h"
-#include "dialogs/CFour11PropertyPage.h"
 #include "platform/files/ConfigurationDirectory.h"
 #include "platform/registry/Registry.h"
+#include "settings/SettingsFile.h"
 #include "support/FakeDesktop.h"
 #include "support/ModalDriver.h"
 #include "support/RecordingMessageBox.h"
 #include "ui/CPropertySheet.h"
 #include "ui/Notifications.h"
+#include "web/CFour11PropertyPage.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -1,22 +1,30 @@
 // The call log page on real widgets over a real call.log in the test's current folder: what it
 // lists, refills, sorts, calls, deletes and clears, driven by clicks as a user drives it.
-#include "AddressBookFixture.h"
-
 #include "CallLogWriter.h"
 #include "calllog/CCallLogFile.h"
-#include "dialogs/CCallLogPage.h"
-#include "dialogs/CFour11PropertyPage.h"
+#include "calllog/CCallLogPage.h"
+#include "events/CControlEvents.h"
+#include "resources/Resources.h"
 #include "support/FilePermissionsEnforced.h"
+#include "support/ModalDriver.h"
+#include "support/RecordingMessageBox.h"
+#include "support/TempDir.h"
 #include "ui/ApplicationServices.h"
 #include "ui/CPropertySheet.h"
 
 #include <QHeaderView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,12 +33,40 @@ using calllog_generator::EncodeHeader;
 using calllog_generator::GeneratedRecord;
 using testing_support::Child;
 using testing_support::ModalDriver;
-using testing_support::TestHost;
 
 constexpr int kList = 232;
 constexpr int kCall = 233;
 constexpr int kDelete = 230;
 constexpr int kDeleteAll = 234;
+
+struct Call {
+    std::string name, address, connectType, videoFormat, audioFormat;
+    bool sendAudio, receiveAudio, sendVideo, receiveVideo;
+    std::int16_t maxBandwidth;
+};
+
+// The host of these tests: VerifyAddress answers from a rule; CallUser closes the sheet as the
+// control does, then records the call.
+class TestHost final : public CControlEvents {
+  public:
+    bool VerifyAddress(const std::string& address, const std::string& connectType) override {
+        verified.push_back({address, connectType});
+        return rule ? rule(address, connectType) : false;
+    }
+    void CallUser(const std::string& name, const std::string& address,
+                  const std::string& connectType, const std::string& videoFormat,
+                  const std::string& audioFormat, bool sendAudio, bool receiveAudio, bool sendVideo,
+                  bool receiveVideo, std::int16_t maxBandwidth) override {
+        if (sheet != nullptr) sheet->PressButton(ui::PSBTN_CANCEL);
+        calls.push_back({name, address, connectType, videoFormat, audioFormat, sendAudio,
+                         receiveAudio, sendVideo, receiveVideo, maxBandwidth});
+    }
+
+    std::function<bool(const std::string&, const std::string&)> rule;
+    std::vector<std::pair<std::string, std::string>> verified;
+    std::vector<Call> calls;
+    ui::CPropertySheet* sheet = nullptr;
+};
 
 GeneratedRecord Record(std::int32_t id, std::string name, std::string address,
                        std::string protocol = "TCP", std::uint16_t deleted = 0) {
@@ -46,7 +82,7 @@ GeneratedRecord Record(std::int32_t id, std::string name, std::string address,
 class CallLogPageTest : public ::testing::Test {
   protected:
     CallLogPageTest() : cwd(folder.Path()), sheet("Call Log Test") {
-        sheet.AddPage(&webPage);
+        sheet.AddPage(&otherPage);
         sheet.AddPage(&page);
         sheet.SetActivePage(1);
         page.SetControlEvents(&host);
@@ -114,7 +150,7 @@ class CallLogPageTest : public ::testing::Test {
     testing_support::CurrentDirectory cwd;
     testing_support::RecordingMessageBox boxes;
     TestHost host;
-    CFour11PropertyPage webPage;
+    ui::CPropertyPage otherPage{*resources::FindDialog(resources::IDD_USER_NOTES)};
     CCallLogPage page;
     ui::CPropertySheet sheet;
     ModalDriver driver;

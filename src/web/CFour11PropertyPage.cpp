@@ -1,11 +1,11 @@
-#include "dialogs/CFour11PropertyPage.h"
+#include "web/CFour11PropertyPage.h"
 
-#include "control/SettingsFile.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/shell/ClassesRoot.h"
 #include "platform/shell/CommandLine.h"
 #include "platform/shell/StartProgram.h"
 #include "resources/Resources.h"
+#include "settings/SettingsFile.h"
 #include "ui/CDataExchange.h"
 #include "ui/Notifications.h"
 
@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int IDC_FOUR11 = 223;
-constexpr int IDC_MIRABOLD = 229;
+using resources::IDC_FOUR11;
+using resources::IDC_MIRABOLD;
 
 // The directory sites, written to the settings the first time a button finds its key empty.
 constexpr const char* kFour11Default =

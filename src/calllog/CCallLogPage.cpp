@@ -1,6 +1,6 @@
-#include "dialogs/CCallLogPage.h"
+#include "calllog/CCallLogPage.h"
 
-#include "control/CControlEvents.h"
+#include "events/CControlEvents.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/Utf8.h"
 #include "resources/Resources.h"
@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr int IDC_CALL_LOG_LIST = 232;
-constexpr int IDC_CALL = 233;
-constexpr int IDC_DELETE = 230;
-constexpr int IDC_DELETE_ALL = 234;
+using resources::IDC_CALL_LOG;
+using resources::IDC_CALL_LOG_CALL;
+using resources::IDC_CALL_LOG_DELETE;
+using resources::IDC_CALL_LOG_DELETE_ALL;
 
 // The host writes the log in the current folder.
 constexpr const char* kCallLogFile = "call.log";
@@ -38,7 +38,7 @@ CCallLogPage::~CCallLogPage() { m_images.DeleteImageList(); }
 
 void CCallLogPage::DoDataExchange(ui::CDataExchange* pDX) {
     CPropertyPage::DoDataExchange(pDX);
-    ui::DDX_Control(pDX, IDC_CALL_LOG_LIST, m_list);
+    ui::DDX_Control(pDX, IDC_CALL_LOG, m_list);
 }
 
 bool CCallLogPage::OnInitDialog() {
@@ -91,7 +91,7 @@ void CCallLogPage::Reselect(std::int32_t selectedId, bool hadSelection) {
 }
 
 bool CCallLogPage::OnNotify(int id, const ui::NMLISTVIEW& info) {
-    if (id != IDC_CALL_LOG_LIST) return CPropertyPage::OnNotify(id, info);
+    if (id != IDC_CALL_LOG) return CPropertyPage::OnNotify(id, info);
     if (info.code == ui::LVN_ITEMCHANGED) {
         if (info.uNewState == (ui::LVIS_SELECTED | ui::LVIS_FOCUSED)) m_selected = info.iItem;
         return true;
@@ -131,13 +131,13 @@ void CCallLogPage::SortList(int column) {
 bool CCallLogPage::OnCommand(int id, int notifyCode) {
     if (notifyCode != ui::BN_CLICKED) return CPropertyPage::OnCommand(id, notifyCode);
     switch (id) {
-        case IDC_CALL:
+        case IDC_CALL_LOG_CALL:
             OnCall();
             return true;
-        case IDC_DELETE:
+        case IDC_CALL_LOG_DELETE:
             OnDelete();
             return true;
-        case IDC_DELETE_ALL:
+        case IDC_CALL_LOG_DELETE_ALL:
             OnDeleteAll();
             return true;
         default:

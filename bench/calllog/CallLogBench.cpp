@@ -6,16 +6,15 @@
 #include "calllog/CCallLogPage.h"
 #include "events/CControlEvents.h"
 #include "support/TempDir.h"
+#include "support/WhenShown.h"
 #include "ui/CPropertySheet.h"
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QMetaObject>
 #include <QTest>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -27,6 +26,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testing_support::WhenShown;
 constexpr std::int32_t kRecords = 100000;
 
 class AnsweringHost final : public CControlEvents {
@@ -58,26 +58,6 @@ Log& TheLog() {
     return log;
 }
 
-// Runs `action` from inside the sheet's event loop once the sheet's window is shown.
-class WhenShown final : public QObject {
-  public:
-    explicit WhenShown(std::function<void(QWidget*)> action) : m_action(std::move(action)) {
-        qApp->installEventFilter(this);
-    }
-    ~WhenShown() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->objectName() == "propertySheet") {
-            auto* window = static_cast<QWidget*>(watched);
-            QMetaObject::invokeMethod(
-                window, [this, window] { m_action(window); }, Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-  private:
-    std::function<void(QWidget*)> m_action;
-};
-
 // A sheet holding only the call log page, made anew for each measurement.
 struct Sheet {
     Sheet() : sheet("Call Log") {
@@ -95,12 +75,6 @@ void ClickHeading(QTreeView* view, int column) {
     QHeaderView* header = view->header();
     const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
-}
-
-void ReportPeakMemory(benchmark::State& state) {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 void BM_ShowCallLog(benchmark::State& state) {
@@ -121,7 +95,6 @@ void BM_ShowCallLog(benchmark::State& state) {
         if (rows != kRecords) state.SkipWithError("the list is not complete");
         state.SetIterationTime(shown);
     }
-    ReportPeakMemory(state);
 }
 BENCHMARK(BM_ShowCallLog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -141,7 +114,6 @@ void BM_SortByName(benchmark::State& state) {
         sheet.sheet.PressButton(ui::PSBTN_OK);
     });
     sheet.sheet.DoModal();
-    ReportPeakMemory(state);
 }
 BENCHMARK(BM_SortByName)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -95,21 +95,22 @@ bool CFour11PropertyPage::OnCommand(int id, int notifyCode) {
 }
 
 void CFour11PropertyPage::OnFour11() {
-    std::string url;
-    SettingsFile::ReadFour11WebPage(url);
-    if (url.empty()) {
-        url = kFour11Default;
-        SettingsFile::WriteFour11WebPage(url);
-    }
-    OpenWebPage(url);
+    OpenSetting(&SettingsFile::ReadFour11WebPage, &SettingsFile::WriteFour11WebPage,
+                kFour11Default);
 }
 
 void CFour11PropertyPage::OnMirabold() {
+    OpenSetting(&SettingsFile::ReadMiraboldWebPage, &SettingsFile::WriteMiraboldWebPage,
+                kMiraboldDefault);
+}
+
+void CFour11PropertyPage::OpenSetting(void (*read)(std::string&), void (*write)(const std::string&),
+                                      const char* defaultUrl) {
     std::string url;
-    SettingsFile::ReadMiraboldWebPage(url);
+    read(url);
     if (url.empty()) {
-        url = kMiraboldDefault;
-        SettingsFile::WriteMiraboldWebPage(url);
+        url = defaultUrl;
+        write(url);
     }
     OpenWebPage(url);
 }

@@ -32,6 +32,9 @@ class CFour11PropertyPage : public ui::CPropertyPage {
   private:
     void OnFour11();
     void OnMirabold();
+    // Opens the address a settings key holds, writing the default first when the key is empty.
+    void OpenSetting(void (*read)(std::string&), void (*write)(const std::string&),
+                     const char* defaultUrl);
 
     ui::CButton m_miraboldButton;
     ui::CButton m_four11Button;

@@ -9,6 +9,7 @@
 #include "support/ModalDriver.h"
 #include "support/RecordingMessageBox.h"
 #include "support/TempDir.h"
+#include "support/TestHost.h"
 #include "ui/ApplicationServices.h"
 #include "ui/CPropertySheet.h"
 
@@ -33,40 +34,12 @@ using calllog_generator::EncodeHeader;
 using calllog_generator::GeneratedRecord;
 using testing_support::Child;
 using testing_support::ModalDriver;
+using testing_support::TestHost;
 
 constexpr int kList = 232;
 constexpr int kCall = 233;
 constexpr int kDelete = 230;
 constexpr int kDeleteAll = 234;
-
-struct Call {
-    std::string name, address, connectType, videoFormat, audioFormat;
-    bool sendAudio, receiveAudio, sendVideo, receiveVideo;
-    std::int16_t maxBandwidth;
-};
-
-// The host of these tests: VerifyAddress answers from a rule; CallUser closes the sheet as the
-// control does, then records the call.
-class TestHost final : public CControlEvents {
-  public:
-    bool VerifyAddress(const std::string& address, const std::string& connectType) override {
-        verified.push_back({address, connectType});
-        return rule ? rule(address, connectType) : false;
-    }
-    void CallUser(const std::string& name, const std::string& address,
-                  const std::string& connectType, const std::string& videoFormat,
-                  const std::string& audioFormat, bool sendAudio, bool receiveAudio, bool sendVideo,
-                  bool receiveVideo, std::int16_t maxBandwidth) override {
-        if (sheet != nullptr) sheet->PressButton(ui::PSBTN_CANCEL);
-        calls.push_back({name, address, connectType, videoFormat, audioFormat, sendAudio,
-                         receiveAudio, sendVideo, receiveVideo, maxBandwidth});
-    }
-
-    std::function<bool(const std::string&, const std::string&)> rule;
-    std::vector<std::pair<std::string, std::string>> verified;
-    std::vector<Call> calls;
-    ui::CPropertySheet* sheet = nullptr;
-};
 
 GeneratedRecord Record(std::int32_t id, std::string name, std::string address,
                        std::string protocol = "TCP", std::uint16_t deleted = 0) {

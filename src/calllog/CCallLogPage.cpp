@@ -49,11 +49,14 @@ bool CCallLogPage::OnInitDialog() {
     m_list.InsertColumn(kDate, "Date", ui::LVCFMT_LEFT, 100);
     m_list.InsertColumn(kTime, "Time", ui::LVCFMT_LEFT, 100);
     FillList();
+    m_filledBySetUp = true;
     return true;
 }
 
+// The first activation follows the set-up at once, whose list is as new as a second reading.
 bool CCallLogPage::OnSetActive() {
-    FillList();
+    if (!m_filledBySetUp) FillList();
+    m_filledBySetUp = false;
     return CPropertyPage::OnSetActive();
 }
 

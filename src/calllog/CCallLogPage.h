@@ -44,5 +44,7 @@ class CCallLogPage : public ui::CPropertyPage {
     int m_selected = -1;
     int m_sortColumn = 0;
     bool m_ascending = true;
+    // The list was filled by the set-up of the window that is being activated.
+    bool m_filledBySetUp = false;
     CControlEvents* m_pEvents = nullptr;
 };

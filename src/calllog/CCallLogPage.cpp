@@ -11,7 +11,7 @@
 
 #include <filesystem>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -70,26 +70,23 @@ void CCallLogPage::FillList() {
     const std::int32_t selectedId = hadSelection ? m_list.GetItemData(m_selected) : 0;
     m_list.DeleteAllItems();
     m_callLog.Open(kCallLogFile);
-    // One pass over the file gives what looking up each id from 1 to the count gives.
-    for (const CallLogRecord& record : m_callLog.GetRecords()) {
-        const int item = m_list.InsertItem(m_list.GetItemCount(), record.Name, 0);
-        m_list.SetItemData(item, record.RecordId);
-        m_list.SetItemText(item, kAddress, record.Address);
-        m_list.SetItemText(item, kProtocol, record.Protocol);
+    // One pass over the file gives what looking up each id from 1 to the count gives; the items
+    // go in at once, in ascending id order.
+    std::vector<ui::ListViewItem> items;
+    for (CallLogRecord& record : m_callLog.GetRecords()) {
+        items.push_back(ui::ListViewItem{
+            {std::move(record.Name), std::move(record.Address), std::move(record.Protocol)},
+            0,
+            record.RecordId});
     }
+    m_list.InsertItems(0, std::move(items));
     m_callLog.Close();
     Reselect(selectedId, hadSelection);
 }
 
 void CCallLogPage::Reselect(std::int32_t selectedId, bool hadSelection) {
-    if (hadSelection) {
-        for (int item = 0; item < m_list.GetItemCount(); ++item) {
-            if (m_list.GetItemData(item) == selectedId) {
-                m_selected = item;
-                break;
-            }
-        }
-    }
+    const int item = hadSelection ? m_list.FindItemData(selectedId) : -1;
+    if (item >= 0) m_selected = item;
     m_list.SetSelection(m_selected >= 0 && m_selected < m_list.GetItemCount() ? m_selected : -1);
 }
 
@@ -110,24 +107,16 @@ void CCallLogPage::SortList(int column) {
     if (column < 0 || column >= kColumnCount) return;
     m_sortColumn = column;
     m_ascending = column <= kProtocol;
-    // Each item's text is read and folded once, then the items are ordered by those keys as
-    // the address list orders its names, case ignored.
-    std::unordered_map<std::int32_t, std::string> keys;
-    keys.reserve(static_cast<std::size_t>(m_list.GetItemCount()));
-    for (int item = 0; item < m_list.GetItemCount(); ++item) {
-        const std::string text = m_list.GetItemText(item, m_sortColumn);
-        keys.emplace(m_list.GetItemData(item),
-                     ui::FoldKey(std::string(platform::text::LeftCharacters(text, kTextLimit))));
-    }
     const bool hadSelection = m_selected >= 0 && m_selected < m_list.GetItemCount();
     const std::int32_t selectedId = hadSelection ? m_list.GetItemData(m_selected) : 0;
-    m_list.SortItems([&](std::int32_t first, std::int32_t second) {
-        const auto a = keys.find(first);
-        const auto b = keys.find(second);
-        if (a == keys.end() || b == keys.end()) return 0;
-        const int order = a->second.compare(b->second);
-        return m_ascending ? order : -order;
-    });
+    // Case ignored as the address list orders its names. The texts come from fields of at most
+    // 512 bytes, so none is longer than the 511 characters a comparison reads.
+    m_list.SortItemsByColumn(
+        m_sortColumn,
+        [](const std::string& a, const std::string& b) {
+            return ui::FoldKey(a).compare(ui::FoldKey(b));
+        },
+        !m_ascending);
     Reselect(selectedId, hadSelection);
 }
 

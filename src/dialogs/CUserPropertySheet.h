@@ -36,10 +36,6 @@ class CUserPropertySheet : public ui::CPropertySheet, public CUserSheetEvents {
     void AddressChanged(const std::string& address) override;
     void NameChanged(const std::string& name) override;
 
-    // "Modem" for a telephone number, "TCP/IP" for a network address or directory name, empty
-    // for anything else. Works on the UTF-8 bytes, so any non-ASCII character fits neither.
-    static std::string ClassifyAddress(std::string_view address);
-
   private:
     // Members in construction order; destroyed in reverse.
     CUserPropertyPage m_generalPage;

@@ -3,7 +3,7 @@
 #include "store/AddressList.h"
 #include "store/CAddresses.h"
 #include "store/CDatabaseException.h"
-#include "vcard/VCardNameReader.h"
+#include "vcard/VCardEntryReader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -99,9 +99,9 @@ std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
             if (i > 0 && m_progress && !m_progress->Continue(i)) break;
             const std::optional<std::string> bytes = ReadDroppedFile(paths[i]);
             if (!bytes) continue;
-            const std::optional<std::string> name = VCardNameReader::ReadCardName(*bytes);
-            if (!name) continue;
-            AddEntry(*name);
+            const std::optional<VCardEntry> entry = VCardEntryReader::Read(*bytes);
+            if (!entry) continue;
+            AddEntry(entry->name);
             ++added;
         }
     } catch (...) {

@@ -4,6 +4,7 @@
 #include "FocusChain.h"
 #include "dialogs/CUserPropertySheet.h"
 #include "dialogs/PictureLoader.h"
+#include "store/ConnectType.h"
 #include "support/ModalDriver.h"
 #include "support/RecordingMessageBox.h"
 #include "support/TempDir.h"
@@ -50,7 +51,7 @@ TEST(AddressClassificationTest, TelephoneNumbersNetworkAddressesAndTheRest) {
         {"5\t5", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CUserPropertySheet::ClassifyAddress(c.address), c.type) << c.address;
+        EXPECT_EQ(ClassifyConnectType(c.address), c.type) << c.address;
     }
 }
 

@@ -24,7 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         vcard::VCardEntryReader::Read(std::string_view(reinterpret_cast<const char*>(data), size));
     if (entry && (!Fits(entry->name, VCardEntryBuilder::kMaxNameCharacters) ||
                   !Fits(entry->address, VCardEntryBuilder::kMaxAddressCharacters) ||
-                  !Fits(entry->connectType, 6) ||
                   !Fits(entry->notes, VCardEntryBuilder::kMaxNotesCharacters) ||
                   (entry->picture && entry->picture->bytes.empty()))) {
         std::abort();

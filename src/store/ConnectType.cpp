@@ -21,3 +21,7 @@ std::string ClassifyConnectType(std::string_view address) {
     if (AllOf(address, kTcpCharacters)) return "TCP/IP";
     return {};
 }
+
+std::string ConnectTypeOfAddress(std::string_view address) {
+    return address.empty() ? std::string() : ClassifyConnectType(address);
+}

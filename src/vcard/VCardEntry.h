@@ -13,11 +13,11 @@ struct VCardPicture {
     std::vector<unsigned char> bytes;
 };
 
-// What a dropped card gives a new address-book entry, texts in UTF-8.
+// What a dropped card gives a new address-book entry, texts in UTF-8. The connection type
+// follows from the address by the address book's own classification.
 struct VCardEntry {
     std::string name;
     std::string address;
-    std::string connectType;
     std::string notes;
     std::optional<VCardPicture> picture;
 };

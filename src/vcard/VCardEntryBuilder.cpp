@@ -2,7 +2,6 @@
 
 #include "platform/text/Charset.h"
 #include "platform/text/Utf8.h"
-#include "store/ConnectType.h"
 
 #include <algorithm>
 #include <climits>
@@ -151,10 +150,7 @@ VCardEntry VCardEntryBuilder::Build() const {
     entry.name = Limited(WithLineBreaks(name, "\r\n"), kMaxNameCharacters);
     std::optional<std::string> address = Choose(m_emails);
     if (!address) address = Choose(m_telephones);
-    if (address) {
-        entry.address = std::move(*address);
-        entry.connectType = ClassifyConnectType(entry.address);
-    }
+    if (address) entry.address = std::move(*address);
     std::string notes;
     for (const std::string& note : m_notes) {
         if (!notes.empty()) notes += '\n';

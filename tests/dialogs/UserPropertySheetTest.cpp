@@ -53,6 +53,9 @@ TEST(AddressClassificationTest, TelephoneNumbersNetworkAddressesAndTheRest) {
     for (const Case& c : cases) {
         EXPECT_EQ(ClassifyConnectType(c.address), c.type) << c.address;
     }
+    // An imported entry without an address has no connection type.
+    EXPECT_EQ(ConnectTypeOfAddress(""), "");
+    EXPECT_EQ(ConnectTypeOfAddress("555-123"), "Modem");
 }
 
 class UserPropertySheetTest : public ::testing::Test {

@@ -208,7 +208,6 @@ TEST(VCardEntryReaderTest, FoldedParameterListsGiveNoMessage) {
                      "TEL;TYPE=WORK,\r\n VOICE;\r\n TYPE=PREF\r\n :555 0100\r\n"
                      "NOTE:after\r\n"));
     EXPECT_EQ(entry.address, "555 0100");
-    EXPECT_EQ(entry.connectType, "Modem");
     EXPECT_EQ(entry.notes, "after");
     EXPECT_TRUE(boxes.shown.empty());
 }
@@ -306,52 +305,47 @@ TEST(VCardEntryReaderTest, TheAddressToCall) {
         const char* name;
         std::string bytes;
         const char* address;
-        const char* connectType;
     };
     const Case cases[] = {
         {"2.1: preferred e-mail",
          Card("2.1", "EMAIL;INTERNET:a@x.org\r\nEMAIL;INTERNET;PREF:b@x.org\r\nTEL;PREF:555\r\n"),
-         "b@x.org", "TCP/IP"},
+         "b@x.org"},
         {"2.1: first e-mail when none is preferred",
-         Card("2.1", "TEL;PREF:555\r\nEMAIL:a@x.org\r\nEMAIL:b@x.org\r\n"), "a@x.org", "TCP/IP"},
+         Card("2.1", "TEL;PREF:555\r\nEMAIL:a@x.org\r\nEMAIL:b@x.org\r\n"), "a@x.org"},
         {"2.1: preferred telephone without e-mail",
-         Card("2.1", "TEL;HOME:555 1\r\nTEL;WORK;PREF:555 2\r\n"), "555 2", "Modem"},
+         Card("2.1", "TEL;HOME:555 1\r\nTEL;WORK;PREF:555 2\r\n"), "555 2"},
         {"3.0: TYPE=pref in lower case",
-         Card("3.0", "TEL;TYPE=cell:555 1\r\nTEL;TYPE=work,pref:555 2\r\n"), "555 2", "Modem"},
-        {"first telephone", Card("3.0", "TEL:(555) 123\r\nTEL:555 2\r\n"), "(555) 123", "Modem"},
+         Card("3.0", "TEL;TYPE=cell:555 1\r\nTEL;TYPE=work,pref:555 2\r\n"), "555 2"},
+        {"first telephone", Card("3.0", "TEL:(555) 123\r\nTEL:555 2\r\n"), "(555) 123"},
         {"4.0: lowest PREF, ties in file order",
          Card("4.0",
               "EMAIL:a@x.org\r\nEMAIL;PREF=2:b@x.org\r\nEMAIL;PREF=1:c@x.org\r\n"
               "EMAIL;PREF=1:d@x.org\r\n"),
-         "c@x.org", "TCP/IP"},
+         "c@x.org"},
         {"4.0: TYPE=pref is no preference there",
-         Card("4.0", "EMAIL:a@x.org\r\nEMAIL;TYPE=pref:b@x.org\r\n"), "a@x.org", "TCP/IP"},
+         Card("4.0", "EMAIL:a@x.org\r\nEMAIL;TYPE=pref:b@x.org\r\n"), "a@x.org"},
         {"4.0: tel: URI loses its scheme and parameters",
-         Card("4.0", "TEL;VALUE=uri;TYPE=voice:tel:555-0100;ext=12\r\n"), "555-0100", "Modem"},
+         Card("4.0", "TEL;VALUE=uri;TYPE=voice:tel:555-0100;ext=12\r\n"), "555-0100"},
         {"too long an address is passed over, never cut",
-         Card("3.0", "EMAIL;TYPE=pref:" + tooLong + "\r\nEMAIL:short@x.org\r\n"), "short@x.org",
-         "TCP/IP"},
+         Card("3.0", "EMAIL;TYPE=pref:" + tooLong + "\r\nEMAIL:short@x.org\r\n"), "short@x.org"},
         {"every e-mail too long: the telephone",
-         Card("3.0", "EMAIL:" + tooLong + "\r\nTEL:555\r\n"), "555", "Modem"},
+         Card("3.0", "EMAIL:" + tooLong + "\r\nTEL:555\r\n"), "555"},
         {"IMPP user@host counts as an e-mail",
          Card("3.0", "TEL;TYPE=pref:555\r\nIMPP;TYPE=pref:xmpp:ann@jabber.example.org\r\n"),
-         "ann@jabber.example.org", "TCP/IP"},
+         "ann@jabber.example.org"},
         {"X-SIP loses its scheme", Card("2.1", "X-SIP:sip:ann@sip.example.com\r\n"),
-         "ann@sip.example.com", "TCP/IP"},
+         "ann@sip.example.com"},
         {"IMPP that is no user@host is passed over",
-         Card("3.0", "IMPP:skype:ann.smith\r\nTEL:555\r\n"), "555", "Modem"},
-        {"a number of neither set", Card("3.0", "TEL:+1 555 0100\r\n"), "+1 555 0100", ""},
-        {"no address at all", Card("3.0", "FN:Ann\r\n"), "", ""},
-        {"msv: preferred telephone", "[vCard\nT:HOME=555 1\nT:WORK,PREF=555 2\n]\n", "555 2",
-         "Modem"},
-        {"msv: e-mail before telephone", "[vCard\nT:PREF=555\nEMAIL=ann@x.org\n]\n", "ann@x.org",
-         "TCP/IP"},
+         Card("3.0", "IMPP:skype:ann.smith\r\nTEL:555\r\n"), "555"},
+        {"a number of neither set", Card("3.0", "TEL:+1 555 0100\r\n"), "+1 555 0100"},
+        {"no address at all", Card("3.0", "FN:Ann\r\n"), ""},
+        {"msv: preferred telephone", "[vCard\nT:HOME=555 1\nT:WORK,PREF=555 2\n]\n", "555 2"},
+        {"msv: e-mail before telephone", "[vCard\nT:PREF=555\nEMAIL=ann@x.org\n]\n", "ann@x.org"},
     };
     testing_support::RecordingMessageBox boxes;
     for (const Case& c : cases) {
         const VCardEntry entry = EntryOf(c.bytes);
         EXPECT_EQ(entry.address, c.address) << c.name;
-        EXPECT_EQ(entry.connectType, c.connectType) << c.name;
     }
     EXPECT_TRUE(boxes.shown.empty());
 }

@@ -1,6 +1,7 @@
 #include "CardDump.h"
 
 #include "platform/messagebox/MessageBox.h"
+#include "store/ConnectType.h"
 #include "vcard/MimeReader.h"
 #include "vcard/MsvReader.h"
 #include "vcard/PdiNames.h"
@@ -133,7 +134,7 @@ std::string DumpEntry(std::string_view fileBytes, bool* accepted) {
     if (!entry) return out;
     AppendField(out, "Name", entry->name);
     AppendField(out, "Address", entry->address);
-    AppendField(out, "Connect Type", entry->connectType);
+    AppendField(out, "Connect Type", ConnectTypeOfAddress(entry->address));
     AppendField(out, "Notes", entry->notes);
     AppendField(out, "Picture",
                 entry->picture ? entry->picture->format + " " +

@@ -1,3 +1,4 @@
+#include "Base64Text.h"
 #include "RecordingMessageBox.h"
 #include "vcard/VCardEntryBuilder.h"
 #include "vcard/VCardEntryReader.h"
@@ -212,22 +213,6 @@ TEST(VCardEntryReaderTest, FoldedParameterListsGiveNoMessage) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-std::string Base64(const std::string& bytes) {
-    static const char* alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        unsigned value = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) value |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) value |= static_cast<unsigned char>(bytes[i + 2]);
-        out += alphabet[(value >> 18) & 63];
-        out += alphabet[(value >> 12) & 63];
-        out += i + 1 < bytes.size() ? alphabet[(value >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? alphabet[value & 63] : '=';
-    }
-    return out;
-}
-
 // Base64 text cut into lines of `width`, each line after the first starting with a blank.
 std::string Folded(const std::string& text, std::size_t width, const std::string& lineEnd) {
     std::string out;
@@ -251,34 +236,39 @@ TEST(VCardEntryReaderTest, InlinePhotosAndTheirFormats) {
     };
     const Case cases[] = {
         {"iPhone: folded base64 with CR CR LF",
-         Card("3.0", "FN:Ann\r\nPHOTO;ENCODING=b;TYPE=JPEG:" + Folded(Base64(kJpeg), 72, "\r\r\n") +
+         Card("3.0", "FN:Ann\r\nPHOTO;ENCODING=b;TYPE=JPEG:" +
+                         Folded(testing_support::Base64Text(kJpeg), 72, "\r\r\n") +
                          "\r\nTEL:555\r\n"),
          "jpeg", kJpeg.size()},
         {"2.1 base64 lines ending in a blank line",
          Card("2.1", "FN:Ann\r\nPHOTO;ENCODING=BASE64;TYPE=PNG:\r\n" +
-                         Folded(Base64(kPng), 60, "\r\n") + "\r\n\r\n"),
+                         Folded(testing_support::Base64Text(kPng), 60, "\r\n") + "\r\n\r\n"),
          "png", kPng.size()},
         {"4.0 data: URI",
-         Card("4.0", "FN:Ann\r\nPHOTO:data:image/png;base64," + Base64(kPng) + "\r\n"), "png",
-         kPng.size()},
+         Card("4.0", "FN:Ann\r\nPHOTO:data:image/png;base64," + testing_support::Base64Text(kPng) +
+                         "\r\n"),
+         "png", kPng.size()},
         {"GIF",
-         Card("3.0",
-              "FN:Ann\r\nPHOTO;ENCODING=b:" + Base64("GIF89a" + std::string(20, 'x')) + "\r\n"),
+         Card("3.0", "FN:Ann\r\nPHOTO;ENCODING=b:" +
+                         testing_support::Base64Text("GIF89a" + std::string(20, 'x')) + "\r\n"),
          "gif", 26},
         {"BMP",
-         Card("3.0", "FN:Ann\r\nPHOTO;ENCODING=b:" + Base64("BM" + std::string(60, '\0')) + "\r\n"),
+         Card("3.0", "FN:Ann\r\nPHOTO;ENCODING=b:" +
+                         testing_support::Base64Text("BM" + std::string(60, '\0')) + "\r\n"),
          "bmp", 62},
         {"msv GIF",
-         "[vCard\nFN=Ann\nPHOTO:GIF,BASE64=<bindata>\n" + Base64("GIF87a" + std::string(9, 'y')) +
-             "\n</bindata>\n]\n",
+         "[vCard\nFN=Ann\nPHOTO:GIF,BASE64=<bindata>\n" +
+             testing_support::Base64Text("GIF87a" + std::string(9, 'y')) + "\n</bindata>\n]\n",
          "gif", 15},
         {"a URL is not fetched",
          Card("3.0", "FN:Ann\r\nPHOTO;VALUE=uri:http://example.com/a.jpg\r\n"), "", 0},
         {"bytes of no image format",
-         Card("3.0", "FN:Ann\r\nPHOTO;ENCODING=b:" + Base64("not a picture") + "\r\n"), "", 0},
+         Card("3.0", "FN:Ann\r\nPHOTO;ENCODING=b:" + testing_support::Base64Text("not a picture") +
+                         "\r\n"),
+         "", 0},
         {"the first picture wins",
-         Card("3.0", "FN:Ann\r\nPHOTO;ENCODING=b:" + Base64(kPng) +
-                         "\r\nPHOTO;ENCODING=b:" + Base64(kJpeg) + "\r\n"),
+         Card("3.0", "FN:Ann\r\nPHOTO;ENCODING=b:" + testing_support::Base64Text(kPng) +
+                         "\r\nPHOTO;ENCODING=b:" + testing_support::Base64Text(kJpeg) + "\r\n"),
          "png", kPng.size()},
     };
     for (const Case& c : cases) {

@@ -27,6 +27,8 @@ class CUserPropertySheet : public ui::CPropertySheet, public CUserSheetEvents {
     std::string GetConnectType() const { return m_connectionPage.GetConnectType(); }
     void SetPicture(const std::string& picture) { m_generalPage.SetPicture(picture); }
     std::string GetPicture() const { return m_generalPage.GetPicture(); }
+    // The address book's folder, against which a relative picture is found.
+    void SetPictures(const EntryPictures& pictures) { m_generalPage.SetPictures(pictures); }
     void SetNotes(const std::string& notes) { m_notesPage.SetNotes(notes); }
     std::string GetNotes() const { return m_notesPage.GetNotes(); }
 

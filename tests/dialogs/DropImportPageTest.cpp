@@ -3,14 +3,19 @@
 // and the list, the reader's messages, the selection that the summary does not follow, a save
 // that fails, and Cancel in the progress dialog.
 #include "AddressBookFixture.h"
+#include "support/Base64Text.h"
 #include "support/StoreFaults.h"
 
 #include "platform/messagebox/MessageBox.h"
 #include "ui/ListBoxModel.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -25,6 +30,8 @@
 namespace {
 
 using testing_support::AddressBookTest;
+using testing_support::Child;
+using testing_support::Click;
 
 std::string Mime(const std::string& lines) { return "BEGIN:VCARD\r\n" + lines + "END:VCARD\r\n"; }
 
@@ -63,6 +70,50 @@ class DropImportPageTest : public AddressBookTest {
         ASSERT_TRUE(testing_support::RefuseInserts("address.mdb", "Disk is full.", name));
     }
 };
+
+// The picture a phone puts in its card is saved beside the address book, wherever that is, and
+// shown from there in the summary and the User Information sheet; deleting the entry removes it.
+TEST_F(DropImportPageTest, APhotoIsSavedBesideTheBookShownAndGoneWithTheEntry) {
+    std::filesystem::create_directory(folder / "books");
+    store = std::make_unique<CAddresses>((folder / "books" / "address.mdb").string());
+    ASSERT_TRUE(store->OpenOrCreate());
+    AddEntry(1, "Zoe");
+    QImage green(60, 30, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && green.save(&buffer, "PNG"));
+    const std::string card =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Pia\r\nTEL:555 0100\r\n"
+        "PHOTO;ENCODING=b;TYPE=PNG:" +
+        testing_support::Base64Text(std::string_view(png.data(), png.size())) + "\r\nEND:VCARD\r\n";
+    const std::string file = File("pia.vcf", card);
+    const auto showsGreen = [](QLabel* label) {
+        const QImage shown = label->pixmap().toImage();
+        return shown.pixelColor(shown.width() / 2, shown.height() / 2) == QColor(Qt::green);
+    };
+    const std::filesystem::path saved = folder / "books" / "pictures" / "2.png";
+    Show([&](QWidget*) {
+        Drop({file});
+        ASSERT_TRUE(std::filesystem::exists(saved));
+        ClickItem(1);
+        EXPECT_TRUE(ShowsDefaultPicture());
+        ClickItem(0);
+        EXPECT_TRUE(showsGreen(Control<QLabel>(1033)));
+        driver.Then([&](QWidget* user) {
+            EXPECT_EQ(Child<QLineEdit>(user, "ctl1033")->text(), "pictures/2.png");
+            EXPECT_TRUE(showsGreen(Child<QLabel>(user, "ctl1049")));
+            Click(user, "ctl2");
+        });
+        ClickButton(1016);
+        ClickButton(1017);
+        EXPECT_TRUE(ShowsDefaultPicture());
+        Close();
+    });
+    EXPECT_FALSE(std::filesystem::exists(saved));
+    EXPECT_FALSE(Row(2));
+    EXPECT_TRUE(Row(1));
+}
 
 TEST_F(DropImportPageTest, ThreeFilesInDropOrderTheLastSelectedWithoutTheSummary) {
     AddEntry(12, "Bob", "10.0.0.1", "TCP/IP");

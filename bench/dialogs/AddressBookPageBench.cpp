@@ -1,8 +1,8 @@
 // The Personal Address Book page on large books: the time from DoModal of the main sheet to the
 // page shown with its whole list, one keystroke in the find box (the text change to the new
 // selection and its summary shown), and the process's peak memory.
-#include "control/CControlEvents.h"
 #include "dialogs/CMainPropertySheet.h"
+#include "events/CControlEvents.h"
 #include "store/CAddresses.h"
 #include "support/TempDir.h"
 #include "ui/CPropertySheet.h"

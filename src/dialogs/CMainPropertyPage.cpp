@@ -1,9 +1,10 @@
 #include "dialogs/CMainPropertyPage.h"
 
-#include "control/CControlEvents.h"
 #include "dialogs/CDropProgressDialog.h"
 #include "dialogs/CUserPropertySheet.h"
+#include "dialogs/CVCardDropImport.h"
 #include "dialogs/PictureLoader.h"
+#include "events/CControlEvents.h"
 #include "platform/messagebox/MessageBox.h"
 #include "resources/Resources.h"
 #include "store/CAddresses.h"
@@ -11,7 +12,6 @@
 #include "ui/CDataExchange.h"
 #include "ui/CWaitCursor.h"
 #include "ui/Notifications.h"
-#include "vcard/CVCardDropImport.h"
 
 #include <QListView>
 #include <QMouseEvent>
@@ -19,22 +19,19 @@
 
 namespace {
 
-constexpr int IDC_FIND = 1024;
-constexpr int IDC_ADDRESS_LIST = 1046;
-constexpr int IDC_NEW = 1015;
-constexpr int IDC_EDIT = 1016;
-constexpr int IDC_DELETE = 1017;
-constexpr int IDC_CALL = 1020;
-constexpr int IDC_SUMMARY_NAME = 1021;
-constexpr int IDC_SUMMARY_ADDRESS = 1022;
-constexpr int IDC_SUMMARY_CONNECT_TYPE = 1023;
-constexpr int IDC_PICTURE = 1033;
+using resources::IDC_ADDRESS_LIST;
+using resources::IDC_CALL;
+using resources::IDC_DELETE;
+using resources::IDC_EDIT;
+using resources::IDC_FIND;
+using resources::IDC_NEW;
+using resources::IDC_PICTURE;
+using resources::IDC_SUMMARY_ADDRESS;
+using resources::IDC_SUMMARY_CONNECT_TYPE;
+using resources::IDC_SUMMARY_NAME;
 
 // The online lookup's time-out timer.
 constexpr int kLookupTimer = 123;
-
-AddressList* g_publishedList = nullptr;
-CAddresses* g_publishedStore = nullptr;
 
 std::string TrimRight(std::string text) {
     text.erase(text.find_last_not_of(" \t\r\n\v\f") + 1);
@@ -89,22 +86,15 @@ class RightPressFilter final : public QObject {
 
 CMainPropertyPage::CMainPropertyPage()
     : CPropertyPage(*resources::FindDialog(resources::IDD_ADDRESS_BOOK)) {
-    g_publishedList = &m_addressListAdapter;
+    m_listPublication.Publish(&m_addressListAdapter);
 }
 
-CMainPropertyPage::~CMainPropertyPage() {
-    if (g_publishedList == &m_addressListAdapter) g_publishedList = nullptr;
-    if (m_pAddresses != nullptr && g_publishedStore == m_pAddresses) g_publishedStore = nullptr;
-}
+CMainPropertyPage::~CMainPropertyPage() = default;
 
 void CMainPropertyPage::SetAddressStore(CAddresses* addresses) {
     m_pAddresses = addresses;
-    g_publishedStore = addresses;
+    m_storePublication.Publish(addresses);
 }
-
-AddressList* CMainPropertyPage::PublishedAddressList() { return g_publishedList; }
-
-CAddresses* CMainPropertyPage::PublishedAddressStore() { return g_publishedStore; }
 
 bool CMainPropertyPage::OnInitDialog() {
     CPropertyPage::OnInitDialog();

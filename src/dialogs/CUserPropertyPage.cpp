@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr int IDC_NAME = 1031;
-constexpr int IDC_ADDRESS = 1032;
-constexpr int IDC_PICTURE = 1033;
-constexpr int IDC_SELECT_PICTURE = 1008;
-constexpr int IDC_PREVIEW = 1049;
+using resources::IDC_ADDRESS;
+using resources::IDC_NAME;
+using resources::IDC_PICTURE;
+using resources::IDC_PREVIEW;
+using resources::IDC_SELECT_PICTURE;
 
 }  // namespace
 

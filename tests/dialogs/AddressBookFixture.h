@@ -3,9 +3,9 @@
 // What the address book page tests share: a real address.mdb in a fresh current directory, a
 // host that answers VerifyAddress from a rule and records CallUser, the main sheet on top, and
 // user actions on the page's controls.
-#include "control/CControlEvents.h"
 #include "dialogs/CMainPropertyPage.h"
 #include "dialogs/CMainPropertySheet.h"
+#include "events/CControlEvents.h"
 #include "store/AddressRecord.h"
 #include "store/CAddresses.h"
 #include "support/ModalDriver.h"

@@ -1,10 +1,10 @@
 // A drop of 1,000 one-card files on an address book of 100,000 entries: reading each file, both
 // readers, the name, and adding the row and the list item, as the page does it.
+#include "dialogs/CVCardDropImport.h"
 #include "store/CAddresses.h"
 #include "support/BookFiller.h"
 #include "support/SortedAddressList.h"
 #include "support/TempDir.h"
-#include "vcard/CVCardDropImport.h"
 
 #include <benchmark/benchmark.h>
 

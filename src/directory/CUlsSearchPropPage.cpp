@@ -1,4 +1,4 @@
-#include "dialogs/CUlsSearchPropPage.h"
+#include "directory/CUlsSearchPropPage.h"
 
 #include "resources/Resources.h"
 

@@ -1,4 +1,4 @@
-#include "dialogs/CFour11PropertyPage.h"
+#include "web/CFour11PropertyPage.h"
 
 #include "resources/Resources.h"
 

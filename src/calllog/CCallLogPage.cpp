@@ -1,4 +1,4 @@
-#include "dialogs/CCallLogPage.h"
+#include "calllog/CCallLogPage.h"
 
 #include "resources/Resources.h"
 

@@ -1,4 +1,4 @@
-#include "control/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include "platform/profile/PrivateProfile.h"
 

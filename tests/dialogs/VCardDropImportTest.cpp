@@ -3,9 +3,9 @@
 #include "SortedAddressList.h"
 #include "StoreFaults.h"
 #include "TempDir.h"
+#include "dialogs/CVCardDropImport.h"
 #include "store/CAddresses.h"
 #include "store/CDatabaseException.h"
-#include "vcard/CVCardDropImport.h"
 
 #include <sys/stat.h>
 

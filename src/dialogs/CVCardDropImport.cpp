@@ -1,4 +1,4 @@
-#include "vcard/CVCardDropImport.h"
+#include "dialogs/CVCardDropImport.h"
 
 #include "store/AddressList.h"
 #include "store/CAddresses.h"

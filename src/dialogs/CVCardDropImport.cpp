@@ -109,11 +109,19 @@ std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
             ++added;
         }
     } catch (...) {
+        FlushPictures();
         if (current) m_addresses.SeekID(*current);
         throw;
     }
+    FlushPictures();
     if (current) m_addresses.SeekID(*current);
     return added;
+}
+
+void CVCardDropImport::FlushPictures() {
+    if (!m_picturesSaved) return;
+    m_pictures.Flush();
+    m_picturesSaved = false;
 }
 
 void CVCardDropImport::AddEntry(const VCardEntry& entry) {
@@ -128,7 +136,10 @@ void CVCardDropImport::AddEntry(const VCardEntry& entry) {
     std::optional<std::string> picture;
     if (entry.picture) {
         picture = m_pictures.Save(id, entry.picture->extension, entry.picture->bytes);
-        if (picture) m_addresses.SetPicture(*picture);
+        if (picture) {
+            m_addresses.SetPicture(*picture);
+            m_picturesSaved = true;
+        }
     }
     const int index = m_list.AddString(entry.name);
     try {

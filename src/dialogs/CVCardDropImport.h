@@ -51,11 +51,14 @@ class CVCardDropImport {
 
   private:
     void AddEntry(const VCardEntry& entry);
+    // The drop's pictures reach the disk together, once the drop ends.
+    void FlushPictures();
 
     CAddresses& m_addresses;
     AddressList& m_list;
     Progress* m_progress;
     EntryPictures m_pictures;
+    bool m_picturesSaved = false;
 };
 
 }  // namespace vcard

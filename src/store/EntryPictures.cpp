@@ -22,9 +22,11 @@ std::optional<std::string> EntryPictures::Save(std::int32_t id, std::string_view
                                                std::span<const unsigned char> bytes) const {
     const std::string relative = RelativePath(id, extension);
     const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!platform::WriteFileAtomically(m_folder / relative, data)) return std::nullopt;
+    if (!platform::WriteFileAtomicallyUnflushed(m_folder / relative, data)) return std::nullopt;
     return relative;
 }
+
+void EntryPictures::Flush() const { platform::FlushFileSystem(m_folder / "pictures"); }
 
 void EntryPictures::RemoveSaved(std::int32_t id, std::string_view picture) const {
     for (const std::string_view extension : kExtensions) {

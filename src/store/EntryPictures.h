@@ -20,9 +20,12 @@ class EntryPictures {
     static std::string RelativePath(std::int32_t id, std::string_view extension);
 
     // Writes the picture of entry `id` atomically and answers its relative path; nothing when
-    // it cannot be written, and then no file of it is left.
+    // it cannot be written, and then no file of it is left. The bytes reach the disk with the
+    // next Flush, so that a drop of many files waits for the disk once.
     std::optional<std::string> Save(std::int32_t id, std::string_view extension,
                                     std::span<const unsigned char> bytes) const;
+    // Makes the pictures saved so far durable.
+    void Flush() const;
 
     // Removes the file of entry `id` when `picture` is the path Save gave it.
     void RemoveSaved(std::int32_t id, std::string_view picture) const;

@@ -154,8 +154,14 @@ TEST_F(DropImportPageTest, EachKindOfDroppedFile) {
         std::optional<std::string> bytes;  // none: a folder
         std::optional<std::string> name;   // none: no entry
         std::vector<std::string> boxes;
+        std::string address = "", connectType = "", notes = "";
     };
     const std::string fifty(50, 'n');
+    std::string utf16 = "\xff\xfe";
+    for (const char c : std::string("BEGIN:VCARD\r\nEMAIL:ann@example.org\r\nEND:VCARD\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
     const Case cases[] = {
         {"msv file", "[vCard\nFN=Ann Smith\n]\n", "Ann Smith", {}},
         {"mime file that the msv reader refuses first", Mime("FN:Ben Ode\r\n"), "Ben Ode", {}},
@@ -169,7 +175,22 @@ TEST_F(DropImportPageTest, EachKindOfDroppedFile) {
         {"Latin-1 name", Mime("FN;CHARSET=ISO-8859-1:Fran\xe7oise\r\n"), "Fran\xc3\xa7oise", {}},
         {"UTF-8 name", Mime("FN:Zo\xc3\xab\r\n"), "Zo\xc3\xab", {}},
         {"two cards", Mime("FN:First\r\n") + Mime("FN:Second\r\n"), "First", {}},
-        {"no full name", Mime("TEL:555 0100\r\n"), "", {}},
+        {"nothing to name it by", Mime("TEL:555 0100\r\n"), "", {}, "555 0100", "Modem"},
+        {"phone card: N, the preferred number, the notes",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Kim;;;\r\nTEL;CELL:555 0001\r\n"
+         "TEL;WORK;PREF:555 0002\r\nNOTE;ENCODING=QUOTED-PRINTABLE:Met=0D=0Ain "
+         "May\r\nEND:VCARD\r\n",
+         "Kim Lee",
+         {},
+         "555 0002",
+         "Modem",
+         "Met\nin May"},
+        {"UTF-16 file with an e-mail address only",
+         utf16,
+         "ann@example.org",
+         {},
+         "ann@example.org",
+         "TCP/IP"},
     };
     Show([&](QWidget*) {
         std::int32_t nextId = 1;
@@ -201,6 +222,10 @@ TEST_F(DropImportPageTest, EachKindOfDroppedFile) {
             EXPECT_EQ(SelectedData(), nextId);
             ASSERT_TRUE(Row(nextId));
             EXPECT_EQ(Row(nextId)->Name, *c.name);
+            EXPECT_EQ(Row(nextId)->Address, c.address);
+            EXPECT_EQ(Row(nextId)->ConnectType, c.connectType);
+            EXPECT_EQ(Row(nextId)->Notes, c.notes);
+            EXPECT_EQ(Row(nextId)->Picture, "");
             ++nextId;
         }
         // A file that cannot be opened adds nothing and says nothing; the same file twice adds
@@ -221,10 +246,13 @@ TEST_F(DropImportPageTest, AFailedSaveLeavesNoItemAndEndsTheDrop) {
     AddEntry(1, "Bob");
     RefuseName("Refused");
     const std::string before = File("before.vcf", Mime("FN:Before\r\n"));
-    const std::string refused = File("refused.vcf", Mime("FN:Refused\r\n"));
+    const std::string refused = File(
+        "refused.vcf", Mime("FN:Refused\r\nPHOTO;ENCODING=b:" +
+                            testing_support::Base64Text("GIF89a and some more bytes") + "\r\n"));
     const std::string after = File("after.vcf", Mime("FN:After\r\n"));
     Show([&](QWidget*) {
         Drop({before, refused, after});
+        EXPECT_FALSE(std::filesystem::exists(folder / "pictures" / "3.gif"));
 
         EXPECT_EQ(ListTexts(), (std::vector<std::string>{"Before", "Bob"}));
         EXPECT_EQ(Selected(), -1);

@@ -155,7 +155,7 @@ class MimeCardReader {
             for (std::string& part : parts) {
                 if (start > text.size()) break;
                 const std::size_t end = PartEnd(text, start);
-                part = Unescaped(std::string_view(text).substr(start, end - start), m_escapedText);
+                part = NamePart(std::string_view(text).substr(start, end - start));
                 start = end + 1;
             }
             builder.AddName(parts);
@@ -171,6 +171,25 @@ class MimeCardReader {
         } else {
             builder.AddMessaging(Unescaped(text, m_escapedText), preference);
         }
+    }
+
+    // One part of N. In 3.0 and 4.0 a part may hold several names separated by unescaped
+    // commas ("Philip,Paul"), which a person reads with blanks between them.
+    std::string NamePart(std::string_view part) const {
+        if (!m_escapedText) return Unescaped(part, false);
+        std::string joined;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i <= part.size(); ++i) {
+            if (i < part.size() && part[i] == '\\') {
+                ++i;
+                continue;
+            }
+            if (i < part.size() && part[i] != ',') continue;
+            const std::string name = Unescaped(Trim(part.substr(start, i - start)), true);
+            if (!name.empty()) joined += (joined.empty() ? "" : " ") + name;
+            start = i + 1;
+        }
+        return joined;
     }
 
     const std::vector<Line>& m_lines;

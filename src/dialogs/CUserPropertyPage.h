@@ -50,6 +50,4 @@ class CUserPropertyPage : public ui::CPropertyPage {
     std::string m_picture;
     std::optional<EntryPictures> m_pictures;
     CUserSheetEvents* m_pEvents = nullptr;
-    // Set while the fields are written into the controls: those changes are not the user's.
-    bool m_writingFields = false;
 };

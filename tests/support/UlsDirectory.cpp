@@ -74,9 +74,10 @@ ScratchDirectory::ScratchDirectory() = default;
 
 ScratchDirectory::~ScratchDirectory() { Stop(); }
 
-bool ScratchDirectory::Start() {
+bool ScratchDirectory::Start(const std::string& ldif) {
     std::vector<std::string> args = {(m_dir.Path() / "slapd").string()};
     if (m_port != 0) args.push_back(std::to_string(m_port));
+    if (!ldif.empty()) args.insert(args.end(), {"--ldif", ldif});
     std::string output;
     if (RunDirectoryTool("start-directory", args, &output) != 0) return false;
     m_port = std::stoi(output.substr(output.find_last_of('\n', output.size() - 2) + 1));

@@ -155,19 +155,18 @@ TEST(UlsToolsTest, StartAndStopDirectory) {
     const TempDir dir;
     const ToolRun ldif = RunTool("uls-ldif", {"30"});
     ASSERT_EQ(ldif.status, 0);
-    const std::string folder = (dir.Path() / "slapd").string();
-    ASSERT_EQ(RunDirectoryTool("start-directory",
-                               {folder, "--ldif", dir.WriteFile("users.ldif", ldif.out).string()},
-                               &output),
-              0);
-    const std::string port = std::to_string(std::stoi(output));
+    ScratchDirectory generated;
+    ASSERT_TRUE(generated.Start(dir.WriteFile("users.ldif", ldif.out).string()));
+    const std::string port = std::to_string(generated.Port());
     const ToolRun rest = RunTool("uls-query", {"127.0.0.1", port, "OFFSET:=1"});
-    ASSERT_EQ(rest.status, 0) << rest.err;
+    EXPECT_EQ(rest.status, 0) << rest.err;
     const auto lines = Lines(rest.out);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(Fields(lines[0])[0], "Farid Berg 000025");
 
+    const std::string folder = (generated.Folder() / "slapd").string();
     EXPECT_EQ(RunDirectoryTool("stop-directory", {folder}), 0);
+    EXPECT_EQ(generated.Pid(), 0);
     EXPECT_EQ(RunTool("uls-query", {"127.0.0.1", port, ""}).status, 1);
     EXPECT_EQ(RunDirectoryTool("stop-directory", {folder}), 0);  // nothing runs: still 0
     EXPECT_EQ(RunDirectoryTool("stop-directory", {(dir.Path() / "never").string()}), 0);

@@ -269,16 +269,16 @@ CAddresses::CAddresses(const std::string& path) : m_databaseName(path) {}
 
 CAddresses::~CAddresses() { Close(); }
 
-std::string CAddresses::GetDefaultDBName() {
-    if (!m_databaseName.empty()) return m_databaseName;
-    m_defaultReadOnly = IsReadOnlyFile(kDefaultName);
-    return kDefaultName;
+std::string CAddresses::GetDefaultDBName() const {
+    return m_databaseName.empty() ? kDefaultName : m_databaseName;
 }
 
 bool CAddresses::OpenOrCreate() {
+    m_owner.Check();
     m_openError.clear();
-    m_defaultReadOnly = false;
     const std::string name = GetDefaultDBName();
+    // Only the default file is tested for the warning; a named one is used as it stands.
+    m_defaultReadOnly = m_databaseName.empty() && IsReadOnlyFile(kDefaultName);
     if (!FileExists(name)) CreateBook(name);
     try {
         CheckHeader(name);
@@ -447,6 +447,7 @@ void CAddresses::BindRecord(SqliteStatement& statement) {
 }
 
 std::int32_t CAddresses::GetNextFreeID() {
+    m_owner.Check();
     RequireOpen();
     m_mode = Mode::Browsing;
     m_hasCurrent = false;
@@ -461,6 +462,7 @@ std::int32_t CAddresses::GetNextFreeID() {
 }
 
 bool CAddresses::SeekID(std::int32_t id) {
+    m_owner.Check();
     RequireOpen();
     m_mode = Mode::Browsing;
     m_hasCurrent = false;
@@ -472,6 +474,7 @@ bool CAddresses::SeekID(std::int32_t id) {
 }
 
 bool CAddresses::NewRecord() {
+    m_owner.Check();
     RequireOpen();
     m_record = AddressRecord{};
     m_mode = Mode::Adding;
@@ -480,6 +483,7 @@ bool CAddresses::NewRecord() {
 }
 
 bool CAddresses::EditRecord() {
+    m_owner.Check();
     RequireOpen();
     if (m_mode == Mode::Adding || !m_hasCurrent) throw CDatabaseException(kNoCurrentRecord);
     m_mode = Mode::Editing;
@@ -487,6 +491,7 @@ bool CAddresses::EditRecord() {
 }
 
 bool CAddresses::SaveRecord() {
+    m_owner.Check();
     RequireWritable();
     if (m_mode == Mode::Browsing) throw CDatabaseException(kUpdateWithoutEdit);
     SqliteStatement& statement = m_mode == Mode::Adding ? m_insert : m_update;
@@ -509,6 +514,7 @@ bool CAddresses::SaveRecord() {
 }
 
 bool CAddresses::DeleteRecord() {
+    m_owner.Check();
     RequireWritable();
     if (m_mode == Mode::Adding || !m_hasCurrent) throw CDatabaseException(kNoCurrentRecord);
     m_mode = Mode::Browsing;
@@ -521,6 +527,7 @@ bool CAddresses::DeleteRecord() {
 }
 
 bool CAddresses::FillAddressList(AddressList& list) {
+    m_owner.Check();
     RequireOpen();
     m_mode = Mode::Browsing;
     m_hasCurrent = false;

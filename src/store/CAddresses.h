@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/thread/OwnerThread.h"
 #include "store/AddressList.h"
 #include "store/AddressRecord.h"
 #include "store/SqliteStatement.h"
@@ -17,6 +18,10 @@ struct sqlite3;
 // use the file at the same time, and a writer that finds it busy waits a few seconds before it
 // fails. A book found read-only is opened read-only, and every change to it raises
 // CReadOnlyBookException.
+//
+// One object belongs to the thread that made it, the user-interface thread in the program:
+// debug builds stop on a call that touches the file from another thread. Other threads that
+// need the book open their own object.
 class CAddresses {
   public:
     // An empty path stands for "address.mdb" in the current directory; any other path is used
@@ -84,11 +89,13 @@ class CAddresses {
     void SetRecvAudio(bool recvAudio);
     void SetBandwidth(const std::string& bandwidth);
 
+    // The file the store opens: the path it was given, or "address.mdb" when that was empty.
+    std::string GetDefaultDBName() const;
+
   private:
     friend class CWriteTransaction;
     enum class Mode { Browsing, Adding, Editing };
 
-    std::string GetDefaultDBName();
     void Connect(const std::string& name, bool readOnly);
     void ValidateAndPrepare();
     void Close();
@@ -119,4 +126,5 @@ class CAddresses {
     int m_writeDepth = 0;
     // A shared-memory file that a read-only open had to make, removed again on closing.
     std::string m_createdShm;
+    platform::OwnerThread m_owner;
 };

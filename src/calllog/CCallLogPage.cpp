@@ -110,7 +110,7 @@ void CCallLogPage::SortList(int column) {
     const bool hadSelection = m_selected >= 0 && m_selected < m_list.GetItemCount();
     const std::int32_t selectedId = hadSelection ? m_list.GetItemData(m_selected) : 0;
     // Case ignored as the address list orders its names. The texts come from fields of at most
-    // 512 bytes, so none is longer than the 511 characters a comparison reads.
+    // 56 bytes, so none is longer than the 511 characters a comparison reads.
     m_list.SortItemsByColumn(
         m_sortColumn,
         [](const std::string& a, const std::string& b) {

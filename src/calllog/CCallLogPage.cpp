@@ -191,7 +191,7 @@ bool CCallLogPage::RefuseReadOnly() {
     m_callLog.Close();
     std::error_code ignored;
     const std::string file = std::filesystem::absolute(kCallLogFile, ignored).string();
-    platform::ShowMessageBox(resources::LoadString(resources::IDS_CALL_LOG_READ_ONLY) + "\n" + file,
+    platform::ShowMessageBox(resources::LoadString(resources::IDS_CALL_LOG_READ_ONLY) + " " + file,
                              resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION),
                              platform::MB_OK | platform::MB_ICONEXCLAMATION, GetWindow());
     return true;

@@ -290,8 +290,9 @@ TEST_F(CallLogFileTest, LogThatCannotBeCreatedIsReported) {
     EXPECT_EQ(box.owner, nullptr);
     EXPECT_EQ(box.flags & 0xF, platform::MB_OK);
     EXPECT_EQ(box.caption, "Mirabold Talvex Address Book");
-    EXPECT_NE(box.text.find("The call log could not be created:"), std::string::npos);
-    EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
+    EXPECT_EQ(box.text.rfind("The call log could not be created: " + path + " (", 0), 0u)
+        << box.text;
+    EXPECT_EQ(box.text.find('\n'), std::string::npos) << "one line, for a run without a display";
     EXPECT_FALSE(log.DeleteAll());
     EXPECT_FALSE(std::filesystem::exists(path));
 }

@@ -8,6 +8,7 @@
 #include "platform/messagebox/MessageBox.h"
 #include "resources/Resources.h"
 #include "store/CAddresses.h"
+#include "store/EntryPictures.h"
 #include "ui/CDataExchange.h"
 #include "ui/CWaitCursor.h"
 #include "ui/Notifications.h"
@@ -198,8 +199,9 @@ void CMainPropertyPage::RefreshSummary() {
              (m_pEvents != nullptr &&
               m_pEvents->VerifyAddress(m_summaryAddress, m_pAddresses->GetConnectType())));
         m_callButton.EnableWindow(callable);
-        m_picture.SetBitmap(
-            PictureLoader::LoadOrDefault(m_pAddresses->GetPicture(), m_picture.GetClientSize()));
+        const std::string picture =
+            EntryPictures(m_pAddresses->GetDefaultDBName()).Resolve(m_pAddresses->GetPicture());
+        m_picture.SetBitmap(PictureLoader::LoadOrDefault(picture, m_picture.GetClientSize()));
     }
     UpdateData(false);
 }
@@ -245,6 +247,7 @@ void CMainPropertyPage::OnEdit() {
     sheet.SetAddress(m_pAddresses->GetAddress());
     sheet.SetConnectType(m_pAddresses->GetConnectType());
     sheet.SetPicture(m_pAddresses->GetPicture());
+    sheet.SetPictures(EntryPictures(m_pAddresses->GetDefaultDBName()));
     sheet.SetNotes(m_pAddresses->GetNotes());
     if (sheet.DoModal() != ui::IDOK) return;
 
@@ -259,7 +262,11 @@ void CMainPropertyPage::OnEdit() {
 void CMainPropertyPage::OnDelete() {
     const int selected = m_addressList.GetCurSel();
     if (!SeekSelected()) return;
+    const std::int32_t id = m_pAddresses->GetID();
+    const std::string picture = m_pAddresses->GetPicture();
     m_pAddresses->DeleteRecord();
+    // A picture that the import saved for this entry goes with it.
+    EntryPictures(m_pAddresses->GetDefaultDBName()).RemoveSaved(id, picture);
     m_addressList.DeleteString(selected);
     m_addressList.SetCurSel(-1);
     RefreshSummary();

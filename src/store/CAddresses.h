@@ -77,10 +77,12 @@ class CAddresses {
     void SetRecvAudio(bool recvAudio);
     void SetBandwidth(const std::string& bandwidth);
 
+    // The file the store opens: the path it was given, or "address.mdb" when that was empty.
+    std::string GetDefaultDBName() const;
+
   private:
     enum class Mode { Browsing, Adding, Editing };
 
-    std::string GetDefaultDBName() const;
     void Create(const std::string& name);
     void Connect(const std::string& name, bool create);
     void ValidateAndPrepare();

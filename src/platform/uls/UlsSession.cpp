@@ -228,6 +228,18 @@ bool UlsSession::SendPage(int size, bool bare, const std::string* cookie) {
     return rc == LDAP_SUCCESS;
 }
 
+bool UlsSession::CanHandOver() const {
+    if (m_state != State::Ready || m_search || m_cookie.empty()) return false;
+    // Anything readable on an idle connection is the server closing it.
+    pollfd fd{m_fd, POLLIN, 0};
+    return poll(&fd, 1, 0) == 0;
+}
+
+void UlsSession::HandOver(UlsHandle handle, Post post) {
+    m_handle = handle;
+    m_post = std::move(post);
+}
+
 void UlsSession::Prepare(std::vector<pollfd>& fds, Clock::time_point& wake) {
     switch (m_state) {
         case State::Resolving:

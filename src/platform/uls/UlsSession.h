@@ -69,7 +69,6 @@ class UlsSession {
         bool reconnected = false;
         int msgid = -1;
         int delivered = 0;
-        std::uint64_t skipped = 0;
         Clock::time_point deadline;
     };
 

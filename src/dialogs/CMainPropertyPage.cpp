@@ -8,6 +8,7 @@
 #include "platform/messagebox/MessageBox.h"
 #include "resources/Resources.h"
 #include "store/CAddresses.h"
+#include "store/EntryPictures.h"
 #include "ui/CDataExchange.h"
 #include "ui/CWaitCursor.h"
 #include "ui/Notifications.h"
@@ -123,8 +124,6 @@ void CMainPropertyPage::FillList() {
 }
 
 void CMainPropertyPage::DoDataExchange(ui::CDataExchange* pDX) {
-    // Writing never fails a check, so the flag is always cleared again below.
-    m_writingFields = !pDX->m_bSaveAndValidate;
     ui::DDX_Control(pDX, IDC_PICTURE, m_picture);
     ui::DDX_Control(pDX, IDC_ADDRESS_LIST, m_addressList);
     ui::DDX_Control(pDX, IDC_SUMMARY_ADDRESS, m_summaryAddressControl);
@@ -134,12 +133,11 @@ void CMainPropertyPage::DoDataExchange(ui::CDataExchange* pDX) {
     ui::DDX_Text(pDX, IDC_SUMMARY_ADDRESS, m_summaryAddress);
     ui::DDX_Text(pDX, IDC_FIND, m_findText);
     ui::DDX_Text(pDX, IDC_SUMMARY_CONNECT_TYPE, m_summaryConnectType);
-    m_writingFields = false;
 }
 
 bool CMainPropertyPage::OnCommand(int id, int notifyCode) {
     if (id == IDC_FIND && notifyCode == ui::EN_CHANGE) {
-        if (!m_writingFields) OnFindTextChanged();
+        OnFindTextChanged();
         return true;
     }
     if (id == IDC_ADDRESS_LIST && notifyCode == ui::LBN_SELCHANGE) {
@@ -201,8 +199,9 @@ void CMainPropertyPage::RefreshSummary() {
              (m_pEvents != nullptr &&
               m_pEvents->VerifyAddress(m_summaryAddress, m_pAddresses->GetConnectType())));
         m_callButton.EnableWindow(callable);
-        m_picture.SetBitmap(
-            PictureLoader::LoadOrDefault(m_pAddresses->GetPicture(), m_picture.GetClientSize()));
+        const std::string picture =
+            EntryPictures(m_pAddresses->GetDefaultDBName()).Resolve(m_pAddresses->GetPicture());
+        m_picture.SetBitmap(PictureLoader::LoadOrDefault(picture, m_picture.GetClientSize()));
     }
     UpdateData(false);
 }
@@ -248,6 +247,7 @@ void CMainPropertyPage::OnEdit() {
     sheet.SetAddress(m_pAddresses->GetAddress());
     sheet.SetConnectType(m_pAddresses->GetConnectType());
     sheet.SetPicture(m_pAddresses->GetPicture());
+    sheet.SetPictures(EntryPictures(m_pAddresses->GetDefaultDBName()));
     sheet.SetNotes(m_pAddresses->GetNotes());
     if (sheet.DoModal() != ui::IDOK) return;
 
@@ -262,7 +262,11 @@ void CMainPropertyPage::OnEdit() {
 void CMainPropertyPage::OnDelete() {
     const int selected = m_addressList.GetCurSel();
     if (!SeekSelected()) return;
+    const std::int32_t id = m_pAddresses->GetID();
+    const std::string picture = m_pAddresses->GetPicture();
     m_pAddresses->DeleteRecord();
+    // A picture that the import saved for this entry goes with it.
+    EntryPictures(m_pAddresses->GetDefaultDBName()).RemoveSaved(id, picture);
     m_addressList.DeleteString(selected);
     m_addressList.SetCurSel(-1);
     RefreshSummary();

@@ -29,8 +29,8 @@ class ScratchDirectory {
     ScratchDirectory(const ScratchDirectory&) = delete;
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
-    // Starts slapd (on its former port after the first start); false when it did not start.
-    // The first start loads the users of `ldif` when one is named, else the sample users.
+    // Starts slapd (on its former port after the first start), loading the sample users or
+    // the given LDIF on the first start; false when it did not start.
     bool Start(const std::string& ldif = {});
     void Stop();
     int Port() const { return m_port; }

@@ -155,25 +155,28 @@ TEST(UlsToolsTest, StartAndStopDirectory) {
     const TempDir dir;
     const ToolRun ldif = RunTool("uls-ldif", {"30"});
     ASSERT_EQ(ldif.status, 0);
-    const std::string folder = (dir.Path() / "slapd").string();
-    ASSERT_EQ(RunDirectoryTool("start-directory",
-                               {folder, "--ldif", dir.WriteFile("users.ldif", ldif.out).string()},
-                               &output),
-              0);
-    const std::string port = std::to_string(std::stoi(output));
+    ScratchDirectory generated;
+    ASSERT_TRUE(generated.Start(dir.WriteFile("users.ldif", ldif.out).string()));
+    const std::string port = std::to_string(generated.Port());
     const ToolRun rest = RunTool("uls-query", {"127.0.0.1", port, "OFFSET:=1"});
-    ASSERT_EQ(rest.status, 0) << rest.err;
+    EXPECT_EQ(rest.status, 0) << rest.err;
     const auto lines = Lines(rest.out);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(Fields(lines[0])[0], "Farid Berg 000025");
 
+    const std::string folder = (generated.Folder() / "slapd").string();
     EXPECT_EQ(RunDirectoryTool("stop-directory", {folder}), 0);
+    EXPECT_EQ(generated.Pid(), 0);
     EXPECT_EQ(RunTool("uls-query", {"127.0.0.1", port, ""}).status, 1);
     EXPECT_EQ(RunDirectoryTool("stop-directory", {folder}), 0);  // nothing runs: still 0
     EXPECT_EQ(RunDirectoryTool("stop-directory", {(dir.Path() / "never").string()}), 0);
 
-    // Errors: a bad port, an LDIF that slapadd refuses.
+    // Errors: a bad port, a port that is taken, an LDIF that slapadd refuses.
     EXPECT_EQ(RunDirectoryTool("start-directory", {(dir.Path() / "a").string(), "99999"}), 2);
+    const DeadPort taken;
+    EXPECT_EQ(RunDirectoryTool("start-directory",
+                               {(dir.Path() / "c").string(), std::to_string(taken.Port())}),
+              1);
     EXPECT_EQ(RunDirectoryTool("start-directory",
                                {(dir.Path() / "b").string(), "--ldif",
                                 dir.WriteFile("bad.ldif", "dn: nonsense\nfoo: bar\n").string()}),

@@ -3,6 +3,7 @@
 #include "store/AddressList.h"
 #include "store/CAddresses.h"
 #include "store/CDatabaseException.h"
+#include "store/CWriteTransaction.h"
 #include "store/ConnectType.h"
 #include "vcard/VCardEntryReader.h"
 
@@ -125,6 +126,10 @@ void CVCardDropImport::FlushPictures() {
 }
 
 void CVCardDropImport::AddEntry(const VCardEntry& entry) {
+    // Each file is its own transaction: its ID (which also names its picture) and row are one
+    // step for other writers, it is durable once added, and a later failure or Cancel never
+    // takes it back.
+    CWriteTransaction transaction(m_addresses);
     const std::int32_t id = m_addresses.GetNextFreeID();
     m_addresses.NewRecord();
     m_addresses.SetName(entry.name);
@@ -146,6 +151,7 @@ void CVCardDropImport::AddEntry(const VCardEntry& entry) {
         m_list.SetItemData(index, id);
         m_list.SetCurSel(index);
         m_addresses.SaveRecord();
+        transaction.Commit();
     } catch (...) {
         // The list shows only what is stored, and pictures/ holds only stored entries' files.
         m_list.DeleteString(index);

@@ -2,8 +2,11 @@
 
 #include "ui/ApplicationServices.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QString>
+
+#include <cstdio>
 
 namespace ui {
 namespace {
@@ -26,6 +29,16 @@ QMessageBox::Icon IconFromFlags(unsigned flags) {
 }  // namespace
 
 int QtMessageBoxService::ShowMessageBox(const platform::MessageBoxRequest& request) {
+    if (IsUnattended()) {
+        const std::string line =
+            platform::UnattendedLine(QCoreApplication::applicationName().toStdString(),
+                                     request.caption.empty() ? ApplicationTitle() : request.caption,
+                                     request.text) +
+            "\n";
+        std::fputs(line.c_str(), stderr);
+        std::fflush(stderr);
+        return platform::DefaultButton(request.flags);
+    }
     QWidget* owner = static_cast<QWidget*>(const_cast<void*>(request.owner));
     QMessageBox box(owner);
     box.setTextFormat(Qt::PlainText);

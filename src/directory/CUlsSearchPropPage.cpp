@@ -273,20 +273,13 @@ std::string CUlsSearchPropPage::CellText(int row, int column) const {
 void CUlsSearchPropPage::OnSort(int column) {
     if (column < 0 || column >= kColumnCount) return;
     m_sortColumn = column;
-    m_list.SortItems(
-        [this](std::int32_t first, std::int32_t second) { return CompareRows(first, second); });
-}
-
-int CUlsSearchPropPage::CompareRows(std::int32_t first, std::int32_t second) const {
-    const int firstRow = m_list.FindItemData(first);
-    const int secondRow = m_list.FindItemData(second);
-    if (firstRow < 0 || secondRow < 0) return 0;
-    const std::string firstText = CellText(firstRow, m_sortColumn);
-    const std::string secondText = CellText(secondRow, m_sortColumn);
-    // Empty texts stand last.
-    if (firstText.empty()) return 1;
-    if (secondText.empty()) return -1;
-    return ui::FoldKey(firstText).compare(ui::FoldKey(secondText));
+    // Ascending, case ignored as the address list compares, empty texts last: a non-empty text
+    // keys as a zero byte and its folded text, an empty one as a single byte above that.
+    m_list.SortItemsByColumnKey(m_sortColumn, [](const std::string& text) {
+        const std::string_view cell = platform::text::LeftCharacters(text, kCellTextLimit);
+        if (cell.empty()) return std::string(1, '\1');
+        return std::string(1, '\0') + ui::FoldKey(std::string(cell));
+    });
 }
 
 void CUlsSearchPropPage::OnCall() {

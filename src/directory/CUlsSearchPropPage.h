@@ -44,7 +44,6 @@ class CUlsSearchPropPage : public ui::CPropertyPage {
     void CreateColumns();
     void WidenColumn(int column, const std::string& text);
     void OnSort(int column);
-    int CompareRows(std::int32_t first, std::int32_t second) const;
     void OnCall();
     void OnAdd();
     std::string CellText(int row, int column) const;

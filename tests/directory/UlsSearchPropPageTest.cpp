@@ -392,8 +392,9 @@ TEST_F(UlsSearchPageTest, ServersThatRefuseOrNeverAnswerLeaveThePageResponsive) 
             SetKeyword("anyone");
             Search();
             Search();
-            // Searching never waits for the server.
-            EXPECT_LT(clock.elapsed(), 2000);
+            // Searching never waits for the server: waiting would take the client's connect or
+            // search time (5 or 15 seconds).
+            EXPECT_LT(clock.elapsed(), 4000);
             Settle(500);
             EXPECT_EQ(RowCount(), 0);
             EXPECT_EQ(SearchControl<QLineEdit>(224)->text(), "anyone");

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +30,9 @@ constexpr const char* kNoFreeID = "No ID above the highest ID is left.";
 
 // A busy file is waited for this long before the operation fails.
 constexpr int kBusyTimeoutMs = 3000;
+
+// Within a flush window, commits reach the disk at most this long after they return.
+constexpr std::chrono::milliseconds kFlushInterval{100};
 
 // Sizes are enforced by the database itself, counting characters; no text column takes a
 // zero-length text (the store writes an empty text as NULL).
@@ -377,6 +381,8 @@ void CAddresses::Close() {
     m_hasCurrent = false;
     m_mode = Mode::Browsing;
     m_writeDepth = 0;
+    m_flushEveryCommit = true;
+    m_unflushed = false;
 }
 
 bool CAddresses::IsOpen() const { return m_db != nullptr; }
@@ -394,13 +400,54 @@ void CAddresses::BeginWrite() {
     RequireWritable();
     // IMMEDIATE takes the write lock at once, so what is read inside (the next free ID) cannot
     // be taken by another writer before the row is inserted.
-    if (m_writeDepth == 0) Execute(m_db, "BEGIN IMMEDIATE");
+    if (m_writeDepth == 0) {
+        // Within a flush window, a commit flushes (with all unflushed ones before it, as a flush
+        // covers the whole log) only when the last flush is kFlushInterval old. The engine takes
+        // the setting only between transactions.
+        if (m_flushWindows > 0)
+            SetFlushEveryCommit(std::chrono::steady_clock::now() - m_lastFlush >= kFlushInterval);
+        Execute(m_db, "BEGIN IMMEDIATE");
+    }
     ++m_writeDepth;
 }
 
 void CAddresses::CommitWrite() {
-    if (m_writeDepth == 1 && m_db != nullptr) Execute(m_db, "COMMIT");
+    if (m_writeDepth == 1 && m_db != nullptr) {
+        Execute(m_db, "COMMIT");
+        if (m_flushWindows > 0) {
+            if (m_flushEveryCommit) m_lastFlush = std::chrono::steady_clock::now();
+            m_unflushed = !m_flushEveryCommit;
+        }
+    }
     --m_writeDepth;
+}
+
+void CAddresses::SetFlushEveryCommit(bool flush) {
+    if (flush == m_flushEveryCommit) return;
+    Execute(m_db, flush ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
+    m_flushEveryCommit = flush;
+}
+
+void CAddresses::OpenFlushWindow() {
+    if (m_flushWindows++ == 0) m_lastFlush = std::chrono::steady_clock::now();
+}
+
+void CAddresses::CloseFlushWindow() {
+    if (--m_flushWindows > 0 || m_db == nullptr) return;
+    if (m_unflushed) {
+        // The log holds commits not yet on disk: flush it now, through the engine's own file.
+        sqlite3_file* log = nullptr;
+        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK &&
+            log != nullptr && log->pMethods != nullptr) {
+            log->pMethods->xSync(log, SQLITE_SYNC_FULL);
+        }
+        m_unflushed = false;
+    }
+    try {
+        SetFlushEveryCommit(true);
+    } catch (const CDatabaseException&) {
+        // A connection that cannot even set a pragma fails its next commit instead.
+    }
 }
 
 void CAddresses::RollbackWrite() noexcept {

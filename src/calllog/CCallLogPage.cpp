@@ -110,7 +110,7 @@ void CCallLogPage::SortList(int column) {
     const bool hadSelection = m_selected >= 0 && m_selected < m_list.GetItemCount();
     const std::int32_t selectedId = hadSelection ? m_list.GetItemData(m_selected) : 0;
     // Case ignored as the address list orders its names. The texts come from fields of at most
-    // 512 bytes, so none is longer than the 511 characters a comparison reads.
+    // 56 bytes, so none is longer than the 511 characters a comparison reads.
     m_list.SortItemsByColumn(
         m_sortColumn,
         [](const std::string& a, const std::string& b) {
@@ -191,7 +191,7 @@ bool CCallLogPage::RefuseReadOnly() {
     m_callLog.Close();
     std::error_code ignored;
     const std::string file = std::filesystem::absolute(kCallLogFile, ignored).string();
-    platform::ShowMessageBox(resources::LoadString(resources::IDS_CALL_LOG_READ_ONLY) + "\n" + file,
+    platform::ShowMessageBox(resources::LoadString(resources::IDS_CALL_LOG_READ_ONLY) + " " + file,
                              resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION),
                              platform::MB_OK | platform::MB_ICONEXCLAMATION, GetWindow());
     return true;

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -220,9 +221,18 @@ void CreateBook(const std::string& name) {
     // Journals without their book belong to one deleted while it was open; the engine would
     // replay them into the new book.
     for (const char* suffix : {"-journal", "-wal", "-shm"}) ::unlink((name + suffix).c_str());
+    // No one else is making a book here while the lock is held: temporary books found now were
+    // left by a maker that was killed.
+    const std::string prefix = "." + target.filename().string() + ".";
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             target.parent_path().empty() ? "." : target.parent_path(), ignored)) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind(prefix, 0) == 0 && file.size() >= prefix.size() + 6)
+            std::filesystem::remove(entry.path(), ignored);
+    }
 
-    std::string temporary =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string temporary = (target.parent_path() / (prefix + "XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) throw CDatabaseException(CannotOpen(errno));
     // The book gets the mode of a file created plainly, not mkstemp's private one. The umask is
@@ -253,14 +263,22 @@ void CreateBook(const std::string& name) {
     }
     sqlite3_close_v2(db);
 
-    // link() never replaces a file that appeared meanwhile; where the file system has no links,
-    // rename() under the folder lock is the next best.
-    if (::link(temporary.c_str(), name.c_str()) != 0 && errno != EEXIST) {
-        const bool noLinks = errno == EPERM || errno == EOPNOTSUPP;
-        if (!noLinks || (!FileExists(name) && ::rename(temporary.c_str(), name.c_str()) != 0)) {
+    // The temporary book moves into place only where no file appeared meanwhile. Where the
+    // file system cannot rename so, a hard link does the same (leaving the temporary name to
+    // remove); where it has no links either, a plain rename under the folder lock.
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS && errno != EEXIST) {
             const int error = errno;
             removeTemporary();
             throw CDatabaseException(CannotOpen(error));
+        }
+        if (errno != EEXIST && ::link(temporary.c_str(), name.c_str()) != 0 && errno != EEXIST) {
+            const bool noLinks = errno == EPERM || errno == EOPNOTSUPP;
+            if (!noLinks || (!FileExists(name) && ::rename(temporary.c_str(), name.c_str()) != 0)) {
+                const int error = errno;
+                removeTemporary();
+                throw CDatabaseException(CannotOpen(error));
+            }
         }
     }
     removeTemporary();

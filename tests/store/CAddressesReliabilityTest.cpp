@@ -125,6 +125,13 @@ TEST_F(CAddressesReliabilityTest, AFirstStartKilledAtAnyPointLeavesNoBookOrAWhol
         ASSERT_TRUE(store.OpenOrCreate()) << store.OpenError();
         AddInTransaction(store, "after");
         EXPECT_EQ(IDs(folder / "address.mdb"), OneTo(1));
+        // What a killed maker left is gone once a book has been made.
+        if (fs::exists(folder / "address.mdb")) {
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                const std::string name = entry.path().filename().string();
+                EXPECT_TRUE(name.rfind("address.mdb", 0) == 0) << name;
+            }
+        }
     }
 }
 

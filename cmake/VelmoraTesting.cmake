@@ -1,7 +1,8 @@
 # velmora_add_test(NAME name SOURCES ... LIBS ... [WIDGETS] [TIMEOUT seconds])
 #
 # Builds one GoogleTest executable and registers it with CTest. Every test gets a default
-# timeout, its own scratch configuration folder and the offscreen Qt platform, so no test
+# timeout, its own scratch configuration folder, the offscreen Qt platform and the C.UTF-8
+# locale (lists in the root collation order), so no test
 # touches the user's settings or needs a display. WIDGETS links the shared Qt test main,
 # which creates the QApplication and fails a test on any Qt warning.
 function(velmora_add_test)
@@ -18,5 +19,5 @@ function(velmora_add_test)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMORA_CONFIG_DIR=${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}.config;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;VELMORA_CONFIG_DIR=${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}.config;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()

@@ -15,9 +15,9 @@ class ListBoxModel;
 
 constexpr int LB_ERR = -1;
 
-// A list box: a QListView over a ListBoxModel. Sorted list boxes keep their items in the order
-// of their case-folded texts. Programmatic changes never raise notifications; the user's
-// selection changes and double-clicks do (LBN_SELCHANGE, LBN_DBLCLK).
+// A list box: a QListView over a ListBoxModel. Sorted list boxes keep their items in the
+// user's collation order (platform/text/Collation.h). Programmatic changes never raise
+// notifications; the user's selection changes and double-clicks do (LBN_SELCHANGE, LBN_DBLCLK).
 class CListBox : public CWnd {
   public:
     // Inserts at the item's sorted place (the end when unsorted) and answers its index. During

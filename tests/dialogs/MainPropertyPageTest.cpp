@@ -36,8 +36,8 @@ TEST_F(MainPropertyPageTest, SetUpFillsTheListSortedAndShowsAnEmptySummary) {
     AddEntry(4, "Émile");
     AddEntry(5, "zoë");
     Show([&](QWidget* window) {
-        // Sorted by the case-folded text, character by character.
-        EXPECT_EQ(ListTexts(), (std::vector<std::string>{"Anna", "Joe", "john", "zoë", "Émile"}));
+        // Sorted as people read: accented names among their letters.
+        EXPECT_EQ(ListTexts(), (std::vector<std::string>{"Anna", "Émile", "Joe", "john", "zoë"}));
         EXPECT_EQ(Selected(), -1);
         for (const int id : {1021, 1022, 1023}) EXPECT_EQ(Summary(id), "") << id;
         EXPECT_FALSE(Control(1021)->isEnabled());

@@ -4,12 +4,12 @@
 #include "ui/CPropertyPage.h"
 #include "ui/Notifications.h"
 #include "ui/TemplateControls.h"
+#include "ui/WindowPlacement.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -17,8 +17,8 @@
 
 namespace ui {
 
-// The sheet's window: Enter presses OK, Escape and the close box press Cancel, and the show
-// and close notifications reach the sheet.
+// The sheet's window: Enter presses OK, Escape and the close box press Cancel, and the close
+// notification reaches the sheet.
 class CPropertySheet::Window final : public QDialog {
   public:
     Window(CPropertySheet* sheet, QWidget* parent) : QDialog(parent), m_sheet(sheet) {}
@@ -30,10 +30,6 @@ class CPropertySheet::Window final : public QDialog {
     void reject() override { m_sheet->PressCancel(false); }
 
   protected:
-    void showEvent(QShowEvent* event) override {
-        QDialog::showEvent(event);
-        if (!event->spontaneous()) m_sheet->WindowShown();
-    }
     void keyPressEvent(QKeyEvent* event) override {
         const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == 0;
         if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
@@ -136,6 +132,9 @@ int CPropertySheet::DoModal() {
         m_switching = false;
         ShowPage(start);
     }
+    // The show notification comes before the window is on the screen, so that a place given
+    // there is the frame's place before the window manager frames it.
+    WindowShown();
     const int result = m_window->exec();
     for (CPropertyPage* page : m_pages) page->DestroyWindow();
     delete m_window.data();
@@ -261,16 +260,14 @@ bool CPropertySheet::IsWindowShown() const { return m_window && m_window->isVisi
 
 QWidget* CPropertySheet::GetWindow() const { return m_window.data(); }
 
-QRect CPropertySheet::GetWindowRect() const {
-    return m_window ? m_window->frameGeometry() : QRect();
-}
+QRect CPropertySheet::GetWindowRect() const { return m_window ? FrameRect(m_window) : QRect(); }
 
 void CPropertySheet::MoveWindow(const QRect& rect) {
     if (!m_window) return;
-    const QRect frame = m_window->frameGeometry();
-    const QSize margins = frame.size() - m_window->size();
-    m_window->move(rect.topLeft());
-    if (rect.size() != frame.size()) m_window->resize(rect.size() - margins);
+    const QRect frame = FrameRect(m_window);
+    if (rect.size() != frame.size())
+        m_window->resize(rect.size() - (frame.size() - m_window->size()));
+    PlaceWindowFrame(m_window, rect.topLeft());
     m_window->update();
 }
 

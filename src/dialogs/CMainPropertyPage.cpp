@@ -123,8 +123,6 @@ void CMainPropertyPage::FillList() {
 }
 
 void CMainPropertyPage::DoDataExchange(ui::CDataExchange* pDX) {
-    // Writing never fails a check, so the flag is always cleared again below.
-    m_writingFields = !pDX->m_bSaveAndValidate;
     ui::DDX_Control(pDX, IDC_PICTURE, m_picture);
     ui::DDX_Control(pDX, IDC_ADDRESS_LIST, m_addressList);
     ui::DDX_Control(pDX, IDC_SUMMARY_ADDRESS, m_summaryAddressControl);
@@ -134,12 +132,11 @@ void CMainPropertyPage::DoDataExchange(ui::CDataExchange* pDX) {
     ui::DDX_Text(pDX, IDC_SUMMARY_ADDRESS, m_summaryAddress);
     ui::DDX_Text(pDX, IDC_FIND, m_findText);
     ui::DDX_Text(pDX, IDC_SUMMARY_CONNECT_TYPE, m_summaryConnectType);
-    m_writingFields = false;
 }
 
 bool CMainPropertyPage::OnCommand(int id, int notifyCode) {
     if (id == IDC_FIND && notifyCode == ui::EN_CHANGE) {
-        if (!m_writingFields) OnFindTextChanged();
+        OnFindTextChanged();
         return true;
     }
     if (id == IDC_ADDRESS_LIST && notifyCode == ui::LBN_SELCHANGE) {

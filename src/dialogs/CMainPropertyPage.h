@@ -75,8 +75,6 @@ class CMainPropertyPage : public ui::CPropertyPage {
     CAddresses* m_pAddresses = nullptr;
 
     CAddressListBox m_addressListAdapter{m_addressList};
-    // Set while the fields are written into the controls: those changes are not the user's.
-    bool m_writingFields = false;
     // Last, so they are withdrawn before the list they publish goes.
     events::CAddressListPublication m_listPublication;
     events::CAddressStorePublication m_storePublication;

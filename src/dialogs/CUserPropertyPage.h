@@ -45,6 +45,4 @@ class CUserPropertyPage : public ui::CPropertyPage {
     std::string m_address;
     std::string m_picture;
     CUserSheetEvents* m_pEvents = nullptr;
-    // Set while the fields are written into the controls: those changes are not the user's.
-    bool m_writingFields = false;
 };

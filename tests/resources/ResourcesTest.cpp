@@ -11,7 +11,6 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QWidget>
 
 #include <gtest/gtest.h>

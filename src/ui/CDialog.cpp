@@ -2,6 +2,7 @@
 
 #include "ui/ApplicationServices.h"
 #include "ui/CDataExchange.h"
+#include "ui/DialogFocus.h"
 #include "ui/Notifications.h"
 #include "ui/QuietUpdate.h"
 #include "ui/TemplateControls.h"
@@ -141,7 +142,8 @@ void CDialog::BuildControls(QWidget* window) {
 }
 
 void CDialog::InitDialog() {
-    RunCommandSafely(m_window, [this] { OnInitDialog(); });
+    m_initAnswer = true;
+    RunCommandSafely(m_window, [this] { m_initAnswer = OnInitDialog(); });
 }
 
 int CDialog::DoModal() {
@@ -151,6 +153,7 @@ int CDialog::DoModal() {
     m_modal = window;
     BuildControls(window);
     InitDialog();
+    if (m_initAnswer) FocusFirstTabStop(window);
     const int result = window->exec();
     DestroyWindow();
     return result;

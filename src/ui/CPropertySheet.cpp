@@ -2,6 +2,7 @@
 
 #include "ui/ApplicationServices.h"
 #include "ui/CPropertyPage.h"
+#include "ui/DialogFocus.h"
 #include "ui/Notifications.h"
 #include "ui/TemplateControls.h"
 #include "ui/WindowPlacement.h"
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -145,12 +147,18 @@ int CPropertySheet::DoModal() {
     return result;
 }
 
+// A page shown gets the focus on its first tab stop, unless its set-up placed the focus itself
+// or the user is going through the tabs with the keyboard.
 void CPropertySheet::ShowPage(int index) {
     CPropertyPage* page = GetPage(index);
     if (page == nullptr) return;
     m_active = index;
+    const bool made = page->GetWindow() == nullptr;
     page->CreatePageWindow(m_tabs->widget(index));
     RunCommandSafely(page->GetWindow(), [page] { page->OnSetActive(); });
+    if (made && !page->InitDialogAnswer()) return;
+    if (m_tabs->tabBar()->hasFocus()) return;
+    FocusFirstTabStop(page->GetWindow());
 }
 
 bool CPropertySheet::ActivePageAgreesToLeave() {

@@ -72,6 +72,23 @@ TEST_F(MainPropertyPageTest, WithAStoreThatIsNotOpenTheListIsEmptyAndNewDoesNoth
     EXPECT_FALSE(std::filesystem::exists("closed.mdb"));
 }
 
+TEST_F(MainPropertyPageTest, TypingANameRightAfterOpeningSelectsIt) {
+    AddEntry(1, "Anna");
+    AddEntry(2, "Joe");
+    Show([&](QWidget* window) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_EQ(focused, Control(1024)) << "the find box has the focus, not the tabs";
+        QTest::keyClicks(focused, "jo");
+        EXPECT_EQ(SelectedText(), "Joe");
+        // Back from another page, the find box has the focus again.
+        Sheet().SetActivePage(1);
+        Sheet().SetActivePage(0);
+        EXPECT_EQ(QApplication::focusWidget(), Control(1024));
+        Close();
+    });
+}
+
 TEST_F(MainPropertyPageTest, FindSelectsTheFirstNameThatBeginsWithTheTextIgnoringCase) {
     AddEntry(1, "Anna", "5551");
     AddEntry(2, "Joe", "5552");

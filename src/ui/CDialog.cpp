@@ -3,6 +3,7 @@
 #include "ui/ApplicationServices.h"
 #include "ui/CDataExchange.h"
 #include "ui/DialogFocus.h"
+#include "ui/DialogWindow.h"
 #include "ui/Notifications.h"
 #include "ui/QuietUpdate.h"
 #include "ui/TemplateControls.h"
@@ -147,7 +148,8 @@ void CDialog::InitDialog() {
 }
 
 int CDialog::DoModal() {
-    auto* window = new ModalWindow(this, m_parent);
+    auto* window = new ModalWindow(this, m_parent != nullptr ? m_parent : DefaultOwner());
+    SetDialogDecorations(window);
     window->setWindowTitle(
         QString::fromUtf8(m_template.caption.data(), static_cast<int>(m_template.caption.size())));
     m_modal = window;

@@ -3,6 +3,7 @@
 #include "ui/ApplicationServices.h"
 #include "ui/CPropertyPage.h"
 #include "ui/DialogFocus.h"
+#include "ui/DialogWindow.h"
 #include "ui/Notifications.h"
 #include "ui/TemplateControls.h"
 #include "ui/WindowPlacement.h"
@@ -71,7 +72,8 @@ int CPropertySheet::GetPageIndex(const CPropertyPage* page) const {
 }
 
 void CPropertySheet::BuildWindow() {
-    auto* window = new Window(this, m_parent);
+    auto* window = new Window(this, m_parent != nullptr ? m_parent : DefaultOwner());
+    SetDialogDecorations(window);
     m_window = window;
     window->setObjectName(QStringLiteral("propertySheet"));
     window->setWindowTitle(QString::fromStdString(m_caption));

@@ -1,7 +1,10 @@
 #include "ui/QtMessageBoxService.h"
 
 #include "ui/ApplicationServices.h"
+#include "ui/DialogWindow.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QString>
 
@@ -23,11 +26,27 @@ QMessageBox::Icon IconFromFlags(unsigned flags) {
     }
 }
 
+// A message box as wide as its caption needs: the title bar's icon and close box beside a
+// title shown whole.
+class CaptionedMessageBox final : public QMessageBox {
+  public:
+    explicit CaptionedMessageBox(QWidget* owner) : QMessageBox(owner) {}
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);  // sizes the box to its text and buttons
+        const QFontMetrics metrics(QApplication::font());
+        const int needed = metrics.horizontalAdvance(windowTitle()) + 6 * metrics.height();
+        if (width() < needed) setFixedWidth(needed);
+    }
+};
+
 }  // namespace
 
 int QtMessageBoxService::ShowMessageBox(const platform::MessageBoxRequest& request) {
     QWidget* owner = static_cast<QWidget*>(const_cast<void*>(request.owner));
-    QMessageBox box(owner);
+    CaptionedMessageBox box(owner != nullptr ? owner : DefaultOwner());
+    SetDialogDecorations(&box);
     box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(request.text));
     box.setWindowTitle(

@@ -30,6 +30,9 @@ class CListBox : public CWnd {
     std::string GetText(int index) const;
     std::int32_t GetItemData(int index) const;
     int SetItemData(int index, std::int32_t data);
+    // The index of the first item whose data is `data`, LB_ERR when none: an item found again
+    // after a nested loop, during which other items may have come and gone.
+    int FindItemData(std::int32_t data) const;
     // Selects an item, or none with -1, without a notification; LB_ERR for a bad index.
     int SetCurSel(int index);
     int GetCurSel() const;

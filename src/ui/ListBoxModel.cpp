@@ -106,6 +106,12 @@ void ListBoxModel::RebuildIndex() {
               [](const Folded& a, const Folded& b) { return a.fold < b.fold; });
 }
 
+int ListBoxModel::FindData(std::int32_t data) const {
+    const auto found = std::find_if(m_items.begin(), m_items.end(),
+                                    [data](const Item& item) { return item.data == data; });
+    return found == m_items.end() ? -1 : static_cast<int>(found - m_items.begin());
+}
+
 int ListBoxModel::FindPrefix(int start, const std::string& prefix) const {
     const int count = Count();
     if (count == 0) return -1;

@@ -27,6 +27,8 @@ class ListBoxModel final : public QAbstractListModel {
     const std::string& Text(int index) const { return m_items[Index(index)].text; }
     std::int32_t Data(int index) const { return m_items[Index(index)].data; }
     void SetData(int index, std::int32_t data) { m_items[Index(index)].data = data; }
+    // The first item with the data; -1 when none.
+    int FindData(std::int32_t data) const;
 
     // First item at or after `start`, wrapping, whose text begins with `prefix` ignoring case;
     // -1 when none.

@@ -9,6 +9,7 @@
 #include "events/PublishedAddressBook.h"
 #include "platform/messagebox/MessageBox.h"
 #include "store/CDatabaseException.h"
+#include "ui/CListBox.h"
 #include "ui/Notifications.h"
 
 #include <QAction>
@@ -342,6 +343,38 @@ TEST_F(MainPropertyPageTest, EditFromButtonMenuOrDoubleClickMovesTheItemAndKeeps
         EXPECT_EQ(row->Notes, "old notes");
         EXPECT_EQ(row->Picture, " ");
     }
+}
+
+// Items that arrive while the User Information sheet is open (as directory results do) move
+// the edited item; Edit finds it again by its ID. The sheet is owned by the main sheet.
+TEST_F(MainPropertyPageTest, EditFindsTheItemAgainByItsIdAfterTheSheetCloses) {
+    AddEntry(1, "Anna");
+    AddEntry(2, "Joe");
+    AddEntry(3, "Zed");
+    Show([&](QWidget* mainWindow) {
+        driver.Then([&](QWidget* user) {
+            EXPECT_EQ(user->parentWidget(), mainWindow);
+            AddEntry(9, "Aaron");
+            ui::CListBox list;
+            list.Attach(List());
+            list.SetItemData(list.AddString("Aaron"), 9);
+            // The store's current entry moves too.
+            ASSERT_TRUE(Row(3));
+            auto* name = Child<QLineEdit>(user, "ctl1031");
+            name->selectAll();
+            TypeText(user, "ctl1031", "Joseph");
+            Click(user, "ctl1");
+        });
+        ClickItem(1);
+        ClickButton(1016);
+        EXPECT_EQ(ListTexts(), (std::vector<std::string>{"Aaron", "Anna", "Joseph", "Zed"}));
+        EXPECT_EQ(SelectedText(), "Joseph");
+        EXPECT_EQ(SelectedData(), 2);
+        Close();
+    });
+    EXPECT_EQ(Row(2)->Name, "Joseph");
+    EXPECT_EQ(Row(3)->Name, "Zed");
+    EXPECT_EQ(Row(1)->Name, "Anna");
 }
 
 TEST_F(MainPropertyPageTest, EditCancelledAfterChangingEveryFieldWritesNothing) {

@@ -3,6 +3,7 @@
 #include "ui/CButton.h"
 #include "ui/ControlText.h"
 #include "ui/DialogUnits.h"
+#include "ui/ElidedTextToolTips.h"
 #include "ui/ListBoxModel.h"
 #include "ui/ListViewModel.h"
 #include "ui/Notifications.h"
@@ -86,10 +87,13 @@ Qt::Alignment StaticAlignment(ControlStyle style) {
     return Qt::AlignLeft | Qt::AlignTop;
 }
 
+// A one-line static with an id shows what the program puts there (a name, an address): cut with
+// "…" when too long, whole in its tooltip. Other statics wrap their words.
 QWidget* CreateStatic(const ControlTemplate& control, QWidget* window) {
-    auto* label = new QLabel(window);
+    const bool oneLine = control.id >= 0 && control.cy < 16;
+    QLabel* label = oneLine ? new ElidedLabel(window) : new QLabel(window);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    label->setWordWrap(!oneLine);
     label->setAlignment(StaticAlignment(control.style));
     label->setText(QString::fromUtf8(control.text.data(), static_cast<int>(control.text.size())));
     if (Has(control.style, kSunken)) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -125,6 +129,8 @@ QWidget* CreateEdit(const ControlTemplate& control, QWidget* window) {
 QWidget* CreateListBox(const ControlTemplate& control, QWidget* window) {
     auto* view = new QListView(window);
     view->setModel(new ListBoxModel(Has(control.style, kSort), view));
+    FitItemsToListWidth(view);
+    ShowElidedItemsInToolTips(view);
     view->setUniformItemSizes(true);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -143,6 +149,7 @@ QWidget* CreateComboBox(const ControlTemplate& control, QWidget* window) {
 QWidget* CreateListView(const ControlTemplate& control, QWidget* window) {
     auto* view = new QTreeView(window);
     view->setModel(new ListViewModel(view));
+    ShowElidedItemsInToolTips(view);
     view->setRootIsDecorated(false);
     view->setUniformRowHeights(true);
     view->setItemsExpandable(false);

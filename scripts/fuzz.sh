@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the vCard readers with clang in build-fuzz and runs each for
+# Builds the libFuzzer targets of the vCard readers and the call log with clang in build-fuzz and runs each for
 # a minute on a copy of its seed corpus (the repository stays clean). Exits non-zero on any
 # crash, leak or hang; the inputs that caused them are kept in build-fuzz/artifacts/.
 set -euo pipefail
@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 build=build-fuzz
 seconds=${FUZZ_SECONDS:-60}
-targets=(fuzz_msv fuzz_mime fuzz_name_import)
+targets=(fuzz_msv fuzz_mime fuzz_name_import fuzz_calllog)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_FUZZ=ON -DVELMORA_BENCH=OFF

@@ -1,7 +1,9 @@
 // A drop of 1,000 one-card files on an address book of 100,000 entries: reading each file, both
-// readers, the name, and adding the row and the list item, as the page does it.
+// readers, the entry's fields, and adding the row and the list item, as the page does it; and
+// the same drop of phone cards that each carry a 20 KB photo, saved to pictures/.
 #include "dialogs/CVCardDropImport.h"
 #include "store/CAddresses.h"
+#include "support/Base64Text.h"
 #include "support/BookFiller.h"
 #include "support/SortedAddressList.h"
 #include "support/TempDir.h"
@@ -33,7 +35,9 @@ struct DropFixture {
     std::string file = (dir / "address.mdb").string();
     std::vector<std::string> paths;
 
-    DropFixture() {
+    // With `photos`, every file is a vCard 3.0 card as a phone writes it, with a 20 KB JPEG
+    // photo in folded base64.
+    explicit DropFixture(bool photos = false) {
         Check(CAddresses(file).OpenOrCreate(), "creating the book");
         Check(testing_support::FillBook(
                   file, kEntries,
@@ -45,6 +49,10 @@ struct DropFixture {
                   "10.0.0.1"),
               "filling the book");
 
+        if (photos) {
+            WritePhotoCards();
+            return;
+        }
         for (int i = 0; i < kFiles; ++i) {
             const std::string name = "Dropped Person " + std::to_string(i);
             const std::string card =
@@ -56,13 +64,37 @@ struct DropFixture {
             paths.push_back(dir.WriteFile("card" + std::to_string(i) + ".vcf", card).string());
         }
     }
+
+    void WritePhotoCards() {
+        std::string jpeg = std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11);
+        unsigned seed = 1;
+        while (jpeg.size() < 20 * 1024) {
+            seed = seed * 1103515245u + 12345u;
+            jpeg += static_cast<char>(seed >> 16);
+        }
+        const std::string base64 = testing_support::Base64Text(jpeg);
+        std::string folded;
+        for (std::size_t at = 0; at < base64.size(); at += 74) {
+            if (at > 0) folded += "\r\n ";
+            folded += base64.substr(at, 74);
+        }
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string n = std::to_string(i);
+            const std::string card =
+                "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Person;Dropped " + n +
+                ";;;\r\nFN:Dropped Person " + n + "\r\nTEL;TYPE=CELL,pref:555 " + n +
+                "\r\nEMAIL;TYPE=INTERNET:p" + n +
+                "@example.com\r\nPHOTO;ENCODING=b;TYPE=JPEG:" + folded + "\r\nEND:VCARD\r\n";
+            paths.push_back(dir.WriteFile("photo" + n + ".vcf", card).string());
+        }
+    }
 };
 
 // The import into a list that starts empty, so the figure is the import's own: files, readers,
 // names and the store's rows. With `fullList` the list first holds the book's entries; the
 // plain sorted list moves every item behind an insert, so that figure is mostly the list's.
-void DropImport(benchmark::State& state, bool fullList) {
-    DropFixture fixture;
+void DropImport(benchmark::State& state, bool fullList, bool photos = false) {
+    DropFixture fixture(photos);
     CAddresses store(fixture.file);
     Check(store.OpenOrCreate(), "opening the book");
     testing_support::SortedAddressList list;
@@ -77,8 +109,10 @@ void DropImport(benchmark::State& state, bool fullList) {
 
 void BM_DropImport(benchmark::State& state) { DropImport(state, false); }
 void BM_DropImportIntoFullList(benchmark::State& state) { DropImport(state, true); }
-BENCHMARK(BM_DropImport)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_DropImportIntoFullList)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_DropImportWithPhotos(benchmark::State& state) { DropImport(state, false, true); }
+BENCHMARK(BM_DropImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DropImportWithPhotos)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DropImportIntoFullList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 

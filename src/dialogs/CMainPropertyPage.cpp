@@ -8,6 +8,8 @@
 #include "platform/messagebox/MessageBox.h"
 #include "resources/Resources.h"
 #include "store/CAddresses.h"
+#include "store/CWriteTransaction.h"
+#include "store/EntryPictures.h"
 #include "ui/CDataExchange.h"
 #include "ui/CWaitCursor.h"
 #include "ui/Notifications.h"
@@ -178,6 +180,7 @@ bool CMainPropertyPage::SeekSelected() {
 void CMainPropertyPage::RefreshSummary() {
     AbortOnlineLookup();
     if (!SeekSelected()) {
+        m_shown = AddressRecord{};
         m_summaryName.clear();
         m_summaryAddress.clear();
         m_summaryConnectType.clear();
@@ -186,20 +189,22 @@ void CMainPropertyPage::RefreshSummary() {
         m_callButton.EnableWindow(false);
         m_picture.SetBitmap(PictureLoader::DefaultPicture());
     } else {
-        m_summaryName = m_pAddresses->GetName();
-        m_summaryAddress = TrimRight(m_pAddresses->GetAddress());
-        m_summaryConnectType = m_pAddresses->GetConnectType();
+        // Everything is read before the host is asked: its handler may use the store.
+        m_shown = m_pAddresses->GetRecord();
+        m_summaryName = m_shown.Name;
+        m_summaryAddress = TrimRight(m_shown.Address);
+        m_summaryConnectType = m_shown.ConnectType;
         m_summaryNameControl.EnableWindow(true);
         m_summaryAddressControl.EnableWindow(true);
         // The host is asked only about a plain address; a directory name is looked up on Call.
-        const bool callable =
-            !m_summaryAddress.empty() &&
-            (IsDirectoryName(m_summaryAddress) ||
-             (m_pEvents != nullptr &&
-              m_pEvents->VerifyAddress(m_summaryAddress, m_pAddresses->GetConnectType())));
+        const bool callable = !m_summaryAddress.empty() &&
+                              (IsDirectoryName(m_summaryAddress) ||
+                               (m_pEvents != nullptr &&
+                                m_pEvents->VerifyAddress(m_summaryAddress, m_shown.ConnectType)));
         m_callButton.EnableWindow(callable);
-        m_picture.SetBitmap(
-            PictureLoader::LoadOrDefault(m_pAddresses->GetPicture(), m_picture.GetClientSize()));
+        const std::string picture =
+            EntryPictures(m_pAddresses->GetDefaultDBName()).Resolve(m_shown.Picture);
+        m_picture.SetBitmap(PictureLoader::LoadOrDefault(picture, m_picture.GetClientSize()));
     }
     UpdateData(false);
 }
@@ -218,10 +223,14 @@ void CMainPropertyPage::OnFindTextChanged() {
 
 void CMainPropertyPage::OnNew() {
     if (m_pAddresses == nullptr || !m_pAddresses->IsOpen()) return;
+    m_pAddresses->RequireWritable();
     CUserPropertySheet sheet(nullptr);
     sheet.SetName(m_findText);
     if (sheet.DoModal() != ui::IDOK) return;
 
+    // The ID is taken and the row written in one transaction, so concurrent writers never
+    // pick the same ID.
+    CWriteTransaction transaction(*m_pAddresses);
     const std::int32_t id = m_pAddresses->GetNextFreeID();
     m_pAddresses->NewRecord();
     m_pAddresses->SetID(id);
@@ -229,6 +238,7 @@ void CMainPropertyPage::OnNew() {
     const int index = ListAndSelect(m_addressList, *m_pAddresses);
     try {
         m_pAddresses->SaveRecord();
+        transaction.Commit();
     } catch (...) {
         // The entry is not in the store, so it must not stay in the list either.
         m_addressList.DeleteString(index);
@@ -239,12 +249,14 @@ void CMainPropertyPage::OnNew() {
 
 void CMainPropertyPage::OnEdit() {
     if (!SeekSelected()) return;
+    m_pAddresses->RequireWritable();
     const std::int32_t id = m_pAddresses->GetID();
     CUserPropertySheet sheet(nullptr);
     sheet.SetName(m_pAddresses->GetName());
     sheet.SetAddress(m_pAddresses->GetAddress());
     sheet.SetConnectType(m_pAddresses->GetConnectType());
     sheet.SetPicture(m_pAddresses->GetPicture());
+    sheet.SetPictures(EntryPictures(m_pAddresses->GetDefaultDBName()));
     sheet.SetNotes(m_pAddresses->GetNotes());
     if (sheet.DoModal() != ui::IDOK) return;
 
@@ -267,7 +279,11 @@ void CMainPropertyPage::OnEdit() {
 void CMainPropertyPage::OnDelete() {
     const int selected = m_addressList.GetCurSel();
     if (!SeekSelected()) return;
+    const std::int32_t id = m_pAddresses->GetID();
+    const std::string picture = m_pAddresses->GetPicture();
     m_pAddresses->DeleteRecord();
+    // A picture that the import saved for this entry goes with it.
+    EntryPictures(m_pAddresses->GetDefaultDBName()).RemoveSaved(id, picture);
     m_addressList.DeleteString(selected);
     m_addressList.SetCurSel(-1);
     RefreshSummary();
@@ -275,13 +291,13 @@ void CMainPropertyPage::OnDelete() {
 
 void CMainPropertyPage::OnCall() {
     if (m_pAddresses == nullptr) return;
-    const std::string address = m_pAddresses->GetAddress();
+    const std::string address = m_shown.Address;
     if (IsDirectoryName(address)) {
         StartOnlineLookup(address);
         return;
     }
-    const std::string name = m_pAddresses->GetName();
-    const std::string connectType = m_pAddresses->GetConnectType();
+    const std::string name = m_shown.Name;
+    const std::string connectType = m_shown.ConnectType;
     m_callButton.EnableWindow(false);
     m_addressList.EnableWindow(false);
     if (m_pEvents != nullptr)

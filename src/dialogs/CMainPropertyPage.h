@@ -2,6 +2,7 @@
 
 #include "dialogs/CAddressListBox.h"
 #include "events/PublishedAddressBook.h"
+#include "store/AddressRecord.h"
 #include "ui/CButton.h"
 #include "ui/CListBox.h"
 #include "ui/CPropertyPage.h"
@@ -70,6 +71,9 @@ class CMainPropertyPage : public ui::CPropertyPage {
     std::string m_summaryAddress;
     std::string m_findText;
     std::string m_summaryConnectType;
+    // The entry the summary shows, as it was read: calls out to the host may move the store's
+    // cursor, so what the summary and Call use is taken from here.
+    AddressRecord m_shown;
     bool m_bWaiting = false;
     CControlEvents* m_pEvents = nullptr;
     CAddresses* m_pAddresses = nullptr;

@@ -87,7 +87,8 @@ void CUserPropertyPage::OnSelectPicture() {
 }
 
 void CUserPropertyPage::RefreshPreview() {
-    m_preview.SetBitmap(PictureLoader::LoadOrDefault(m_picture, m_preview.GetClientSize()));
+    const std::string file = m_pictures ? m_pictures->Resolve(m_picture) : m_picture;
+    m_preview.SetBitmap(PictureLoader::LoadOrDefault(file, m_preview.GetClientSize()));
 }
 
 bool CUserPropertyPage::Refuse(int messageId) {

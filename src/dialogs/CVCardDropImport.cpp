@@ -3,7 +3,9 @@
 #include "store/AddressList.h"
 #include "store/CAddresses.h"
 #include "store/CDatabaseException.h"
-#include "vcard/VCardNameReader.h"
+#include "store/CWriteTransaction.h"
+#include "store/ConnectType.h"
+#include "vcard/VCardEntryReader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,7 +61,10 @@ std::optional<std::int32_t> CurrentID(const CAddresses& addresses) {
 }  // namespace
 
 CVCardDropImport::CVCardDropImport(CAddresses& addresses, AddressList& list, Progress* progress)
-    : m_addresses(addresses), m_list(list), m_progress(progress) {}
+    : m_addresses(addresses),
+      m_list(list),
+      m_progress(progress),
+      m_pictures(addresses.GetDefaultDBName()) {}
 
 std::optional<std::string> CVCardDropImport::ReadDroppedFile(const std::filesystem::path& path) {
     // Non-blocking, so that a dropped pipe cannot hang the opening; it is refused below.
@@ -99,32 +104,58 @@ std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
             if (i > 0 && m_progress && !m_progress->Continue(i)) break;
             const std::optional<std::string> bytes = ReadDroppedFile(paths[i]);
             if (!bytes) continue;
-            const std::optional<std::string> name = VCardNameReader::ReadCardName(*bytes);
-            if (!name) continue;
-            AddEntry(*name);
+            const std::optional<VCardEntry> entry = VCardEntryReader::Read(*bytes);
+            if (!entry) continue;
+            AddEntry(*entry);
             ++added;
         }
     } catch (...) {
+        FlushPictures();
         if (current) m_addresses.SeekID(*current);
         throw;
     }
+    FlushPictures();
     if (current) m_addresses.SeekID(*current);
     return added;
 }
 
-void CVCardDropImport::AddEntry(const std::string& name) {
+void CVCardDropImport::FlushPictures() {
+    if (!m_picturesSaved) return;
+    m_pictures.Flush();
+    m_picturesSaved = false;
+}
+
+void CVCardDropImport::AddEntry(const VCardEntry& entry) {
+    // Each file is its own transaction: its ID (which also names its picture) and row are one
+    // step for other writers, it is durable once added, and a later failure or Cancel never
+    // takes it back.
+    CWriteTransaction transaction(m_addresses);
     const std::int32_t id = m_addresses.GetNextFreeID();
     m_addresses.NewRecord();
-    m_addresses.SetName(name);
+    m_addresses.SetName(entry.name);
     m_addresses.SetID(id);
-    const int index = m_list.AddString(name);
+    m_addresses.SetAddress(entry.address);
+    m_addresses.SetConnectType(ConnectTypeOfAddress(entry.address));
+    m_addresses.SetNotes(entry.notes);
+    // A picture that cannot be written leaves the entry without one; the entry still counts.
+    std::optional<std::string> picture;
+    if (entry.picture) {
+        picture = m_pictures.Save(id, entry.picture->extension, entry.picture->bytes);
+        if (picture) {
+            m_addresses.SetPicture(*picture);
+            m_picturesSaved = true;
+        }
+    }
+    const int index = m_list.AddString(entry.name);
     try {
         m_list.SetItemData(index, id);
         m_list.SetCurSel(index);
         m_addresses.SaveRecord();
+        transaction.Commit();
     } catch (...) {
-        // The list shows only what is stored.
+        // The list shows only what is stored, and pictures/ holds only stored entries' files.
         m_list.DeleteString(index);
+        if (picture) m_pictures.RemoveSaved(id, *picture);
         throw;
     }
 }

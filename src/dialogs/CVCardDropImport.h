@@ -1,5 +1,8 @@
 #pragma once
 
+#include "store/EntryPictures.h"
+#include "vcard/VCardEntry.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -12,9 +15,10 @@ class CAddresses;
 namespace vcard {
 
 // Imports files dropped on the address book: every file that a vCard reader accepts becomes one
-// new entry, named by the card's full name, in the store and in the address list, where it is
-// selected without a selection-change notification. Nothing is kept from one drop or one file
-// to the next.
+// new entry, with the name, address, connection type, notes and picture its first card gives
+// (VCardEntryReader), in the store and in the address list, where it is selected without a
+// selection-change notification. An inline picture is saved in pictures/ beside the book.
+// Nothing is kept from one drop or one file to the next.
 class CVCardDropImport {
   public:
     // How a long drop reports its advance and learns that the user wants it to stop.
@@ -37,8 +41,8 @@ class CVCardDropImport {
     // Imports the files in their order and answers the number of entries added. A file that
     // cannot be read whole, or that neither reader accepts, is passed over; the readers show
     // their own messages. An error of the store ends the drop: the entry being added is taken
-    // out of the list again, the error propagates, and the entries added before it stay. The
-    // store's current row before the drop is its current row afterwards.
+    // out of the list again and its picture removed, the error propagates, and the entries added
+    // before it stay. The store's current row before the drop is its current row afterwards.
     std::size_t Import(const std::vector<std::string>& paths);
 
     // A regular file's whole contents; nothing when it cannot be opened, is no regular file, or
@@ -46,11 +50,15 @@ class CVCardDropImport {
     static std::optional<std::string> ReadDroppedFile(const std::filesystem::path& path);
 
   private:
-    void AddEntry(const std::string& name);
+    void AddEntry(const VCardEntry& entry);
+    // The drop's pictures reach the disk together, once the drop ends.
+    void FlushPictures();
 
     CAddresses& m_addresses;
     AddressList& m_list;
     Progress* m_progress;
+    EntryPictures m_pictures;
+    bool m_picturesSaved = false;
 };
 
 }  // namespace vcard

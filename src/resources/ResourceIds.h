@@ -57,6 +57,8 @@ constexpr int IDS_NOT_VALID_ADDRESS = 129;
 constexpr int IDS_NO_WEB_BROWSER = 130;
 constexpr int IDS_SEARCH = 131;
 constexpr int IDS_MORE = 132;
+constexpr int IDS_CALL_LOG_NOT_CREATED = 140;
+constexpr int IDS_CALL_LOG_READ_ONLY = 141;
 
 // Controls of the dialog templates. A number is named once; where two templates share one, the
 // control holds the same thing in both.

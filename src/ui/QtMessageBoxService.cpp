@@ -4,9 +4,12 @@
 #include "ui/DialogWindow.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QString>
+
+#include <cstdio>
 
 namespace ui {
 namespace {
@@ -44,6 +47,16 @@ class CaptionedMessageBox final : public QMessageBox {
 }  // namespace
 
 int QtMessageBoxService::ShowMessageBox(const platform::MessageBoxRequest& request) {
+    if (IsUnattended()) {
+        const std::string line =
+            platform::UnattendedLine(QCoreApplication::applicationName().toStdString(),
+                                     request.caption.empty() ? ApplicationTitle() : request.caption,
+                                     request.text) +
+            "\n";
+        std::fputs(line.c_str(), stderr);
+        std::fflush(stderr);
+        return platform::DefaultButton(request.flags);
+    }
     QWidget* owner = static_cast<QWidget*>(const_cast<void*>(request.owner));
     CaptionedMessageBox box(owner != nullptr ? owner : DefaultOwner());
     SetDialogDecorations(&box);

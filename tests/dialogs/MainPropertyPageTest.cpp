@@ -398,6 +398,32 @@ TEST_F(MainPropertyPageTest, EditCancelledAfterChangingEveryFieldWritesNothing) 
     EXPECT_EQ(*Row(4), before);
 }
 
+TEST_F(MainPropertyPageTest, OnAReadOnlyBookNewEditAndDeleteSayItIsReadOnlyAndChangeNothing) {
+    AddEntry(1, "Anna", "5551");
+    store.reset();
+    std::filesystem::permissions("address.mdb", std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::group_read |
+                                                    std::filesystem::perms::others_read);
+    SetUp();
+    const std::string before = folder.ReadFile("address.mdb");
+    Show([&](QWidget*) {
+        ClickItem(0);
+        EXPECT_EQ(Summary(1021), "Anna");
+        // No user sheet opens: the driver fails the test for any window it has no step for.
+        for (const int button : {1015, 1016, 1017}) {
+            SCOPED_TRACE(button);
+            boxes.shown.clear();
+            ClickButton(button);
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].text, "Address.mdb is read-only.");
+            EXPECT_EQ(boxes.shown[0].caption, "Mirabold Talvex Address Book");
+            EXPECT_EQ(ListTexts(), std::vector<std::string>{"Anna"});
+        }
+        Close();
+    });
+    EXPECT_TRUE(folder.ReadFile("address.mdb") == before) << "the read-only book was written";
+}
+
 TEST_F(MainPropertyPageTest, DeleteRemovesTheEntryAtOnceAndEmptiesTheSummary) {
     AddEntry(1, "Anna", "5551");
     AddEntry(2, "Bob", "5552");

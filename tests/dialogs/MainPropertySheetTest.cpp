@@ -168,6 +168,9 @@ TEST_F(MainPropertySheetTest, PagesReceiveTheControlsInterfacesAndTheStore) {
 }
 
 TEST_F(MainPropertySheetTest, EveryPageShowsItsTemplatesControls) {
+    // The call log page opens call.log in the current folder.
+    const testing_support::TempDir folder;
+    const testing_support::CurrentDirectory cwd(folder.Path());
     CMainPropertySheet sheet(&host, nullptr);
     ModalDriver driver;
     driver.Then([&](QWidget* window) {

@@ -1,3 +1,5 @@
+#include "Base64Text.h"
+#include "ChildProcesses.h"
 #include "RecordingMessageBox.h"
 #include "SortedAddressList.h"
 #include "StoreFaults.h"
@@ -12,6 +14,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -26,6 +31,24 @@ using testing_support::TempDir;
 using vcard::CVCardDropImport;
 
 const std::string kCaption = "Mirabold Talvex Address Book";
+
+// The first bytes of a JPEG file and some data after them.
+const std::string kJpeg = std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11) + std::string(2000, 'j');
+
+std::string PhotoLine(const std::string& bytes) {
+    return "PHOTO;ENCODING=BASE64;TYPE=JPEG:" + testing_support::Base64Text(bytes) + "\r\n\r\n";
+}
+
+// The names of the files in `folder`, sorted; empty when there is no such folder.
+std::vector<std::string> FileNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& file : std::filesystem::directory_iterator(folder, error)) {
+        names.push_back(file.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 std::string Mime(const std::string& lines) { return "BEGIN:VCARD\r\n" + lines + "END:VCARD\r\n"; }
 std::string Msv(const std::string& lines) { return "[vCard\n" + lines + "]\n"; }
@@ -138,6 +161,7 @@ TEST_F(DropImportTest, OneDroppedFile) {
         std::string bytes;
         std::optional<std::string> name;  // none: no entry
         std::vector<std::string> boxes;
+        std::string address = "";
     };
     const std::string fifty(50, 'x');
     const Case cases[] = {
@@ -171,8 +195,8 @@ TEST_F(DropImportTest, OneDroppedFile) {
          Mime("FN:First\r\n") + Mime("FN:Second\r\n"),
          "First",
          {}},
-        {"several full names: the last", Mime("FN:Early\r\nTEL:1\r\nFN:Late\r\n"), "Late", {}},
-        {"no full name: an empty name", Mime("TEL:555 0100\r\n"), "", {}},
+        {"several full names: the last", Mime("FN:Early\r\nTEL:1\r\nFN:Late\r\n"), "Late", {}, "1"},
+        {"nothing to name it by: an empty name", Mime("TEL:555 0100\r\n"), "", {}, "555 0100"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -207,7 +231,7 @@ TEST_F(DropImportTest, OneDroppedFile) {
         EXPECT_EQ(selected.data, 8);
         ASSERT_TRUE(caseStore.SeekID(8));
         EXPECT_EQ(caseStore.GetName(), *c.name);
-        EXPECT_EQ(caseStore.GetAddress(), "");
+        EXPECT_EQ(caseStore.GetAddress(), c.address);
     }
 }
 
@@ -279,7 +303,7 @@ TEST_F(DropImportTest, AFailedSaveTakesTheItemOutAndEndsTheDrop) {
     RefuseName("Refused");
     ASSERT_TRUE(store.SeekID(1));
     const std::string before = File("before.vcf", Mime("FN:Before\r\n"));
-    const std::string refused = File("refused.vcf", Mime("FN:Refused\r\n"));
+    const std::string refused = File("refused.vcf", Mime("FN:Refused\r\n" + PhotoLine(kJpeg)));
     const std::string after = File("after.vcf", Mime("FN:After\r\n"));
     RecordingProgress progress(list);
 
@@ -297,10 +321,81 @@ TEST_F(DropImportTest, AFailedSaveTakesTheItemOutAndEndsTheDrop) {
     EXPECT_EQ(progress.events.back(), "end");
     EXPECT_EQ(store.GetID(), 1);
 
+    // The refused entry's picture was never kept.
+    EXPECT_EQ(FileNames(folder / "pictures"), std::vector<std::string>{});
+
     // The next drop works on the same store.
     EXPECT_EQ(CVCardDropImport(store, list).Import({after}), 1u);
     EXPECT_EQ(Rows().back(), (Entry{3, "After"}));
     EXPECT_EQ(SelectedText(), "After");
+}
+
+TEST_F(DropImportTest, EveryFieldAndThePictureOfEachFile) {
+    struct Expected {
+        const char* file;
+        std::string bytes;
+        std::string name, address, connectType, notes, picture;
+    };
+    const Expected files[] = {
+        {"android.vcf",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;"
+         "J=C3=BCrgen;;;\r\nTEL;CELL:+49 170 1234567\r\nTEL;HOME;PREF:(030) 123-45\r\n"
+         "NOTE:Met at the fair\r\nNOTE:Booth 12\r\nEND:VCARD\r\n",
+         "J\xc3\xbcrgen M\xc3\xbcller", "(030) 123-45", "Modem", "Met at the fair\nBooth 12", ""},
+        {"iphone.vcf",
+         "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Appleseed;Johnny;;;\r\nFN:Johnny Appleseed\r\n"
+         "EMAIL;type=INTERNET;type=pref:johnny@example.com\r\nPHOTO;ENCODING=b;TYPE=JPEG:" +
+             testing_support::Base64Text(kJpeg) + "\r\nEND:VCARD\r\n",
+         "Johnny Appleseed", "johnny@example.com", "TCP/IP", "", "pictures/2.jpg"},
+        {"url-photo.vcf",
+         "BEGIN:VCARD\r\nVERSION:4.0\r\nORG:Acme;Sales\r\nIMPP:sip:desk@acme.example\r\n"
+         "PHOTO:https://acme.example/logo.png\r\nEND:VCARD\r\n",
+         "Acme", "desk@acme.example", "TCP/IP", "", ""},
+        {"email-only.vcf", "[vCard\nEMAIL=ann@example.org\n]\n", "ann@example.org",
+         "ann@example.org", "TCP/IP", "", ""},
+    };
+    std::vector<std::string> paths;
+    for (const Expected& file : files) paths.push_back(File(file.file, file.bytes));
+    paths.push_back(File("letter.vcf", "Dear Ann,\n" + PhotoLine(kJpeg)));
+
+    EXPECT_EQ(CVCardDropImport(store, list).Import(paths), 4u);
+
+    for (std::int32_t id = 1; id <= 4; ++id) {
+        const Expected& file = files[id - 1];
+        SCOPED_TRACE(file.file);
+        ASSERT_TRUE(store.SeekID(id));
+        EXPECT_EQ(store.GetName(), file.name);
+        EXPECT_EQ(store.GetAddress(), file.address);
+        EXPECT_EQ(store.GetConnectType(), file.connectType);
+        EXPECT_EQ(store.GetNotes(), file.notes);
+        EXPECT_EQ(store.GetPicture(), file.picture);
+    }
+    // Only the stored entry's picture, byte for byte; nothing for the refused letter.
+    EXPECT_EQ(FileNames(folder / "pictures"), std::vector<std::string>{"2.jpg"});
+    std::ifstream picture(folder / "pictures" / "2.jpg", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(picture), {}), kJpeg);
+}
+
+TEST_F(DropImportTest, ConcurrentDropsInSeveralProcessesTakeUniqueIDsAndLoseNoFile) {
+    constexpr int kProcesses = 4;
+    constexpr int kFiles = 50;
+    std::vector<std::vector<std::string>> drops(kProcesses);
+    for (int p = 0; p < kProcesses; ++p) {
+        for (int f = 0; f < kFiles; ++f) {
+            const std::string name = "P" + std::to_string(p) + "F" + std::to_string(f);
+            drops[p].push_back(File(name + ".vcf", Mime("FN:" + name + "\r\n")));
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(testing_support::RunInChildProcesses(kProcesses, [&](int index) {
+        CAddresses own("");
+        if (!own.OpenOrCreate()) return false;
+        SortedAddressList ownList;
+        return CVCardDropImport(own, ownList).Import(drops[static_cast<std::size_t>(index)]) ==
+               static_cast<std::size_t>(kFiles);
+    }));
+    const std::vector<Entry> rows = Rows();
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kProcesses * kFiles));
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].id, static_cast<int>(i) + 1);
 }
 
 }  // namespace

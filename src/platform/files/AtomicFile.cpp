@@ -21,9 +21,7 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-}  // namespace
-
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+bool Replace(const std::filesystem::path& path, std::string_view bytes, bool flush) {
     std::error_code error;
     const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     std::filesystem::create_directories(folder, error);
@@ -43,18 +41,37 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
         ::fchmod(fd, 0666 & ~mask);
     }
 
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool written = WriteAll(fd, bytes) && (!flush || ::fsync(fd) == 0);
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }
     // Make the rename itself durable.
+    if (!flush) return true;
     if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    return Replace(path, bytes, true);
+}
+
+bool WriteFileAtomicallyUnflushed(const std::filesystem::path& path, std::string_view bytes) {
+    return Replace(path, bytes, false);
+}
+
+bool FlushFileSystem(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool flushed = ::syncfs(fd) == 0;
+    ::close(fd);
+    return flushed;
 }
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {

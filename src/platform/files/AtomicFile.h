@@ -13,6 +13,14 @@ namespace platform {
 // missing. Answers false, leaving the old file untouched, when any step fails.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+// As WriteFileAtomically, without waiting for the disk: for many files written together, which
+// one FlushFileSystem afterwards makes durable. A reader never sees a part of the new bytes.
+bool WriteFileAtomicallyUnflushed(const std::filesystem::path& path, std::string_view bytes);
+
+// Writes everything the file system of `folder` holds in memory to the disk; false when the
+// folder cannot be opened or the flush fails.
+bool FlushFileSystem(const std::filesystem::path& folder);
+
 // A whole file's bytes; nothing when it does not exist or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 

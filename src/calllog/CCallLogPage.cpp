@@ -111,12 +111,7 @@ void CCallLogPage::SortList(int column) {
     const std::int32_t selectedId = hadSelection ? m_list.GetItemData(m_selected) : 0;
     // Case ignored as the address list orders its names. The texts come from fields of at most
     // 56 bytes, so none is longer than the 511 characters a comparison reads.
-    m_list.SortItemsByColumn(
-        m_sortColumn,
-        [](const std::string& a, const std::string& b) {
-            return ui::FoldKey(a).compare(ui::FoldKey(b));
-        },
-        !m_ascending);
+    m_list.SortItemsByColumnKey(m_sortColumn, &ui::FoldKey, !m_ascending);
     Reselect(selectedId, hadSelection);
 }
 

@@ -2,11 +2,11 @@
 
 #include "events/CControlEvents.h"
 #include "platform/messagebox/MessageBox.h"
+#include "platform/text/Collation.h"
 #include "platform/text/Utf8.h"
 #include "resources/Resources.h"
 #include "ui/ApplicationServices.h"
 #include "ui/CDataExchange.h"
-#include "ui/ListBoxModel.h"
 #include "ui/Notifications.h"
 
 #include <filesystem>
@@ -109,9 +109,9 @@ void CCallLogPage::SortList(int column) {
     m_ascending = column <= kProtocol;
     const bool hadSelection = m_selected >= 0 && m_selected < m_list.GetItemCount();
     const std::int32_t selectedId = hadSelection ? m_list.GetItemData(m_selected) : 0;
-    // Case ignored as the address list orders its names. The texts come from fields of at most
+    // In the order the address list shows its names. The texts come from fields of at most
     // 56 bytes, so none is longer than the 511 characters a comparison reads.
-    m_list.SortItemsByColumnKey(m_sortColumn, &ui::FoldKey, !m_ascending);
+    m_list.SortItemsByColumnKey(m_sortColumn, &platform::text::CollationKey, !m_ascending);
     Reselect(selectedId, hadSelection);
 }
 

@@ -259,9 +259,9 @@ void CMainPropertyPage::OnNew() {
 }
 
 void CMainPropertyPage::OnEdit() {
-    const int selected = m_addressList.GetCurSel();
     if (!SeekSelected()) return;
     m_pAddresses->RequireWritable();
+    const std::int32_t id = m_pAddresses->GetID();
     CUserPropertySheet sheet(nullptr);
     sheet.SetName(m_pAddresses->GetName());
     sheet.SetAddress(m_pAddresses->GetAddress());
@@ -271,10 +271,18 @@ void CMainPropertyPage::OnEdit() {
     sheet.SetNotes(m_pAddresses->GetNotes());
     if (sheet.DoModal() != ui::IDOK) return;
 
+    // While the sheet ran its own loop, items may have come and gone and the store may have
+    // moved to another entry: the entry and its item are found again by the entry's ID. An
+    // entry deleted meanwhile stays deleted.
+    if (!m_pAddresses->SeekID(id)) {
+        RefreshSummary();
+        return;
+    }
     m_pAddresses->EditRecord();
     CopyFields(sheet, *m_pAddresses);
     m_pAddresses->SaveRecord();
-    m_addressList.DeleteString(selected);
+    const int item = m_addressList.FindItemData(id);
+    if (item != ui::LB_ERR) m_addressList.DeleteString(item);
     ListAndSelect(m_addressList, *m_pAddresses);
     RefreshSummary();
 }

@@ -1,8 +1,11 @@
 #include "ui/QtMessageBoxService.h"
 
 #include "ui/ApplicationServices.h"
+#include "ui/DialogWindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QString>
 
@@ -26,6 +29,21 @@ QMessageBox::Icon IconFromFlags(unsigned flags) {
     }
 }
 
+// A message box as wide as its caption needs: the title bar's icon and close box beside a
+// title shown whole.
+class CaptionedMessageBox final : public QMessageBox {
+  public:
+    explicit CaptionedMessageBox(QWidget* owner) : QMessageBox(owner) {}
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);  // sizes the box to its text and buttons
+        const QFontMetrics metrics(QApplication::font());
+        const int needed = metrics.horizontalAdvance(windowTitle()) + 6 * metrics.height();
+        if (width() < needed) setFixedWidth(needed);
+    }
+};
+
 }  // namespace
 
 int QtMessageBoxService::ShowMessageBox(const platform::MessageBoxRequest& request) {
@@ -40,7 +58,8 @@ int QtMessageBoxService::ShowMessageBox(const platform::MessageBoxRequest& reque
         return platform::DefaultButton(request.flags);
     }
     QWidget* owner = static_cast<QWidget*>(const_cast<void*>(request.owner));
-    QMessageBox box(owner);
+    CaptionedMessageBox box(owner != nullptr ? owner : DefaultOwner());
+    SetDialogDecorations(&box);
     box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(request.text));
     box.setWindowTitle(

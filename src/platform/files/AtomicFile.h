@@ -13,6 +13,11 @@ namespace platform {
 // missing. Answers false, leaving the old file untouched, when any step fails.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+// Removes the temporary files that a writer of `path` killed before its rename left behind.
+// Only a caller holding the file's lock may do so: another writer's temporary is then no
+// longer being written.
+void RemoveStaleTemporaries(const std::filesystem::path& path);
+
 // A whole file's bytes; nothing when it does not exist or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 

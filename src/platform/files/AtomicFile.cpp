@@ -33,15 +33,20 @@ constexpr std::size_t kTemporarySuffixLength = 6;
 
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         std::error_code* failure) {
     std::error_code error;
+    const auto fail = [&](int number) {
+        if (failure) *failure = error ? error : std::error_code(number, std::generic_category());
+        return false;
+    };
     const auto folder = FolderOf(path);
     std::filesystem::create_directories(folder, error);
-    if (error) return false;
+    if (error) return fail(0);
 
     std::string temporary = (folder / (TemporaryPrefix(path) + "XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return false;
+    if (fd < 0) return fail(errno);
 
     // Keep the permissions of the file being replaced; a new file gets the usual 0644 less umask.
     struct stat existing {};
@@ -53,11 +58,13 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
         ::fchmod(fd, 0666 & ~mask);
     }
 
-    const bool written = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    int number = 0;
+    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) number = errno;
+    if (::close(fd) != 0 && number == 0) number = errno;
+    if (number == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) number = errno;
+    if (number != 0) {
         ::unlink(temporary.c_str());
-        return false;
+        return fail(number);
     }
     // Make the rename itself durable.
     if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {

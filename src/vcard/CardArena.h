@@ -32,10 +32,12 @@ class CardArena final : public std::pmr::memory_resource {
     CardArena& operator=(const CardArena&) = delete;
 
     void* Allocate(std::size_t bytes, std::size_t alignment) {
-        std::uintptr_t at = (m_next + (alignment - 1)) & ~(std::uintptr_t{alignment} - 1);
-        if (at + bytes > m_end || m_next == 0) {
+        // Compared by what is left, so that no sum can wrap around and pass the check.
+        std::uintptr_t at = Aligned(m_next, alignment);
+        if (m_next == 0 || at > m_end || bytes > m_end - at) {
+            if (bytes > kLargestRequest - alignment) throw std::bad_alloc();
             AddBlock(bytes + alignment);
-            at = (m_next + (alignment - 1)) & ~(std::uintptr_t{alignment} - 1);
+            at = Aligned(m_next, alignment);
         }
         m_bytesUsed += at + bytes - m_next;
         m_next = at + bytes;
@@ -53,6 +55,12 @@ class CardArena final : public std::pmr::memory_resource {
     // to a limit, so that a very large card takes a few hundred blocks at most.
     static constexpr std::size_t kFirstLaterBlockBytes = 1024;
     static constexpr std::size_t kLargestLaterBlockBytes = 64 * 1024;
+    // Room for a block's header and the alignment gap must still be countable.
+    static constexpr std::size_t kLargestRequest = SIZE_MAX / 2;
+
+    static std::uintptr_t Aligned(std::uintptr_t at, std::size_t alignment) {
+        return (at + (alignment - 1)) & ~(std::uintptr_t{alignment} - 1);
+    }
 
     void AddBlock(std::size_t atLeast) {
         const std::size_t bytes = atLeast > m_nextBlockBytes ? atLeast : m_nextBlockBytes;

@@ -133,7 +133,10 @@ Parameter SplitParameter(std::string_view text) {
 }  // namespace
 
 MimeBuilder::MimeBuilder(std::string_view input, bool keepAll, const CardHandler* take)
-    : m_lexer(input), m_take(take), m_keepAll(keepAll) {}
+    : m_lexer(input),
+      m_budget(std::make_shared<CardBudget>(input.size())),
+      m_take(take),
+      m_keepAll(keepAll) {}
 
 void MimeBuilder::ReportError(const char* message) {
     if (m_messages.ReportParserError(message, m_lexer.Line())) {
@@ -155,6 +158,7 @@ void MimeBuilder::OpenCard() {
     }
     VCardNode* body = nullptr;
     auto card = VCardObject::CreateWithBody(body, m_arenaBytes, m_bodyProperties);
+    card->SetBudget(m_budget);
     m_open.push_back({std::move(card), body, false});
 }
 
@@ -197,6 +201,8 @@ void MimeBuilder::AppendCard(VCardObject* card) {
 void MimeBuilder::StartLine() {
     m_groups.clear();
     m_parameters.clear();
+    m_budget->Give(m_lineBytes);
+    m_lineBytes = 0;
 }
 
 std::string_view MimeBuilder::Unfold(std::string_view raw, bool quotedPrintable) {

@@ -18,7 +18,8 @@ class VCardNameReader {
 
     // Offers the bytes to the msv reader and, when it refuses them, to the mime reader; from
     // the first card's body takes the last full name in walk order (empty when there is none)
-    // as UTF-8. Answers nothing when neither reader accepts the bytes.
+    // as UTF-8. Answers nothing when neither reader accepts the bytes. Throws CardTooLarge, as
+    // the readers do, for a card too large to build.
     static std::optional<std::string> ReadCardName(std::string_view bytes);
 
     // A full-name text as UTF-8: its bytes read in the given character set (UTF-8 when valid

@@ -1,6 +1,7 @@
 #include "CardDump.h"
 
 #include "platform/messagebox/MessageBox.h"
+#include "vcard/CardBudget.h"
 #include "vcard/MimeReader.h"
 #include "vcard/MsvReader.h"
 #include "vcard/PdiNames.h"
@@ -74,12 +75,17 @@ std::string DumpWalk(const vcard::VCardObject& card) {
 std::string DumpFile(std::string_view bytes) {
     std::unique_ptr<vcard::VCardObject> card;
     std::vector<std::string> messages;
-    bool accepted = vcard::ParseMsv(bytes.data(), bytes.size(), card, &messages);
-    if (!accepted) {
-        card.reset();
-        CollectingMessageBox boxes;
-        accepted = vcard::ParseMime(bytes.data(), bytes.size(), card);
-        messages = boxes.texts;
+    bool accepted = false;
+    try {
+        accepted = vcard::ParseMsv(bytes.data(), bytes.size(), card, &messages);
+        if (!accepted) {
+            card.reset();
+            CollectingMessageBox boxes;
+            accepted = vcard::ParseMime(bytes.data(), bytes.size(), card);
+            messages = boxes.texts;
+        }
+    } catch (const vcard::CardTooLarge&) {
+        return "result: card too large\n";
     }
     std::string out = accepted ? "result: ok\n" : "result: failed\n";
     for (const std::string& message : messages) out += "message: " + message + "\n";

@@ -20,3 +20,19 @@ function(velmora_add_test)
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMORA_CONFIG_DIR=${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}.config;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
+
+# velmora_uses_directory(test...)
+#
+# The tests run while the suite's own directory (slapd with the sample users, on a free loopback
+# port) is up: CTest starts it before the first of them and stops it after the last. They find
+# its folder in VELMORA_ULS_DIRECTORY (the port is in its file "port") and the start and stop
+# scripts in VELMORA_DIRECTORY_TOOLS.
+set(VELMORA_ULS_DIRECTORY ${PROJECT_BINARY_DIR}/tests/uls-directory)
+function(velmora_uses_directory)
+  foreach(test ${ARGN})
+    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED uls_directory)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+      "VELMORA_ULS_DIRECTORY=${VELMORA_ULS_DIRECTORY}"
+      "VELMORA_DIRECTORY_TOOLS=${PROJECT_SOURCE_DIR}/tools/directory")
+  endforeach()
+endfunction()

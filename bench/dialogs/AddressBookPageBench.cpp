@@ -1,15 +1,15 @@
 // The Personal Address Book page on large books: the time from DoModal of the main sheet to the
 // page shown with its whole list, one keystroke in the find box (the text change to the new
 // selection and its summary shown), and the process's peak memory.
-#include "control/CControlEvents.h"
 #include "dialogs/CMainPropertySheet.h"
+#include "events/CControlEvents.h"
 #include "store/CAddresses.h"
 #include "support/TempDir.h"
+#include "support/WhenShown.h"
 #include "ui/CPropertySheet.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -27,6 +27,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testing_support::WhenShown;
 
 class AnsweringHost final : public CControlEvents {
   public:
@@ -72,26 +73,6 @@ Book& BookOf(int count) {
     if (!book) book = std::make_unique<Book>(count);
     return *book;
 }
-
-// Runs `action` from inside the sheet's event loop once the sheet's window is shown.
-class WhenShown final : public QObject {
-  public:
-    explicit WhenShown(std::function<void(QWidget*)> action) : m_action(std::move(action)) {
-        qApp->installEventFilter(this);
-    }
-    ~WhenShown() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->objectName() == "propertySheet") {
-            auto* window = static_cast<QWidget*>(watched);
-            QMetaObject::invokeMethod(
-                window, [this, window] { m_action(window); }, Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-  private:
-    std::function<void(QWidget*)> m_action;
-};
 
 void ReportPeakMemory(benchmark::State& state) {
     rusage usage{};

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "control/SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "store/CAddresses.h"
 #include "support/BookFiller.h"
 #include "support/SortedAddressList.h"

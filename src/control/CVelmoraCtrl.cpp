@@ -68,9 +68,9 @@ void CVelmoraCtrl::OpenStore(const std::string& file) {
 }
 
 void CVelmoraCtrl::CloseStore() {
-    // The store goes first (closing the database), then the sheet with its pages.
-    m_pAddresses.reset();
+    // The sheet goes first, so no page, nor the store its page published, outlives the store.
     m_pMainSheet.reset();
+    m_pAddresses.reset();
 }
 
 void CVelmoraCtrl::FollowDatabasePath() {

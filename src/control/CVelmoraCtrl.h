@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/CControlEvents.h"
+#include "events/CControlEvents.h"
 #include "platform/automation/COleControl.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vcard/CVCardDropImport.h"
+#include "dialogs/CVCardDropImport.h"
 
 #include <QPointer>
 #include <QProgressDialog>

@@ -1,16 +1,17 @@
 #include "dialogs/CMainPropertyPage.h"
 
-#include "control/CControlEvents.h"
 #include "dialogs/CDropProgressDialog.h"
 #include "dialogs/CUserPropertySheet.h"
+#include "dialogs/CVCardDropImport.h"
 #include "dialogs/PictureLoader.h"
+#include "events/CControlEvents.h"
 #include "platform/messagebox/MessageBox.h"
 #include "resources/Resources.h"
 #include "store/CAddresses.h"
+#include "store/EntryPictures.h"
 #include "ui/CDataExchange.h"
 #include "ui/CWaitCursor.h"
 #include "ui/Notifications.h"
-#include "vcard/CVCardDropImport.h"
 
 #include <QListView>
 #include <QMouseEvent>
@@ -18,22 +19,19 @@
 
 namespace {
 
-constexpr int IDC_FIND = 1024;
-constexpr int IDC_ADDRESS_LIST = 1046;
-constexpr int IDC_NEW = 1015;
-constexpr int IDC_EDIT = 1016;
-constexpr int IDC_DELETE = 1017;
-constexpr int IDC_CALL = 1020;
-constexpr int IDC_SUMMARY_NAME = 1021;
-constexpr int IDC_SUMMARY_ADDRESS = 1022;
-constexpr int IDC_SUMMARY_CONNECT_TYPE = 1023;
-constexpr int IDC_PICTURE = 1033;
+using resources::IDC_ADDRESS_LIST;
+using resources::IDC_CALL;
+using resources::IDC_DELETE;
+using resources::IDC_EDIT;
+using resources::IDC_FIND;
+using resources::IDC_NEW;
+using resources::IDC_PICTURE;
+using resources::IDC_SUMMARY_ADDRESS;
+using resources::IDC_SUMMARY_CONNECT_TYPE;
+using resources::IDC_SUMMARY_NAME;
 
 // The online lookup's time-out timer.
 constexpr int kLookupTimer = 123;
-
-AddressList* g_publishedList = nullptr;
-CAddresses* g_publishedStore = nullptr;
 
 std::string TrimRight(std::string text) {
     text.erase(text.find_last_not_of(" \t\r\n\v\f") + 1);
@@ -88,22 +86,15 @@ class RightPressFilter final : public QObject {
 
 CMainPropertyPage::CMainPropertyPage()
     : CPropertyPage(*resources::FindDialog(resources::IDD_ADDRESS_BOOK)) {
-    g_publishedList = &m_addressListAdapter;
+    m_listPublication.Publish(&m_addressListAdapter);
 }
 
-CMainPropertyPage::~CMainPropertyPage() {
-    if (g_publishedList == &m_addressListAdapter) g_publishedList = nullptr;
-    if (m_pAddresses != nullptr && g_publishedStore == m_pAddresses) g_publishedStore = nullptr;
-}
+CMainPropertyPage::~CMainPropertyPage() = default;
 
 void CMainPropertyPage::SetAddressStore(CAddresses* addresses) {
     m_pAddresses = addresses;
-    g_publishedStore = addresses;
+    m_storePublication.Publish(addresses);
 }
-
-AddressList* CMainPropertyPage::PublishedAddressList() { return g_publishedList; }
-
-CAddresses* CMainPropertyPage::PublishedAddressStore() { return g_publishedStore; }
 
 bool CMainPropertyPage::OnInitDialog() {
     CPropertyPage::OnInitDialog();
@@ -133,8 +124,6 @@ void CMainPropertyPage::FillList() {
 }
 
 void CMainPropertyPage::DoDataExchange(ui::CDataExchange* pDX) {
-    // Writing never fails a check, so the flag is always cleared again below.
-    m_writingFields = !pDX->m_bSaveAndValidate;
     ui::DDX_Control(pDX, IDC_PICTURE, m_picture);
     ui::DDX_Control(pDX, IDC_ADDRESS_LIST, m_addressList);
     ui::DDX_Control(pDX, IDC_SUMMARY_ADDRESS, m_summaryAddressControl);
@@ -144,12 +133,11 @@ void CMainPropertyPage::DoDataExchange(ui::CDataExchange* pDX) {
     ui::DDX_Text(pDX, IDC_SUMMARY_ADDRESS, m_summaryAddress);
     ui::DDX_Text(pDX, IDC_FIND, m_findText);
     ui::DDX_Text(pDX, IDC_SUMMARY_CONNECT_TYPE, m_summaryConnectType);
-    m_writingFields = false;
 }
 
 bool CMainPropertyPage::OnCommand(int id, int notifyCode) {
     if (id == IDC_FIND && notifyCode == ui::EN_CHANGE) {
-        if (!m_writingFields) OnFindTextChanged();
+        OnFindTextChanged();
         return true;
     }
     if (id == IDC_ADDRESS_LIST && notifyCode == ui::LBN_SELCHANGE) {
@@ -211,8 +199,9 @@ void CMainPropertyPage::RefreshSummary() {
              (m_pEvents != nullptr &&
               m_pEvents->VerifyAddress(m_summaryAddress, m_pAddresses->GetConnectType())));
         m_callButton.EnableWindow(callable);
-        m_picture.SetBitmap(
-            PictureLoader::LoadOrDefault(m_pAddresses->GetPicture(), m_picture.GetClientSize()));
+        const std::string picture =
+            EntryPictures(m_pAddresses->GetDefaultDBName()).Resolve(m_pAddresses->GetPicture());
+        m_picture.SetBitmap(PictureLoader::LoadOrDefault(picture, m_picture.GetClientSize()));
     }
     UpdateData(false);
 }
@@ -258,6 +247,7 @@ void CMainPropertyPage::OnEdit() {
     sheet.SetAddress(m_pAddresses->GetAddress());
     sheet.SetConnectType(m_pAddresses->GetConnectType());
     sheet.SetPicture(m_pAddresses->GetPicture());
+    sheet.SetPictures(EntryPictures(m_pAddresses->GetDefaultDBName()));
     sheet.SetNotes(m_pAddresses->GetNotes());
     if (sheet.DoModal() != ui::IDOK) return;
 
@@ -272,7 +262,11 @@ void CMainPropertyPage::OnEdit() {
 void CMainPropertyPage::OnDelete() {
     const int selected = m_addressList.GetCurSel();
     if (!SeekSelected()) return;
+    const std::int32_t id = m_pAddresses->GetID();
+    const std::string picture = m_pAddresses->GetPicture();
     m_pAddresses->DeleteRecord();
+    // A picture that the import saved for this entry goes with it.
+    EntryPictures(m_pAddresses->GetDefaultDBName()).RemoveSaved(id, picture);
     m_addressList.DeleteString(selected);
     m_addressList.SetCurSel(-1);
     RefreshSummary();

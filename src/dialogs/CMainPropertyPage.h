@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/CAddressListBox.h"
+#include "events/PublishedAddressBook.h"
 #include "ui/CButton.h"
 #include "ui/CListBox.h"
 #include "ui/CPropertyPage.h"
@@ -23,18 +24,15 @@ class CMainPropertyPage : public ui::CPropertyPage {
     ~CMainPropertyPage() override;
 
     void SetControlEvents(CControlEvents* events) { m_pEvents = events; }
-    // Also publishes the store process-wide for the ULS search page's Add.
+    // Also publishes the store process-wide (events::PublishedAddressStore) for the ULS search
+    // page's Add; the page's list is published from its construction. Both are withdrawn when the
+    // page goes, unless a later page or store has replaced them.
     void SetAddressStore(CAddresses* addresses);
     CControlEvents* GetControlEvents() const { return m_pEvents; }
     CAddresses* GetAddressStore() const { return m_pAddresses; }
 
-    // The address list and store of the last page constructed and the last store handed over;
-    // null once their page is gone. The list works on the page's list box while its window
-    // exists and is empty otherwise.
-    static AddressList* PublishedAddressList();
-    static CAddresses* PublishedAddressStore();
-
-    // The page's own list, the one it publishes.
+    // The page's own list, the one it publishes. It works on the page's list box while its
+    // window exists and is empty otherwise.
     AddressList& GetAddressList() { return m_addressListAdapter; }
 
     // Looks up a directory name on the ULS servers before calling it; with no server to ask it
@@ -77,6 +75,7 @@ class CMainPropertyPage : public ui::CPropertyPage {
     CAddresses* m_pAddresses = nullptr;
 
     CAddressListBox m_addressListAdapter{m_addressList};
-    // Set while the fields are written into the controls: those changes are not the user's.
-    bool m_writingFields = false;
+    // Last, so they are withdrawn before the list they publish goes.
+    events::CAddressListPublication m_listPublication;
+    events::CAddressStorePublication m_storePublication;
 };

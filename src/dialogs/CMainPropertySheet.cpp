@@ -1,7 +1,7 @@
 #include "dialogs/CMainPropertySheet.h"
 
-#include "control/SettingsFile.h"
 #include "resources/Resources.h"
+#include "settings/SettingsFile.h"
 
 CMainPropertySheet::CMainPropertySheet(CControlEvents* events, CAddresses* addresses,
                                        QWidget* parent)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dialogs/CCallLogPage.h"
-#include "dialogs/CFour11PropertyPage.h"
+#include "calllog/CCallLogPage.h"
 #include "dialogs/CMainPropertyPage.h"
-#include "dialogs/CUlsSearchPropPage.h"
+#include "directory/CUlsSearchPropPage.h"
 #include "ui/CPropertySheet.h"
+#include "web/CFour11PropertyPage.h"
 
 class CAddresses;
 class CControlEvents;

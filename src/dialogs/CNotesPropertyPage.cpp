@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr int IDC_HEADING = 1031;
-constexpr int IDC_NOTES = 1002;
+using resources::IDC_NAME;
+using resources::IDC_NOTES;
 
 }  // namespace
 
@@ -17,13 +17,13 @@ CNotesPropertyPage::CNotesPropertyPage()
 bool CNotesPropertyPage::OnInitDialog() {
     CPropertyPage::OnInitDialog();
     // The template's labels name neither control.
-    if (QWidget* heading = GetDlgItem(IDC_HEADING)) heading->setAccessibleName("Name");
+    if (QWidget* heading = GetDlgItem(IDC_NAME)) heading->setAccessibleName("Name");
     if (QWidget* notes = GetDlgItem(IDC_NOTES)) notes->setAccessibleName("Notes");
     return true;
 }
 
 void CNotesPropertyPage::DoDataExchange(ui::CDataExchange* pDX) {
-    ui::DDX_Text(pDX, IDC_HEADING, m_name);
+    ui::DDX_Text(pDX, IDC_NAME, m_name);
     ui::DDV_MaxChars(pDX, m_name, CUserPropertyPage::kMaxChars);
     ui::DDX_Text(pDX, IDC_NOTES, m_notes);
 }

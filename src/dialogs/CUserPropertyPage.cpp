@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr int IDC_NAME = 1031;
-constexpr int IDC_ADDRESS = 1032;
-constexpr int IDC_PICTURE = 1033;
-constexpr int IDC_SELECT_PICTURE = 1008;
-constexpr int IDC_PREVIEW = 1049;
+using resources::IDC_ADDRESS;
+using resources::IDC_NAME;
+using resources::IDC_PICTURE;
+using resources::IDC_PREVIEW;
+using resources::IDC_SELECT_PICTURE;
 
 }  // namespace
 
@@ -29,8 +29,6 @@ bool CUserPropertyPage::OnInitDialog() {
 }
 
 void CUserPropertyPage::DoDataExchange(ui::CDataExchange* pDX) {
-    // Writing never fails a check, so the flag is always cleared again below.
-    m_writingFields = !pDX->m_bSaveAndValidate;
     ui::DDX_Control(pDX, IDC_NAME, m_nameBox);
     ui::DDX_Control(pDX, IDC_ADDRESS, m_addressBox);
     ui::DDX_Control(pDX, IDC_PREVIEW, m_preview);
@@ -40,7 +38,6 @@ void CUserPropertyPage::DoDataExchange(ui::CDataExchange* pDX) {
     ui::DDV_MaxChars(pDX, m_address, kMaxChars);
     ui::DDX_Text(pDX, IDC_PICTURE, m_picture);
     ui::DDV_MaxChars(pDX, m_picture, kMaxChars);
-    m_writingFields = false;
 }
 
 bool CUserPropertyPage::OnCommand(int id, int notifyCode) {
@@ -62,13 +59,13 @@ bool CUserPropertyPage::OnCommand(int id, int notifyCode) {
 // A failed read (a picture path over the limit) has shown its message; the texts read before
 // it are current, so the sheet still hears of the change.
 void CUserPropertyPage::OnNameChanged() {
-    if (m_writingFields || m_pEvents == nullptr) return;
+    if (m_pEvents == nullptr) return;
     UpdateData(true);
     m_pEvents->NameChanged(m_name);
 }
 
 void CUserPropertyPage::OnAddressChanged() {
-    if (m_writingFields || m_pEvents == nullptr) return;
+    if (m_pEvents == nullptr) return;
     UpdateData(true);
     m_pEvents->AddressChanged(m_address);
 }
@@ -90,7 +87,8 @@ void CUserPropertyPage::OnSelectPicture() {
 }
 
 void CUserPropertyPage::RefreshPreview() {
-    m_preview.SetBitmap(PictureLoader::LoadOrDefault(m_picture, m_preview.GetClientSize()));
+    const std::string file = m_pictures ? m_pictures->Resolve(m_picture) : m_picture;
+    m_preview.SetBitmap(PictureLoader::LoadOrDefault(file, m_preview.GetClientSize()));
 }
 
 bool CUserPropertyPage::Refuse(int messageId) {

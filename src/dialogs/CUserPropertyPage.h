@@ -1,9 +1,11 @@
 #pragma once
 
+#include "store/EntryPictures.h"
 #include "ui/CEdit.h"
 #include "ui/CPropertyPage.h"
 #include "ui/CStatic.h"
 
+#include <optional>
 #include <string>
 
 class CUserSheetEvents;
@@ -24,6 +26,8 @@ class CUserPropertyPage : public ui::CPropertyPage {
     const std::string& GetAddress() const { return m_address; }
     void SetPicture(const std::string& picture) { m_picture = picture; }
     const std::string& GetPicture() const { return m_picture; }
+    // Where the preview finds a picture named relative to the address book.
+    void SetPictures(const EntryPictures& pictures) { m_pictures = pictures; }
 
   protected:
     bool OnInitDialog() override;
@@ -44,7 +48,6 @@ class CUserPropertyPage : public ui::CPropertyPage {
     std::string m_name;
     std::string m_address;
     std::string m_picture;
+    std::optional<EntryPictures> m_pictures;
     CUserSheetEvents* m_pEvents = nullptr;
-    // Set while the fields are written into the controls: those changes are not the user's.
-    bool m_writingFields = false;
 };

@@ -27,6 +27,8 @@ class CUserPropertySheet : public ui::CPropertySheet, public CUserSheetEvents {
     std::string GetConnectType() const { return m_connectionPage.GetConnectType(); }
     void SetPicture(const std::string& picture) { m_generalPage.SetPicture(picture); }
     std::string GetPicture() const { return m_generalPage.GetPicture(); }
+    // The address book's folder, against which a relative picture is found.
+    void SetPictures(const EntryPictures& pictures) { m_generalPage.SetPictures(pictures); }
     void SetNotes(const std::string& notes) { m_notesPage.SetNotes(notes); }
     std::string GetNotes() const { return m_notesPage.GetNotes(); }
 
@@ -35,10 +37,6 @@ class CUserPropertySheet : public ui::CPropertySheet, public CUserSheetEvents {
 
     void AddressChanged(const std::string& address) override;
     void NameChanged(const std::string& name) override;
-
-    // "Modem" for a telephone number, "TCP/IP" for a network address or directory name, empty
-    // for anything else. Works on the UTF-8 bytes, so any non-ASCII character fits neither.
-    static std::string ClassifyAddress(std::string_view address);
 
   private:
     // Members in construction order; destroyed in reverse.

@@ -1,6 +1,6 @@
 #pragma once
 
-// Numbers of the dialog templates, menus, bitmaps, icons and strings.
+// Numbers of the dialog templates, their controls, menus, bitmaps, icons and strings.
 namespace resources {
 
 // Dialog templates.
@@ -57,5 +57,44 @@ constexpr int IDS_NOT_VALID_ADDRESS = 129;
 constexpr int IDS_NO_WEB_BROWSER = 130;
 constexpr int IDS_SEARCH = 131;
 constexpr int IDS_MORE = 132;
+constexpr int IDS_CALL_LOG_NOT_CREATED = 140;
+constexpr int IDS_CALL_LOG_READ_ONLY = 141;
+
+// Controls of the dialog templates. A number is named once; where two templates share one, the
+// control holds the same thing in both.
+// Personal Address Book page (106).
+constexpr int IDC_FIND = 1024;
+constexpr int IDC_ADDRESS_LIST = 1046;
+constexpr int IDC_NEW = 1015;
+constexpr int IDC_EDIT = 1016;
+constexpr int IDC_DELETE = 1017;
+constexpr int IDC_CALL = 1020;
+constexpr int IDC_SUMMARY_NAME = 1021;
+constexpr int IDC_SUMMARY_ADDRESS = 1022;
+constexpr int IDC_SUMMARY_CONNECT_TYPE = 1023;
+// The entry's picture: the summary's bitmap (106) and the picture file's path (108).
+constexpr int IDC_PICTURE = 1033;
+// User Information sheet, General (108) and Notes (110) pages. The name is the General page's
+// edit box and the Notes page's heading.
+constexpr int IDC_NAME = 1031;
+constexpr int IDC_ADDRESS = 1032;
+constexpr int IDC_SELECT_PICTURE = 1008;
+constexpr int IDC_PREVIEW = 1049;
+constexpr int IDC_NOTES = 1002;
+// Web Search page (104).
+constexpr int IDC_MIRABOLD = 229;
+constexpr int IDC_FOUR11 = 223;
+// ULS search page (202).
+constexpr int IDC_ULS_SERVERS = 218;
+constexpr int IDC_KEYWORD = 224;
+constexpr int IDC_SEARCH = 225;
+constexpr int IDC_ULS_RESULTS = 219;
+constexpr int IDC_ULS_CALL = 228;
+constexpr int IDC_ULS_ADD = 227;
+// Call log page (219).
+constexpr int IDC_CALL_LOG = 232;
+constexpr int IDC_CALL_LOG_CALL = 233;
+constexpr int IDC_CALL_LOG_DELETE = 230;
+constexpr int IDC_CALL_LOG_DELETE_ALL = 234;
 
 }  // namespace resources

@@ -41,6 +41,8 @@ constexpr StringEntry kStrings[] = {
     {IDS_NO_WEB_BROWSER, "Could not open Web browser."},
     {IDS_SEARCH, "&Search"},
     {IDS_MORE, "More..."},
+    {IDS_CALL_LOG_NOT_CREATED, "The call log could not be created:"},
+    {IDS_CALL_LOG_READ_ONLY, "The call log is read-only, so no entry can be deleted:"},
 };
 
 constexpr auto kStringIds = [] {

@@ -118,6 +118,7 @@ std::string CAddresses::GetDefaultDBName() const {
 }
 
 bool CAddresses::OpenOrCreate() {
+    m_owner.Check();
     const std::string name = GetDefaultDBName();
     if (!FileExists(name)) Create(name);
     try {
@@ -259,6 +260,7 @@ void CAddresses::BindRecord(SqliteStatement& statement) {
 }
 
 std::int32_t CAddresses::GetNextFreeID() {
+    m_owner.Check();
     RequireOpen();
     m_mode = Mode::Browsing;
     m_hasCurrent = false;
@@ -273,6 +275,7 @@ std::int32_t CAddresses::GetNextFreeID() {
 }
 
 bool CAddresses::SeekID(std::int32_t id) {
+    m_owner.Check();
     RequireOpen();
     m_mode = Mode::Browsing;
     m_hasCurrent = false;
@@ -284,6 +287,7 @@ bool CAddresses::SeekID(std::int32_t id) {
 }
 
 bool CAddresses::NewRecord() {
+    m_owner.Check();
     RequireOpen();
     m_record = AddressRecord{};
     m_mode = Mode::Adding;
@@ -292,6 +296,7 @@ bool CAddresses::NewRecord() {
 }
 
 bool CAddresses::EditRecord() {
+    m_owner.Check();
     RequireOpen();
     if (m_mode == Mode::Adding || !m_hasCurrent) throw CDatabaseException(kNoCurrentRecord);
     m_mode = Mode::Editing;
@@ -299,6 +304,7 @@ bool CAddresses::EditRecord() {
 }
 
 bool CAddresses::SaveRecord() {
+    m_owner.Check();
     RequireOpen();
     if (m_mode == Mode::Browsing) throw CDatabaseException(kUpdateWithoutEdit);
     SqliteStatement& statement = m_mode == Mode::Adding ? m_insert : m_update;
@@ -321,6 +327,7 @@ bool CAddresses::SaveRecord() {
 }
 
 bool CAddresses::DeleteRecord() {
+    m_owner.Check();
     RequireOpen();
     if (m_mode == Mode::Adding || !m_hasCurrent) throw CDatabaseException(kNoCurrentRecord);
     m_mode = Mode::Browsing;
@@ -333,6 +340,7 @@ bool CAddresses::DeleteRecord() {
 }
 
 bool CAddresses::FillAddressList(AddressList& list) {
+    m_owner.Check();
     RequireOpen();
     m_mode = Mode::Browsing;
     m_hasCurrent = false;

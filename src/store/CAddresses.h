@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/thread/OwnerThread.h"
 #include "store/AddressList.h"
 #include "store/AddressRecord.h"
 #include "store/SqliteStatement.h"
@@ -15,6 +16,10 @@ struct sqlite3;
 // failure itself (a message box) and answers false. Every save and delete is one transaction,
 // committed when the call returns; other processes may use the file at the same time, and a
 // writer that finds it busy waits a few seconds before it fails.
+//
+// One object belongs to the thread that made it, the user-interface thread in the program:
+// debug builds stop on a call that touches the file from another thread. Other threads that
+// need the book open their own object.
 class CAddresses {
   public:
     // An empty path stands for "address.mdb" in the current directory; any other path is used
@@ -72,10 +77,12 @@ class CAddresses {
     void SetRecvAudio(bool recvAudio);
     void SetBandwidth(const std::string& bandwidth);
 
+    // The file the store opens: the path it was given, or "address.mdb" when that was empty.
+    std::string GetDefaultDBName() const;
+
   private:
     enum class Mode { Browsing, Adding, Editing };
 
-    std::string GetDefaultDBName() const;
     void Create(const std::string& name);
     void Connect(const std::string& name, bool create);
     void ValidateAndPrepare();
@@ -97,4 +104,5 @@ class CAddresses {
     bool m_hasCurrent = false;
     bool m_idSet = false;
     std::int32_t m_currentID = 0;
+    platform::OwnerThread m_owner;
 };

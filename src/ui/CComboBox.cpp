@@ -2,9 +2,9 @@
 
 #include "platform/text/Utf8.h"
 #include "ui/ListBoxModel.h"
+#include "ui/QuietUpdate.h"
 
 #include <QComboBox>
-#include <QSignalBlocker>
 
 namespace ui {
 
@@ -13,7 +13,6 @@ QComboBox* CComboBox::GetComboBox() const { return qobject_cast<QComboBox*>(m_wi
 int CComboBox::AddString(const std::string& text) {
     QComboBox* combo = GetComboBox();
     if (combo == nullptr) return CB_ERR;
-    const QSignalBlocker quiet(combo);
     int at = combo->count();
     if (combo->property("velmoraSorted").toBool()) {
         const std::string key = FoldKey(text);
@@ -28,6 +27,17 @@ int CComboBox::AddString(const std::string& text) {
         }
         at = low;
     }
+    return InsertAt(combo, at, text);
+}
+
+int CComboBox::InsertString(int index, const std::string& text) {
+    QComboBox* combo = GetComboBox();
+    if (combo == nullptr || index > combo->count()) return CB_ERR;
+    return InsertAt(combo, index < 0 ? combo->count() : index, text);
+}
+
+int CComboBox::InsertAt(QComboBox* combo, int at, const std::string& text) {
+    const QuietUpdate quiet(combo);
     const int selected = combo->currentIndex();
     combo->insertItem(at, QString::fromStdString(text));
     // Adding never selects: the platform's combo keeps its selection (or none).
@@ -38,14 +48,14 @@ int CComboBox::AddString(const std::string& text) {
 int CComboBox::DeleteString(int index) {
     QComboBox* combo = GetComboBox();
     if (combo == nullptr || index < 0 || index >= combo->count()) return CB_ERR;
-    const QSignalBlocker quiet(combo);
+    const QuietUpdate quiet(combo);
     combo->removeItem(index);
     return combo->count();
 }
 
 void CComboBox::ResetContent() {
     if (QComboBox* combo = GetComboBox()) {
-        const QSignalBlocker quiet(combo);
+        const QuietUpdate quiet(combo);
         combo->clear();
     }
 }
@@ -63,7 +73,7 @@ int CComboBox::GetCurSel() const {
 int CComboBox::SetCurSel(int index) {
     QComboBox* combo = GetComboBox();
     if (combo == nullptr) return CB_ERR;
-    const QSignalBlocker quiet(combo);
+    const QuietUpdate quiet(combo);
     if (index < 0 || index >= combo->count()) {
         combo->setCurrentIndex(-1);
         return CB_ERR;

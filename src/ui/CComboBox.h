@@ -11,10 +11,15 @@ namespace ui {
 
 constexpr int CB_ERR = -1;
 
-// A combo box; one made with the sort style keeps its items in case-folded order.
+// A combo box; one made with the sort style keeps the items it adds in case-folded order.
+// Programmatic changes are quiet updates (no notifications). User-interface thread.
 class CComboBox : public CWnd {
   public:
+    // Adds at the item's sorted place (the end when unsorted); answers its index.
     int AddString(const std::string& text);
+    // Inserts at `index` (-1: the end), never sorting; answers the index, CB_ERR past the end.
+    // The selection stays on its item.
+    int InsertString(int index, const std::string& text);
     int DeleteString(int index);
     void ResetContent();
     int GetCount() const;
@@ -32,6 +37,7 @@ class CComboBox : public CWnd {
     QComboBox* GetComboBox() const;
 
   private:
+    static int InsertAt(QComboBox* combo, int at, const std::string& text);
     // The first item after `startAfter` (-1: from the top), wrapping, whose text matches.
     template <typename Matches>
     int FindAfter(int startAfter, Matches matches) const;

@@ -11,7 +11,6 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QSignalBlocker>
 
 namespace ui {
 
@@ -63,7 +62,6 @@ void DDX_CBString(CDataExchange* pDX, int id, std::string& value) {
         value = combo->currentText().toStdString();
         return;
     }
-    const QSignalBlocker quiet(combo);  // the program's selection sends no notification
     if (combo->isEditable()) {
         combo->setEditText(QString::fromStdString(value));
         return;
@@ -83,7 +81,6 @@ void DDX_CBIndex(CDataExchange* pDX, int id, int& index) {
         index = combo->currentIndex();
         return;
     }
-    const QSignalBlocker quiet(combo);
     combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
 }
 

@@ -3,9 +3,11 @@
 #include "ui/ApplicationServices.h"
 #include "ui/CDataExchange.h"
 #include "ui/Notifications.h"
+#include "ui/QuietUpdate.h"
 #include "ui/TemplateControls.h"
+#include "ui/UiThread.h"
+#include "ui/WindowTimers.h"
 
-#include <QCoreApplication>
 #include <QDialog>
 #include <QDropEvent>
 #include <QEvent>
@@ -15,39 +17,12 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimerEvent>
 #include <QUrl>
 
 #include <utility>
 
 namespace ui {
 namespace {
-
-const QEvent::Type kTaskEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-class TaskEvent final : public QEvent {
-  public:
-    explicit TaskEvent(std::function<void()> task) : QEvent(kTaskEvent), m_task(std::move(task)) {}
-    void Run() const { m_task(); }
-
-  private:
-    std::function<void()> m_task;
-};
-
-// Receives the tasks posted to a dialog object; posted events die with it.
-class Mailbox final : public QObject {
-  public:
-    explicit Mailbox(CDialog* dialog) : m_dialog(dialog) {}
-    bool event(QEvent* event) override {
-        if (event->type() != kTaskEvent) return QObject::event(event);
-        const auto* task = static_cast<TaskEvent*>(event);
-        RunCommandSafely(m_dialog->GetWindow(), [task] { task->Run(); });
-        return true;
-    }
-
-  private:
-    CDialog* m_dialog;
-};
 
 std::vector<std::string> LocalFiles(const QMimeData* data) {
     std::vector<std::string> paths;
@@ -58,17 +33,14 @@ std::vector<std::string> LocalFiles(const QMimeData* data) {
     return paths;
 }
 
-// The events of a dialog's window that belong to the dialog object: timers, file drops, and
-// Enter that reached the window (it presses the window's default button).
+// The events of a dialog's window that belong to the dialog object: file drops, and Enter that
+// reached the window (it presses the window's default button).
 class WindowEvents final : public QObject {
   public:
     WindowEvents(CDialog* dialog, QWidget* window) : QObject(window), m_dialog(dialog) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
-            case QEvent::Timer:
-                m_dialog->DispatchTimer(static_cast<QTimerEvent*>(event)->timerId());
-                return true;
             case QEvent::DragEnter:
             case QEvent::DragMove: {
                 auto* drag = static_cast<QDropEvent*>(event);
@@ -135,7 +107,9 @@ class ModalWindow final : public QDialog {
 }  // namespace
 
 CDialog::CDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
-    : m_template(dialogTemplate), m_parent(parent), m_mailbox(std::make_unique<Mailbox>(this)) {}
+    : m_template(dialogTemplate), m_parent(parent) {
+    AssertUserInterfaceThread();
+}
 
 CDialog::~CDialog() { DestroyWindow(); }
 
@@ -145,7 +119,16 @@ QWidget* CDialog::GetDlgItem(int id) const {
 }
 
 void CDialog::BuildControls(QWidget* window) {
+    AssertUserInterfaceThread();
     m_window = window;
+    m_timers = std::make_unique<WindowTimers>(
+        window, [this](int id) { RunCommandSafely(m_window, [&] { OnTimer(id); }); });
+    TaskTarget tasks = TaskTarget::CreateFor(
+        window, [this](const std::function<void()>& task) { RunCommandSafely(m_window, task); });
+    {
+        const std::lock_guard lock(m_taskMutex);
+        m_tasks = std::move(tasks);
+    }
     ControlHandlers handlers;
     handlers.command = [this](int id, int code) { DispatchCommand(id, code); };
     handlers.notify = [this](int id, const NMLISTVIEW& info) { DispatchNotify(id, info); };
@@ -190,15 +173,20 @@ QWidget* CDialog::CreateChildWindow(QWidget* parent) {
 void CDialog::DestroyWindow() {
     if (!m_window) return;
     RunCommandSafely(m_window, [this] { OnDestroy(); });
-    for (const auto& timer : m_timers) m_window->killTimer(timer.first);
-    m_timers.clear();
+    m_timers.reset();
+    {
+        const std::lock_guard lock(m_taskMutex);
+        m_tasks = TaskTarget();
+    }
     delete m_window.data();
     m_window = nullptr;
     m_modal = nullptr;
 }
 
 bool CDialog::UpdateData(bool saveAndValidate) {
+    AssertUserInterfaceThread();
     if (!m_window) return false;
+    const QuietUpdate quiet(saveAndValidate ? nullptr : m_window.data());
     CDataExchange exchange(this, saveAndValidate);
     try {
         DoDataExchange(&exchange);
@@ -209,30 +197,26 @@ bool CDialog::UpdateData(bool saveAndValidate) {
 }
 
 bool CDialog::SetTimer(int id, int milliseconds) {
-    if (!m_window) return false;
-    KillTimer(id);
-    const int qtId = m_window->startTimer(milliseconds);
-    if (qtId == 0) return false;
-    m_timers[qtId] = id;
-    return true;
+    return m_timers != nullptr && m_timers->Set(id, milliseconds);
 }
 
-bool CDialog::KillTimer(int id) {
-    for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
-        if (it->second != id) continue;
-        if (m_window) m_window->killTimer(it->first);
-        m_timers.erase(it);
-        return true;
-    }
-    return false;
+bool CDialog::KillTimer(int id) { return m_timers != nullptr && m_timers->Kill(id); }
+
+int CDialog::GetTimerInterval(int id) const {
+    return m_timers != nullptr ? m_timers->Interval(id) : 0;
 }
+
+bool CDialog::FireTimer(int id) { return m_timers != nullptr && m_timers->Fire(id); }
 
 void CDialog::PostCommand(int id, int notifyCode) {
     PostTask([this, id, notifyCode] { OnCommand(id, notifyCode); });
 }
 
-void CDialog::PostTask(std::function<void()> task) {
-    QCoreApplication::postEvent(m_mailbox.get(), new TaskEvent(std::move(task)));
+void CDialog::PostTask(std::function<void()> task) { GetTaskTarget().Post(std::move(task)); }
+
+TaskTarget CDialog::GetTaskTarget() const {
+    const std::lock_guard lock(m_taskMutex);
+    return m_tasks;
 }
 
 void CDialog::DragAcceptFiles(bool accept) {
@@ -273,13 +257,6 @@ void CDialog::DispatchContextMenu(QWidget* control, QPoint globalPos) {
 
 void CDialog::DispatchDropFiles(const std::vector<std::string>& paths) {
     RunCommandSafely(m_window, [&] { OnDropFiles(paths); });
-}
-
-void CDialog::DispatchTimer(int qtTimerId) {
-    const auto found = m_timers.find(qtTimerId);
-    if (found == m_timers.end()) return;
-    const int id = found->second;
-    RunCommandSafely(m_window, [&] { OnTimer(id); });
 }
 
 bool CDialog::OnInitDialog() {

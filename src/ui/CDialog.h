@@ -2,14 +2,15 @@
 
 #include "ui/CListView.h"
 #include "ui/DialogTemplate.h"
+#include "ui/TaskTarget.h"
 
 #include <QPoint>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
-#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,15 @@ class QDialog;
 namespace ui {
 
 class CDataExchange;
+class WindowTimers;
 
 // A dialog made from a template. The object lives on while its window (the template's widgets)
 // comes and goes: a modal dialog's window exists during DoModal, a property page's while its
 // sheet shows it. Everything the window's controls report reaches the virtual handlers below;
 // an exception that escapes a handler is shown in the standard error box.
+//
+// User-interface thread only (debug builds check it), except PostTask and the TaskTarget
+// handles, which any thread may use to hand results back to the window.
 class CDialog {
   public:
     explicit CDialog(const DialogTemplate& dialogTemplate, QWidget* parent = nullptr);
@@ -41,17 +46,29 @@ class CDialog {
     QWidget* GetDlgItem(int id) const;
 
     // Writes the fields into the controls (false) or reads and checks them (true); answers
-    // false when a check failed.
+    // false when a check failed. Writing is a quiet update: the controls' notifications do not
+    // reach the handlers meanwhile (see QuietUpdate).
     bool UpdateData(bool saveAndValidate = true);
 
-    // A repeating timer on the window; ends with KillTimer or with the window.
+    // A repeating timer on the window, one per id; ends with KillTimer or with the window.
+    // Setting an id that is set restarts it with the new interval. OnTimer receives the id.
     bool SetTimer(int id, int milliseconds);
     bool KillTimer(int id);
+    // The interval of a set timer, 0 when the id is not set (or there is no window).
+    int GetTimerInterval(int id) const;
+    // Runs OnTimer for a set timer now, as if it had elapsed; false when it is not set. Tests
+    // drive timers with it instead of waiting.
+    bool FireTimer(int id);
 
-    // Queues a command (or any task) for this object, run later on the user-interface thread
-    // through OnCommand. Safe to call from any thread; dropped when the object is gone.
-    void PostCommand(int id, int notifyCode = 0);
+    // Queues a task for the current window, run later on the user-interface thread while that
+    // window exists; dropped when there is no window or it is destroyed first. Any thread may
+    // call PostTask, but a worker that may outlive the dialog object keeps a TaskTarget instead.
     void PostTask(std::function<void()> task);
+    // PostTask of OnCommand(id, notifyCode).
+    void PostCommand(int id, int notifyCode = 0);
+    // The handle of the current window (a handle to no window when there is none). A worker
+    // started for this showing posts its results through it; they never reach a later one.
+    TaskTarget GetTaskTarget() const;
 
     // Accepts files dragged from the desktop onto the window (OnDropFiles).
     void DragAcceptFiles(bool accept = true);
@@ -65,7 +82,6 @@ class CDialog {
     void DispatchNotify(int id, const NMLISTVIEW& info);
     void DispatchContextMenu(QWidget* control, QPoint globalPos);
     void DispatchDropFiles(const std::vector<std::string>& paths);
-    void DispatchTimer(int qtTimerId);
     bool AcceptsFiles() const { return m_acceptFiles; }
 
   protected:
@@ -98,8 +114,9 @@ class CDialog {
     QPointer<QWidget> m_window;
     QPointer<QDialog> m_modal;
     bool m_acceptFiles = false;
-    std::map<int, int> m_timers;  // Qt timer id -> our id
-    std::unique_ptr<QObject> m_mailbox;
+    std::unique_ptr<WindowTimers> m_timers;
+    mutable std::mutex m_taskMutex;  // guards m_tasks, which PostTask reads from any thread
+    TaskTarget m_tasks;
 };
 
 }  // namespace ui

@@ -1,25 +1,12 @@
 #include "ui/CListBox.h"
 
 #include "ui/ListBoxModel.h"
+#include "ui/QuietUpdate.h"
 
 #include <QItemSelectionModel>
 #include <QListView>
 
 namespace ui {
-namespace {
-
-class QuietScope {
-  public:
-    explicit QuietScope(ListBoxModel* model) : m_model(model) { m_model->BeginQuiet(); }
-    ~QuietScope() { m_model->EndQuiet(); }
-    QuietScope(const QuietScope&) = delete;
-    QuietScope& operator=(const QuietScope&) = delete;
-
-  private:
-    ListBoxModel* m_model;
-};
-
-}  // namespace
 
 QListView* CListBox::GetListView() const { return qobject_cast<QListView*>(m_widget.data()); }
 
@@ -31,14 +18,14 @@ ListBoxModel* CListBox::Model() const {
 int CListBox::AddString(const std::string& text) {
     ListBoxModel* model = Model();
     if (model == nullptr) return LB_ERR;
-    QuietScope quiet(model);
+    const QuietUpdate quiet(m_widget);
     return model->Add(text);
 }
 
 int CListBox::DeleteString(int index) {
     ListBoxModel* model = Model();
     if (model == nullptr) return LB_ERR;
-    QuietScope quiet(model);
+    const QuietUpdate quiet(m_widget);
     // The view would move the selection to a neighbour; a deleted selected item leaves none.
     if (!model->IsFilling() && GetCurSel() == index) GetListView()->selectionModel()->clear();
     return model->Remove(index) ? model->Count() : LB_ERR;
@@ -46,7 +33,7 @@ int CListBox::DeleteString(int index) {
 
 void CListBox::ResetContent() {
     if (ListBoxModel* model = Model()) {
-        QuietScope quiet(model);
+        const QuietUpdate quiet(m_widget);
         model->Clear();
     }
 }
@@ -77,7 +64,7 @@ int CListBox::SetCurSel(int index) {
     ListBoxModel* model = Model();
     QListView* view = GetListView();
     if (model == nullptr || model->IsFilling()) return LB_ERR;
-    QuietScope quiet(model);
+    const QuietUpdate quiet(m_widget);
     QItemSelectionModel* selection = view->selectionModel();
     if (!model->IsValid(index)) {
         selection->clear();
@@ -126,7 +113,7 @@ int CListBox::ItemFromPoint(QPoint point, bool* outside) const {
 
 void CListBox::BeginFill() {
     if (ListBoxModel* model = Model()) {
-        QuietScope quiet(model);
+        const QuietUpdate quiet(m_widget);
         GetListView()->selectionModel()->clear();
         model->BeginFill();
     }
@@ -134,7 +121,7 @@ void CListBox::BeginFill() {
 
 void CListBox::EndFill() {
     if (ListBoxModel* model = Model()) {
-        QuietScope quiet(model);
+        const QuietUpdate quiet(m_widget);
         model->EndFill();
     }
 }

@@ -1,30 +1,17 @@
 #include "ui/CListView.h"
 
-#include <QTreeWidget>
+#include "ui/QuietUpdate.h"
+#include "ui/UiThread.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTreeView>
 
 #include <algorithm>
-#include <vector>
+#include <utility>
 
 namespace ui {
 namespace {
-
-constexpr int kDataRole = Qt::UserRole;
-constexpr int kImageRole = Qt::UserRole + 1;
-constexpr const char* kQuiet = "velmoraQuiet";
-
-// Programmatic changes set the quiet mark that the notification hooks look at.
-class QuietScope {
-  public:
-    explicit QuietScope(QTreeWidget* tree) : m_tree(tree) {
-        m_tree->setProperty(kQuiet, m_tree->property(kQuiet).toInt() + 1);
-    }
-    ~QuietScope() { m_tree->setProperty(kQuiet, m_tree->property(kQuiet).toInt() - 1); }
-    QuietScope(const QuietScope&) = delete;
-    QuietScope& operator=(const QuietScope&) = delete;
-
-  private:
-    QTreeWidget* m_tree;
-};
 
 Qt::Alignment AlignmentOf(int format) {
     switch (format) {
@@ -37,160 +24,172 @@ Qt::Alignment AlignmentOf(int format) {
     }
 }
 
+const std::string& TextOf(const ListViewItem& item, std::size_t column) {
+    static const std::string kEmpty;
+    return column < item.texts.size() ? item.texts[column] : kEmpty;
+}
+
 }  // namespace
 
-bool CListView::IsQuiet(const QTreeWidget* tree) { return tree->property(kQuiet).toInt() > 0; }
+QTreeView* CListView::GetTreeView() const { return qobject_cast<QTreeView*>(m_widget.data()); }
 
-QTreeWidget* CListView::GetTreeWidget() const {
-    return qobject_cast<QTreeWidget*>(m_widget.data());
+ListViewModel* CListView::Model() const {
+    AssertUserInterfaceThread();
+    QTreeView* view = GetTreeView();
+    return view != nullptr ? dynamic_cast<ListViewModel*>(view->model()) : nullptr;
 }
 
 int CListView::InsertColumn(int column, const std::string& heading, int format, int width) {
-    QTreeWidget* tree = GetTreeWidget();
-    if (tree == nullptr) return -1;
-    QTreeWidgetItem* header = tree->headerItem();
-    const int existing = tree->property("velmoraColumns").toInt();
-    const int at = qBound(0, column, existing);
-    tree->setColumnCount(existing + 1);
-    for (int c = existing; c > at; --c) {
-        header->setText(c, header->text(c - 1));
-        header->setTextAlignment(c, Qt::Alignment(header->textAlignment(c - 1)));
-        tree->setColumnWidth(c, tree->columnWidth(c - 1));
-    }
-    header->setText(at, QString::fromStdString(heading));
-    header->setTextAlignment(at, AlignmentOf(format));
-    tree->setColumnWidth(at, width);
-    tree->setProperty("velmoraColumns", existing + 1);
-    tree->setHeaderHidden(false);
+    ListViewModel* model = Model();
+    if (model == nullptr) return -1;
+    QTreeView* view = GetTreeView();
+    // The header moves the sections after the new one on, widths and all.
+    const int at = model->InsertColumn(column, heading, AlignmentOf(format));
+    view->header()->resizeSection(at, width);
+    view->setHeaderHidden(false);
     return at;
 }
 
 int CListView::GetColumnCount() const {
-    QTreeWidget* tree = GetTreeWidget();
-    return tree != nullptr ? tree->property("velmoraColumns").toInt() : 0;
+    ListViewModel* model = Model();
+    return model != nullptr ? model->ColumnsInserted() : 0;
 }
 
 void CListView::SetImageList(const CImageList& images) {
-    QTreeWidget* tree = GetTreeWidget();
-    if (tree == nullptr) return;
-    QList<QVariant> icons;
-    for (int i = 0; i < images.GetImageCount(); ++i) icons.append(images.GetIcon(i));
-    tree->setProperty("velmoraImages", icons);
-    if (images.IsCreated()) tree->setIconSize(images.GetImageSize());
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = tree->topLevelItem(i);
-        const int image = item->data(0, kImageRole).toInt();
-        item->setIcon(0, images.GetIcon(image));
-    }
+    ListViewModel* model = Model();
+    if (model == nullptr) return;
+    std::vector<QIcon> icons;
+    for (int i = 0; i < images.GetImageCount(); ++i) icons.push_back(images.GetIcon(i));
+    if (images.IsCreated()) GetTreeView()->setIconSize(images.GetImageSize());
+    model->SetIcons(std::move(icons));
 }
 
 int CListView::InsertItem(int index, const std::string& text, int image) {
-    QTreeWidget* tree = GetTreeWidget();
-    if (tree == nullptr) return -1;
-    const QuietScope quiet(tree);
-    const int at = qBound(0, index, tree->topLevelItemCount());
-    auto* item = new QTreeWidgetItem();
-    item->setText(0, QString::fromStdString(text));
-    item->setData(0, kDataRole, 0);
-    item->setData(0, kImageRole, image);
-    const QList<QVariant> icons = tree->property("velmoraImages").toList();
-    if (image >= 0 && image < icons.size()) item->setIcon(0, icons[image].value<QIcon>());
-    tree->insertTopLevelItem(at, item);
-    return at;
+    std::vector<ListViewItem> items(1);
+    items.front().texts.push_back(text);
+    items.front().image = image;
+    return InsertItems(index, std::move(items));
+}
+
+int CListView::InsertItems(int index, std::vector<ListViewItem> items) {
+    ListViewModel* model = Model();
+    if (model == nullptr) return -1;
+    const QuietUpdate quiet(m_widget);
+    return model->InsertRows(index, std::move(items));
 }
 
 bool CListView::SetItemText(int item, int subItem, const std::string& text) {
-    QTreeWidget* tree = GetTreeWidget();
-    if (tree == nullptr || subItem < 0 || subItem >= GetColumnCount()) return false;
-    QTreeWidgetItem* row = tree->topLevelItem(item);
-    if (row == nullptr) return false;
-    row->setText(subItem, QString::fromStdString(text));
-    return true;
+    ListViewModel* model = Model();
+    if (model == nullptr || subItem >= GetColumnCount()) return false;
+    const QuietUpdate quiet(m_widget);
+    return model->SetText(item, subItem, text);
 }
 
 std::string CListView::GetItemText(int item, int subItem) const {
-    QTreeWidget* tree = GetTreeWidget();
-    QTreeWidgetItem* row = tree != nullptr ? tree->topLevelItem(item) : nullptr;
-    return row != nullptr ? row->text(subItem).toStdString() : std::string();
+    ListViewModel* model = Model();
+    if (model == nullptr || !model->IsValid(item) || subItem < 0) return {};
+    return TextOf(model->Row(item), static_cast<std::size_t>(subItem));
 }
 
 bool CListView::SetItemData(int item, std::int32_t data) {
-    QTreeWidget* tree = GetTreeWidget();
-    QTreeWidgetItem* row = tree != nullptr ? tree->topLevelItem(item) : nullptr;
-    if (row == nullptr) return false;
-    row->setData(0, kDataRole, data);
+    ListViewModel* model = Model();
+    if (model == nullptr || !model->IsValid(item)) return false;
+    model->SetData(item, data);
     return true;
 }
 
 std::int32_t CListView::GetItemData(int item) const {
-    QTreeWidget* tree = GetTreeWidget();
-    QTreeWidgetItem* row = tree != nullptr ? tree->topLevelItem(item) : nullptr;
-    return row != nullptr ? row->data(0, kDataRole).toInt() : 0;
+    ListViewModel* model = Model();
+    return model != nullptr && model->IsValid(item) ? model->Row(item).data : 0;
+}
+
+int CListView::FindItemData(std::int32_t data) const {
+    ListViewModel* model = Model();
+    return model != nullptr ? model->FindData(data) : -1;
 }
 
 int CListView::GetItemImage(int item) const {
-    QTreeWidget* tree = GetTreeWidget();
-    QTreeWidgetItem* row = tree != nullptr ? tree->topLevelItem(item) : nullptr;
-    return row != nullptr ? row->data(0, kImageRole).toInt() : -1;
+    ListViewModel* model = Model();
+    return model != nullptr && model->IsValid(item) ? model->Row(item).image : -1;
 }
 
 int CListView::GetItemCount() const {
-    QTreeWidget* tree = GetTreeWidget();
-    return tree != nullptr ? tree->topLevelItemCount() : 0;
+    ListViewModel* model = Model();
+    return model != nullptr ? model->Count() : 0;
 }
 
 bool CListView::DeleteItem(int item) {
-    QTreeWidget* tree = GetTreeWidget();
-    if (tree == nullptr || tree->topLevelItem(item) == nullptr) return false;
-    const QuietScope quiet(tree);
-    delete tree->takeTopLevelItem(item);
-    return true;
+    ListViewModel* model = Model();
+    if (model == nullptr) return false;
+    const QuietUpdate quiet(m_widget);
+    return model->RemoveRow(item);
 }
 
 bool CListView::DeleteAllItems() {
-    QTreeWidget* tree = GetTreeWidget();
-    if (tree == nullptr) return false;
-    const QuietScope quiet(tree);
-    tree->clear();
+    ListViewModel* model = Model();
+    if (model == nullptr) return false;
+    const QuietUpdate quiet(m_widget);
+    model->Clear();
     return true;
 }
 
 int CListView::GetNextItem(int start, int flags) const {
-    QTreeWidget* tree = GetTreeWidget();
-    if (tree == nullptr) return -1;
-    for (int i = start + 1; i < tree->topLevelItemCount(); ++i) {
-        if ((flags & LVNI_SELECTED) == 0 || tree->topLevelItem(i)->isSelected()) return i;
+    ListViewModel* model = Model();
+    if (model == nullptr) return -1;
+    if ((flags & LVNI_SELECTED) == 0) return start + 1 < model->Count() ? start + 1 : -1;
+    int next = -1;
+    for (const QModelIndex& index : GetTreeView()->selectionModel()->selectedRows()) {
+        if (index.row() > start && (next < 0 || index.row() < next)) next = index.row();
     }
-    return -1;
+    return next;
 }
 
 void CListView::SetSelection(int item) {
-    QTreeWidget* tree = GetTreeWidget();
-    if (tree == nullptr) return;
-    const QuietScope quiet(tree);
-    tree->clearSelection();
-    if (QTreeWidgetItem* row = tree->topLevelItem(item)) {
-        tree->setCurrentItem(row);
-        row->setSelected(true);
-    }
+    ListViewModel* model = Model();
+    if (model == nullptr) return;
+    const QuietUpdate quiet(m_widget);
+    QItemSelectionModel* selection = GetTreeView()->selectionModel();
+    selection->clearSelection();
+    if (!model->IsValid(item)) return;
+    selection->setCurrentIndex(model->index(item, 0),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void CListView::EnsureVisible(int item) {
-    QTreeWidget* tree = GetTreeWidget();
-    if (tree == nullptr) return;
-    if (QTreeWidgetItem* row = tree->topLevelItem(item)) tree->scrollToItem(row);
+    ListViewModel* model = Model();
+    if (model != nullptr && model->IsValid(item)) GetTreeView()->scrollTo(model->index(item, 0));
 }
 
-void CListView::SortItems(const std::function<int(std::int32_t, std::int32_t)>& compare) {
-    QTreeWidget* tree = GetTreeWidget();
-    if (tree == nullptr) return;
-    const QuietScope quiet(tree);
-    std::vector<QTreeWidgetItem*> rows;
-    while (tree->topLevelItemCount() > 0) rows.push_back(tree->takeTopLevelItem(0));
-    std::stable_sort(rows.begin(), rows.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        return compare(a->data(0, kDataRole).toInt(), b->data(0, kDataRole).toInt()) < 0;
-    });
-    for (QTreeWidgetItem* row : rows) tree->addTopLevelItem(row);
+std::vector<std::pair<std::int32_t, int>> CListView::DataKeys() const {
+    std::vector<std::pair<std::int32_t, int>> keys;
+    if (ListViewModel* model = Model()) {
+        keys.reserve(static_cast<std::size_t>(model->Count()));
+        for (int row = 0; row < model->Count(); ++row) keys.emplace_back(model->Row(row).data, row);
+    }
+    return keys;
+}
+
+std::vector<std::pair<std::string, int>> CListView::ColumnKeys(int column) const {
+    std::vector<std::pair<std::string, int>> keys;
+    ListViewModel* model = Model();
+    if (model == nullptr || column < 0) return keys;
+    keys.reserve(static_cast<std::size_t>(model->Count()));
+    for (int row = 0; row < model->Count(); ++row)
+        keys.emplace_back(TextOf(model->Row(row), static_cast<std::size_t>(column)), row);
+    return keys;
+}
+
+void CListView::SortItemsByColumn(int column, bool descending) {
+    SortItemsByColumn(
+        column, [](const std::string& a, const std::string& b) { return a.compare(b); },
+        descending);
+}
+
+void CListView::ApplyOrder(const std::vector<int>& order) {
+    ListViewModel* model = Model();
+    if (model == nullptr || order.size() != static_cast<std::size_t>(model->Count())) return;
+    const QuietUpdate quiet(m_widget);
+    model->Reorder(order);
 }
 
 }  // namespace ui

@@ -2,12 +2,15 @@
 
 #include "ui/CImageList.h"
 #include "ui/CWnd.h"
+#include "ui/ListViewModel.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
-class QTreeWidget;
+class QTreeView;
 
 namespace ui {
 
@@ -27,7 +30,10 @@ struct NMLISTVIEW {
 };
 
 // A list view in report mode: columns, items with a text, an image and 32-bit item data, and
-// texts in the further columns. Programmatic changes raise no notifications.
+// texts in the further columns. A QTreeView over a ListViewModel, built for large lists (the
+// call log, directory results): InsertItems adds any number of rows in one step, FindItemData
+// answers from an index, and the sorts make O(n log n) comparisons. Only the rows on screen are
+// painted. Programmatic changes are quiet updates (no notifications). User-interface thread.
 class CListView : public CWnd {
   public:
     int InsertColumn(int column, const std::string& heading, int format, int width);
@@ -35,10 +41,15 @@ class CListView : public CWnd {
     void SetImageList(const CImageList& images);
     // Answers the new item's index.
     int InsertItem(int index, const std::string& text, int image = -1);
+    // Inserts the rows before `index` (clamped to the end) in one step; answers the first new
+    // row's index, -1 without a window. The fast way to fill a large list.
+    int InsertItems(int index, std::vector<ListViewItem> items);
     bool SetItemText(int item, int subItem, const std::string& text);
     std::string GetItemText(int item, int subItem) const;
     bool SetItemData(int item, std::int32_t data);
     std::int32_t GetItemData(int item) const;
+    // The first item whose item data is `data`, -1 when none; from an index kept with the rows.
+    int FindItemData(std::int32_t data) const;
     int GetItemImage(int item) const;
     int GetItemCount() const;
     bool DeleteItem(int item);
@@ -48,13 +59,52 @@ class CListView : public CWnd {
     // Selects one item (-1: none) without a notification.
     void SetSelection(int item);
     void EnsureVisible(int item);
-    // Reorders the items by their item data: compare answers <0, 0 or >0.
-    void SortItems(const std::function<int(std::int32_t, std::int32_t)>& compare);
+    // Reorders the items by their item data: compare(a, b) answers <0, 0 or >0. Stable; the
+    // selection stays with its items. O(n log n) calls of compare.
+    template <typename Compare>
+    void SortItems(Compare compare) {
+        std::vector<std::pair<std::int32_t, int>> keys = DataKeys();
+        std::stable_sort(keys.begin(), keys.end(), [&compare](const auto& a, const auto& b) {
+            return compare(a.first, b.first) < 0;
+        });
+        ApplyOrder(OrderOf(keys));
+    }
+    // Reorders the items by the texts of one column: compare(const std::string&, const
+    // std::string&) answers <0, 0 or >0; descending reverses it. Stable, as SortItems. The keys
+    // are copied next to their row numbers first, so the sort reads them in sequence.
+    template <typename Compare>
+    void SortItemsByColumn(int column, Compare compare, bool descending = false) {
+        std::vector<std::pair<std::string, int>> keys = ColumnKeys(column);
+        if (descending) {
+            std::stable_sort(keys.begin(), keys.end(), [&compare](const auto& a, const auto& b) {
+                return compare(b.first, a.first) < 0;
+            });
+        } else {
+            std::stable_sort(keys.begin(), keys.end(), [&compare](const auto& a, const auto& b) {
+                return compare(a.first, b.first) < 0;
+            });
+        }
+        ApplyOrder(OrderOf(keys));
+    }
+    // The same in byte order of the texts.
+    void SortItemsByColumn(int column, bool descending = false);
 
-    QTreeWidget* GetTreeWidget() const;
+    QTreeView* GetTreeView() const;
 
-    // Whether the tree's selection is being changed by the program, which notifies nothing.
-    static bool IsQuiet(const QTreeWidget* tree);
+  private:
+    ListViewModel* Model() const;
+    // Each row's sort key with its row number, in row order; empty without a window.
+    std::vector<std::pair<std::int32_t, int>> DataKeys() const;
+    std::vector<std::pair<std::string, int>> ColumnKeys(int column) const;
+    template <typename Key>
+    static std::vector<int> OrderOf(const std::vector<std::pair<Key, int>>& sorted) {
+        std::vector<int> order;
+        order.reserve(sorted.size());
+        for (const auto& key : sorted) order.push_back(key.second);
+        return order;
+    }
+    // Puts the rows in the order given, quietly; the selection follows its rows.
+    void ApplyOrder(const std::vector<int>& order);
 };
 
 }  // namespace ui

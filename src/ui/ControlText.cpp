@@ -1,5 +1,6 @@
 #include "ui/ControlText.h"
 
+#include "ui/QuietUpdate.h"
 #include "ui/TextLimitValidator.h"
 
 #include <QAbstractButton>
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSignalBlocker>
 
 namespace ui {
 
@@ -39,7 +39,7 @@ void SetControlText(QWidget* control, const std::string& text) {
     } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         button->setText(value);
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
-        const QSignalBlocker quiet(combo);
+        const QuietUpdate quiet(combo);
         if (combo->isEditable()) {
             combo->setEditText(value);
         } else {

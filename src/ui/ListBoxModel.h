@@ -35,11 +35,6 @@ class ListBoxModel final : public QAbstractListModel {
     void EndFill();
     bool IsFilling() const { return m_filling; }
 
-    // While quiet, selection changes are the program's and raise no notification.
-    bool IsQuiet() const { return m_quiet > 0; }
-    void BeginQuiet() { ++m_quiet; }
-    void EndQuiet() { --m_quiet; }
-
   private:
     struct Item {
         std::string text;
@@ -51,7 +46,6 @@ class ListBoxModel final : public QAbstractListModel {
 
     bool m_sorted;
     bool m_filling = false;
-    int m_quiet = 0;
     std::vector<Item> m_items;
 };
 

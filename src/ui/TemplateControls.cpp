@@ -4,10 +4,13 @@
 #include "ui/ControlText.h"
 #include "ui/DialogUnits.h"
 #include "ui/ListBoxModel.h"
+#include "ui/ListViewModel.h"
 #include "ui/Notifications.h"
+#include "ui/QuietUpdate.h"
 #include "ui/ResourceImages.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -20,7 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <string>
 
@@ -138,21 +141,21 @@ QWidget* CreateComboBox(const ControlTemplate& control, QWidget* window) {
 }
 
 QWidget* CreateListView(const ControlTemplate& control, QWidget* window) {
-    auto* tree = new QTreeWidget(window);
-    tree->setRootIsDecorated(false);
-    tree->setUniformRowHeights(true);
-    tree->setItemsExpandable(false);
-    tree->setColumnCount(1);
-    tree->setHeaderHidden(true);
-    tree->setProperty("velmoraColumns", 0);
-    tree->header()->setSectionsClickable(true);
-    tree->header()->setStretchLastSection(false);
-    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tree->setSelectionMode(Has(control.style, kSingleSelection)
+    auto* view = new QTreeView(window);
+    view->setModel(new ListViewModel(view));
+    view->setRootIsDecorated(false);
+    view->setUniformRowHeights(true);
+    view->setItemsExpandable(false);
+    view->setHeaderHidden(true);
+    view->header()->setSectionsClickable(true);
+    view->header()->setStretchLastSection(false);
+    view->header()->setSectionResizeMode(QHeaderView::Interactive);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(Has(control.style, kSingleSelection)
                                ? QAbstractItemView::SingleSelection
                                : QAbstractItemView::ExtendedSelection);
-    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return tree;
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return view;
 }
 
 QWidget* CreateButton(const ControlTemplate& control, QWidget* window) {
@@ -218,23 +221,19 @@ bool TakesFocus(ControlKind kind) {
 
 void ConnectListBox(QListView* view, int id, ControlStyle style, const ControlHandlers& handlers) {
     if (!Has(style, kNotify) || !handlers.command) return;
-    auto* model = static_cast<ListBoxModel*>(view->model());
     const auto command = handlers.command;
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
-                     [model, id, command] {
-                         if (!model->IsQuiet()) command(id, LBN_SELCHANGE);
-                     });
+                     [id, command] { command(id, LBN_SELCHANGE); });
     QObject::connect(view, &QAbstractItemView::doubleClicked, view,
                      [id, command] { command(id, LBN_DBLCLK); });
 }
 
-void ConnectListView(QTreeWidget* tree, int id, const ControlHandlers& handlers) {
+void ConnectListView(QTreeView* tree, int id, const ControlHandlers& handlers) {
     if (!handlers.notify) return;
     const auto notify = handlers.notify;
     QObject::connect(
         tree->selectionModel(), &QItemSelectionModel::selectionChanged, tree,
-        [tree, id, notify](const QItemSelection& selected, const QItemSelection& deselected) {
-            if (CListView::IsQuiet(tree)) return;
+        [id, notify](const QItemSelection& selected, const QItemSelection& deselected) {
             for (const QModelIndex& index : deselected.indexes()) {
                 if (index.column() != 0) continue;
                 notify(id, NMLISTVIEW{LVN_ITEMCHANGED, index.row(), 0, 0, LVIS_SELECTED});
@@ -248,10 +247,10 @@ void ConnectListView(QTreeWidget* tree, int id, const ControlHandlers& handlers)
     QObject::connect(tree->header(), &QHeaderView::sectionClicked, tree, [id, notify](int column) {
         notify(id, NMLISTVIEW{LVN_COLUMNCLICK, -1, column, 0, 0});
     });
-    QObject::connect(
-        tree, &QTreeWidget::itemDoubleClicked, tree, [tree, id, notify](QTreeWidgetItem* item) {
-            notify(id, NMLISTVIEW{NM_DBLCLK, tree->indexOfTopLevelItem(item), 0, 0, 0});
-        });
+    QObject::connect(tree, &QAbstractItemView::doubleClicked, tree,
+                     [id, notify](const QModelIndex& index) {
+                         notify(id, NMLISTVIEW{NM_DBLCLK, index.row(), 0, 0, 0});
+                     });
 }
 
 void Connect(QWidget* widget, const ControlTemplate& control, const ControlHandlers& handlers) {
@@ -279,7 +278,7 @@ void Connect(QWidget* widget, const ControlTemplate& control, const ControlHandl
         }
     } else if (auto* view = qobject_cast<QListView*>(widget)) {
         ConnectListBox(view, id, control.style, handlers);
-    } else if (auto* tree = qobject_cast<QTreeWidget*>(widget)) {
+    } else if (auto* tree = qobject_cast<QTreeView*>(widget)) {
         ConnectListView(tree, id, handlers);
     }
     // Edit boxes and combo boxes keep their own context menus, as the platform's do.
@@ -297,6 +296,24 @@ void Connect(QWidget* widget, const ControlTemplate& control, const ControlHandl
                              contextMenu(widget, widget->mapToGlobal(local));
                          });
     }
+}
+
+// Notifications raised during a quiet update of the window are the program's: dropped here,
+// so no control needs its own guard.
+ControlHandlers QuietAware(const ControlHandlers& handlers, QWidget* window) {
+    QuietUpdate::MarkWindow(window);
+    ControlHandlers checked = handlers;
+    if (handlers.command) {
+        checked.command = [window, command = handlers.command](int id, int code) {
+            if (!QuietUpdate::IsActive(window)) command(id, code);
+        };
+    }
+    if (handlers.notify) {
+        checked.notify = [window, notify = handlers.notify](int id, const NMLISTVIEW& info) {
+            if (!QuietUpdate::IsActive(window)) notify(id, info);
+        };
+    }
+    return checked;
 }
 
 void SetGeometry(QWidget* widget, const ControlTemplate& control, QSize base) {
@@ -346,9 +363,11 @@ QSize CreateTemplateControls(const DialogTemplate& dialog, QWidget* window,
     const QFont font = DialogFont(dialog.fontName, dialog.pointSize);
     window->setFont(font);
     const QSize base = DialogBaseUnits(font);
+    const ControlHandlers checked = QuietAware(handlers, window);
 
     QWidget* previousFocusable = nullptr;
-    QLabel* pendingLabel = nullptr;  // the last text label, named for the controls after it
+    QButtonGroup* radioGroup = nullptr;  // the radio buttons since the last group start
+    QLabel* pendingLabel = nullptr;      // the last text label, named for the controls after it
     QString pendingName;
     for (std::size_t place = 0; place < dialog.controls.size(); ++place) {
         const ControlTemplate& control = dialog.controls[place];
@@ -360,13 +379,19 @@ QSize CreateTemplateControls(const DialogTemplate& dialog, QWidget* window,
         if (Has(control.style, kDisabled)) widget->setEnabled(false);
         if (control.kind == ControlKind::Icon || control.kind == ControlKind::Bitmap)
             SetPicture(widget, control);
+        if (Has(control.style, kGroup)) radioGroup = nullptr;
+        if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+            if (radioGroup == nullptr) radioGroup = new QButtonGroup(window);
+            radioGroup->addButton(radio);
+        }
 
         if (control.kind == ControlKind::Static) {
             pendingLabel = static_cast<QLabel*>(widget);
             pendingName = StripMnemonic(control.text);
             widget->setAccessibleName(pendingName);
         } else if (TakesFocus(control.kind)) {
-            widget->setFocusPolicy(Qt::StrongFocus);
+            // Tab reaches only the tab stops; a click still focuses the others.
+            widget->setFocusPolicy(Has(control.style, kTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
             const bool captioned = qobject_cast<QAbstractButton*>(widget) != nullptr;
             if (captioned && widget->accessibleName().isEmpty()) {
                 widget->setAccessibleName(StripMnemonic(control.text));
@@ -385,7 +410,7 @@ QSize CreateTemplateControls(const DialogTemplate& dialog, QWidget* window,
             if (control.kind == ControlKind::GroupBox)
                 widget->setAccessibleName(StripMnemonic(control.text));
         }
-        Connect(widget, control, handlers);
+        Connect(widget, control, checked);
     }
     // A label without a buddy shows its text as it stands, with "&&" read as "&".
     for (QLabel* label : window->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {

@@ -21,7 +21,9 @@ struct ControlHandlers {
 // Creates a template's controls as children of `window` at their pixel positions (from the
 // template font's base units), names them ("ctl<id>"; unnumbered ones "label<n>", "icon<n>",
 // "bitmap<n>", "group<n>" by their place in the template), gives each an accessible name and
-// the template's tab order, and connects them to the handlers. Answers the window's size.
+// the template's tab order (Tab reaches the kTabStop controls; each kGroup starts a new group of
+// radio buttons), and connects them to the handlers, which hear nothing during a QuietUpdate of
+// the window. Answers the window's size.
 QSize CreateTemplateControls(const DialogTemplate& dialog, QWidget* window,
                              const ControlHandlers& handlers);
 

@@ -6,17 +6,13 @@
 #include "vcard/MimeBytes.h"
 #include "vcard/MimeReader.h"
 #include "vcard/MimeTables.h"
+#include "vcard/MimeText.h"
 #include "vcard/MsvTables.h"
 #include "vcard/PdiNames.h"
 #include "vcard/VCardText.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace vcard {
 namespace {
@@ -24,87 +20,12 @@ namespace {
 // A card far larger than the others does not make the next one start with as much room.
 constexpr std::size_t kLargestFirstArenaBlock = 16 * 1024;
 
-// Copies the bytes of [from, end) to `out` up to the first CR, LF or (for quoted-printable)
-// "=", and answers where that stop is (end when there is none); `out` is moved past the copy.
-// Sixteen bytes are looked at and copied together: `out` must never be ahead of `from` in a
-// buffer as large as the input, so a whole block always fits.
-const char* CopyToUnfoldStop(const char* from, const char* end, char*& out, bool quotedPrintable) {
-#if defined(__SSE2__)
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    const __m128i carriageReturn = _mm_set1_epi8('\r');
-    // Without quoted-printable the "=" test looks for a line feed again.
-    const __m128i equals = _mm_set1_epi8(quotedPrintable ? '=' : '\n');
-    for (; end - from >= 16; from += 16, out += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-        const __m128i found = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(block, lineFeed), _mm_cmpeq_epi8(block, carriageReturn)),
-            _mm_cmpeq_epi8(block, equals));
-        const int mask = _mm_movemask_epi8(found);
-        if (mask) {
-            const int stop = std::countr_zero(static_cast<unsigned>(mask));
-            out += stop;
-            return from + stop;
-        }
-    }
-#endif
-    while (from < end && !IsLineEndByte(*from) && !(quotedPrintable && *from == '=')) {
-        *out++ = *from++;
-    }
-    return from;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 std::string_view Unquote(std::string_view text) {
     text = Trim(text);
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
         text = text.substr(1, text.size() - 2);
     }
     return text;
-}
-
-// Appends `text` with its escapes undone: always "\;", and for escaped texts also "\n",
-// "\N", "\,", "\\" (and "\:" that some writers use). Other backslashes stay as they are.
-void AppendUnescaped(std::string& out, std::string_view text, bool escapedText) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\\' || i + 1 >= text.size()) {
-            out += c;
-            continue;
-        }
-        const char next = text[i + 1];
-        if (next == ';') {
-            out += ';';
-        } else if (escapedText && (next == 'n' || next == 'N')) {
-            out += '\n';
-        } else if (escapedText && (next == ',' || next == '\\' || next == ':')) {
-            out += next;
-        } else {
-            out += c;
-            continue;
-        }
-        ++i;
-    }
-}
-
-// The end of the part that starts at `from`: the next ";" that no backslash escapes.
-std::size_t PartEnd(std::string_view text, std::size_t from) {
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    const char* p = begin + std::min(from, text.size());
-    while (true) {
-        p = FindEither(p, end, ';', '\\');
-        if (p == end || *p == ';') return static_cast<std::size_t>(p - begin);
-        // A backslash escapes the byte after it.
-        p += 2;
-        if (p >= end) return text.size();
-    }
 }
 
 ValueType BytesTypeOf(std::string_view name, bool extension) {
@@ -209,40 +130,7 @@ std::string_view MimeBuilder::Unfold(std::string_view raw, bool quotedPrintable)
     const bool plain =
         !m_lexer.ValueSpansLines() && (!quotedPrintable || raw.find('=') == std::string_view::npos);
     if (plain) return raw;
-    const bool escapedText = EscapedText();
-    // The text only shrinks, so it is written into room of the raw size.
-    m_text.resize(raw.size());
-    char* out = m_text.data();
-    const char* p = raw.data();
-    const char* const end = p + raw.size();
-    while (p < end) {
-        // Plain runs are copied whole; only line ends and "=" need a look.
-        p = CopyToUnfoldStop(p, end, out, quotedPrintable);
-        if (p == end) break;
-        const char c = *p++;
-        if (IsLineEndByte(c)) {
-            // A folded line: the line end goes; vCard 3.0 and 4.0 also drop the one blank.
-            if (p < end && IsLineEndByte(*p) && *p != c) ++p;
-            if (escapedText && p < end && IsBlank(*p)) ++p;
-            continue;
-        }
-        // A "=" of quoted-printable.
-        if (p < end && IsLineEndByte(*p)) {
-            const char first = *p++;
-            if (p < end && IsLineEndByte(*p) && *p != first) ++p;
-            continue;  // soft line break
-        }
-        const int high = p < end ? HexDigit(p[0]) : -1;
-        const int low = p + 1 < end ? HexDigit(p[1]) : -1;
-        if (high >= 0 && low >= 0) {
-            *out++ = static_cast<char>(high * 16 + low);
-            p += 2;
-            continue;
-        }
-        *out++ = c;
-    }
-    m_text.resize(static_cast<std::size_t>(out - m_text.data()));
-    return m_text;
+    return UnfoldValue(raw, quotedPrintable, EscapedText(), m_text);
 }
 
 VCardNode* MimeBuilder::TargetNode(const std::vector<std::string_view>& groups,
@@ -332,6 +220,19 @@ void MimeBuilder::AddProperty(MimeSemantic property, MimeSemantic value) {
     if (m_open.empty() || !m_open.back().card || property.code < 0) return;
     const MimePropertyName& row = MimeProperty(property.code);
     const std::string_view raw(value.text, value.size);
+    if (m_lines && m_open.size() == 1 && !m_topLevelCardClosed) {
+        // The handler keeps the line until the card is read, so its copy counts against the
+        // budget: a line's place with room to grow, and a text for each parameter.
+        std::size_t kept = 2 * sizeof(MimeLine) + 16;
+        for (const std::string_view parameter : m_parameters)
+            kept += 2 * sizeof(std::string) + parameter.size();
+        m_budget->Take(kept);
+        (*m_lines)(MimeLine{.name = std::string_view(property.text, property.size),
+                            .parameters = m_parameters,
+                            .value = raw,
+                            .quotedPrintable = m_lexer.LineIsQuotedPrintable(),
+                            .base64 = m_lexer.LineIsBase64()});
+    }
     if (row.kind == MimePropertyKind::PassedOver) return;
     if (row.kind == MimePropertyKind::Version) {
         const std::string_view version = Trim(raw);

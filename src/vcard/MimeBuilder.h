@@ -23,6 +23,9 @@ class MimeBuilder {
     // `take` set, each completed top-level card goes to it at once instead of being kept.
     MimeBuilder(std::string_view input, bool keepAll, const CardHandler* take = nullptr);
 
+    // Each property line of the first top-level card also goes to `lines` (when not null).
+    void SetLineHandler(const MimeLineHandler* lines) { m_lines = lines; }
+
     MimeLexer& Lexer() { return m_lexer; }
     ReaderMessages& Messages() { return m_messages; }
     // Counts the error and shows the first three of the parse in message boxes.
@@ -101,6 +104,7 @@ class MimeBuilder {
     std::size_t m_arenaBytes = VCardObject::kDefaultArenaBytes;
     std::size_t m_bodyProperties = 4;
     const CardHandler* m_take;
+    const MimeLineHandler* m_lines = nullptr;
     bool m_keepAll;
     bool m_topLevelCardClosed = false;
 };

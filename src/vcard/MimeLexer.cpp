@@ -168,7 +168,34 @@ int MimeLexer::LineStart(MimeSemantic& value) {
     return MimeProperty(row).kind == MimePropertyKind::Agent ? MIME_PROP_AGENT : MIME_PROPNAME;
 }
 
+bool MimeLexer::IsFoldAt(std::size_t at) const {
+    const std::size_t next = SkipLineEnd(at);
+    return next < m_input.size() && IsBlank(m_input[next]);
+}
+
+std::string_view MimeLexer::JoinFolds(std::string_view text) {
+    std::string& joined = m_joinedParameters.emplace_back();
+    joined.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!IsLineEndByte(c)) {
+            joined += c;
+            continue;
+        }
+        // The line end and the one blank after it go, as in a folded value.
+        if (i + 1 < text.size() && IsLineEndByte(text[i + 1]) && text[i + 1] != c) ++i;
+        if (i + 1 < text.size() && IsBlank(text[i + 1])) ++i;
+    }
+    return joined;
+}
+
 int MimeLexer::Parameter(MimeSemantic& value) {
+    // A fold between the name, the parameters and the ":" is passed over.
+    while (AtLineEnd() && IsFoldAt(m_position)) {
+        m_position = SkipLineEnd(m_position);
+        ++m_line;
+        while (!AtEnd() && IsBlank(Peek())) ++m_position;
+    }
     if (AtEnd()) return 0;
     if (AtLineEnd()) {
         TakeLineEnd();
@@ -179,12 +206,14 @@ int MimeLexer::Parameter(MimeSemantic& value) {
         ++m_position;
         return Value(value);
     }
-    // A ";" starts a parameter; a quoted text may hold ";" and ":".
-    ++m_position;
+    // A ";" starts a parameter; a quoted text may hold ";" and ":", and a fold may run it on
+    // over the next line.
+    if (Peek() == ';') ++m_position;
     const std::size_t start = m_position;
     const char* data = m_input.data();
     const std::size_t size = m_input.size();
     bool quoted = false;
+    bool folded = false;
     while (m_position < size) {
         m_position =
             static_cast<std::size_t>(FindParameterStop(data + m_position, data + size) - data);
@@ -195,10 +224,18 @@ int MimeLexer::Parameter(MimeSemantic& value) {
             ++m_position;
             continue;
         }
-        if (c == '\r' || c == '\n' || !quoted) break;
+        if (IsLineEndByte(c)) {
+            if (!IsFoldAt(m_position)) break;
+            m_position = SkipLineEnd(m_position);
+            ++m_line;
+            folded = true;
+            continue;
+        }
+        if (!quoted) break;
         ++m_position;
     }
-    const std::string_view parameter = m_input.substr(start, m_position - start);
+    std::string_view parameter = m_input.substr(start, m_position - start);
+    if (folded) parameter = JoinFolds(parameter);
     // Only a parameter that begins like ENCODING=, QUOTED-PRINTABLE, BASE64 or B can switch
     // the encoding.
     std::size_t first = 0;
@@ -223,7 +260,12 @@ int MimeLexer::Value(MimeSemantic& value) {
     std::size_t end = LineEndFrom(m_position);
     int lines = 0;
     while (end < m_input.size()) {
-        const std::size_t next = SkipLineEnd(end);
+        std::size_t next = SkipLineEnd(end);
+        // Some phones end the lines of folded base64 data with CR CR LF: one line end there.
+        if (m_base64 && m_input[end] == '\r' && next == end + 1 && next + 1 < m_input.size() &&
+            m_input[next] == '\r' && m_input[next + 1] == '\n') {
+            next += 2;
+        }
         bool continues = false;
         if (m_quotedPrintable && end > start && m_input[end - 1] == '=') {
             continues = true;  // soft line break

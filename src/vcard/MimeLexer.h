@@ -3,6 +3,8 @@
 #include "vcard/MimeSemantic.h"
 
 #include <cstddef>
+#include <deque>
+#include <string>
 #include <string_view>
 
 namespace vcard {
@@ -38,6 +40,10 @@ class MimeLexer {
     std::size_t LineEndFrom(std::size_t from) const;
     std::size_t SkipLineEnd(std::size_t at) const;
     bool IsCardLine(std::size_t end, std::string_view keyword) const;
+    // True when the line end at `at` is followed by a blank: the line goes on there.
+    bool IsFoldAt(std::size_t at) const;
+    // A parameter that ran on over folded lines, joined; the text lives as long as the lexer.
+    std::string_view JoinFolds(std::string_view text);
 
     int Outside(MimeSemantic& value);
     int LineStart(MimeSemantic& value);
@@ -53,6 +59,7 @@ class MimeLexer {
     bool m_quotedPrintable = false;
     bool m_base64 = false;
     bool m_valueSpansLines = false;
+    std::deque<std::string> m_joinedParameters;
 };
 
 }  // namespace vcard

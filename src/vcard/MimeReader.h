@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace vcard {
@@ -16,6 +18,23 @@ namespace vcard {
 // through platform::ShowMessageBox, as "<text> at line <n>". Every parse below throws
 // CardTooLarge when its cards would take more memory than a CardBudget of the input allows.
 bool ParseMime(const char* buffer, std::size_t length, std::unique_ptr<VCardObject>& card);
+
+// One property line of the first top-level card as it stands in the file, for a caller that
+// applies the card's own text rules once the whole card is known. The views live as long as
+// the parse.
+struct MimeLine {
+    std::string_view name;                         // as written
+    std::span<const std::string_view> parameters;  // as written, folds joined
+    std::string_view value;  // folds and quoted-printable soft line breaks still in it
+    bool quotedPrintable;
+    bool base64;
+};
+using MimeLineHandler = std::function<void(const MimeLine& line)>;
+
+// ParseMime that also hands each property line of the first top-level card to `lines` (the
+// lines of agent cards inside it are not among them).
+bool ParseMime(const char* buffer, std::size_t length, std::unique_ptr<VCardObject>& card,
+               const MimeLineHandler& lines);
 
 // The same parse, keeping every completed top-level card in file order.
 bool ParseMimeCards(const char* buffer, std::size_t length,

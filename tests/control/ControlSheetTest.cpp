@@ -90,7 +90,11 @@ TEST_F(ControlSheetTest, DoMainDialogFromInsideTheEventHandlersAnswersAtOnceWith
 }
 
 TEST_F(ControlSheetTest, AHostThatLeavesVerifyAddressUnansweredGetsFalse) {
-    EventSink sink(m_control.get());
+    // The answer is read while the event runs: the flag it points to lives only as long.
+    std::vector<bool> answers;
+    EventSink sink(m_control.get(), [&](const std::string& event, std::vector<Variant>& args) {
+        if (event == "VerifyAddress") answers.push_back(*args[2].pboolVal);
+    });
     bool callEnabled = true;
     m_driver.Then([&](QWidget* sheet) {
         ClickFirstEntry(sheet);
@@ -102,10 +106,8 @@ TEST_F(ControlSheetTest, AHostThatLeavesVerifyAddressUnansweredGetsFalse) {
     EXPECT_TRUE(Call(m_control.get(), "DoMainDialog").boolVal);
     EXPECT_FALSE(callEnabled);
     ASSERT_FALSE(sink.events.empty());
-    for (const auto& event : sink.events) {
-        ASSERT_EQ(event.name, "VerifyAddress");
-        EXPECT_FALSE(*event.args[2].pboolVal);
-    }
+    for (const auto& event : sink.events) ASSERT_EQ(event.name, "VerifyAddress");
+    EXPECT_EQ(answers, std::vector<bool>(sink.events.size(), false));
 }
 
 TEST_F(ControlSheetTest, DoMainDialogAnswersTrueHoweverTheSheetCloses) {

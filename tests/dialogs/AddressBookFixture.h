@@ -3,14 +3,15 @@
 // What the address book page tests share: a real address.mdb in a fresh current directory, a
 // host that answers VerifyAddress from a rule and records CallUser, the main sheet on top, and
 // user actions on the page's controls.
-#include "control/CControlEvents.h"
 #include "dialogs/CMainPropertyPage.h"
 #include "dialogs/CMainPropertySheet.h"
+#include "events/CControlEvents.h"
 #include "store/AddressRecord.h"
 #include "store/CAddresses.h"
 #include "support/ModalDriver.h"
 #include "support/RecordingMessageBox.h"
 #include "support/TempDir.h"
+#include "support/TestHost.h"
 #include "ui/CPropertySheet.h"
 
 #include <QLabel>
@@ -28,34 +29,6 @@
 #include <vector>
 
 namespace testing_support {
-
-struct CallRecord {
-    std::string name, address, connectType, videoFormat, audioFormat;
-    bool sendAudio, receiveAudio, sendVideo, receiveVideo;
-    std::int16_t maxBandwidth;
-};
-
-// The host of these tests: CallUser closes the sheet as the control does, then records.
-class TestHost final : public CControlEvents {
-  public:
-    bool VerifyAddress(const std::string& address, const std::string& connectType) override {
-        verified.push_back({address, connectType});
-        return rule ? rule(address, connectType) : false;
-    }
-    void CallUser(const std::string& name, const std::string& address,
-                  const std::string& connectType, const std::string& videoFormat,
-                  const std::string& audioFormat, bool sendAudio, bool receiveAudio, bool sendVideo,
-                  bool receiveVideo, std::int16_t maxBandwidth) override {
-        if (sheet != nullptr) sheet->PressButton(ui::PSBTN_CANCEL);
-        calls.push_back({name, address, connectType, videoFormat, audioFormat, sendAudio,
-                         receiveAudio, sendVideo, receiveVideo, maxBandwidth});
-    }
-
-    std::function<bool(const std::string&, const std::string&)> rule;
-    std::vector<std::pair<std::string, std::string>> verified;
-    std::vector<CallRecord> calls;
-    ui::CPropertySheet* sheet = nullptr;
-};
 
 class AddressBookTest : public ::testing::Test {
   protected:

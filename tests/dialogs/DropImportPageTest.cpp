@@ -3,14 +3,19 @@
 // and the list, the reader's messages, the selection that the summary does not follow, a save
 // that fails, and Cancel in the progress dialog.
 #include "AddressBookFixture.h"
+#include "support/Base64Text.h"
 #include "support/StoreFaults.h"
 
 #include "platform/messagebox/MessageBox.h"
 #include "ui/ListBoxModel.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -25,6 +30,8 @@
 namespace {
 
 using testing_support::AddressBookTest;
+using testing_support::Child;
+using testing_support::Click;
 
 std::string Mime(const std::string& lines) { return "BEGIN:VCARD\r\n" + lines + "END:VCARD\r\n"; }
 
@@ -63,6 +70,50 @@ class DropImportPageTest : public AddressBookTest {
         ASSERT_TRUE(testing_support::RefuseInserts("address.mdb", "Disk is full.", name));
     }
 };
+
+// The picture a phone puts in its card is saved beside the address book, wherever that is, and
+// shown from there in the summary and the User Information sheet; deleting the entry removes it.
+TEST_F(DropImportPageTest, APhotoIsSavedBesideTheBookShownAndGoneWithTheEntry) {
+    std::filesystem::create_directory(folder / "books");
+    store = std::make_unique<CAddresses>((folder / "books" / "address.mdb").string());
+    ASSERT_TRUE(store->OpenOrCreate());
+    AddEntry(1, "Zoe");
+    QImage green(60, 30, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && green.save(&buffer, "PNG"));
+    const std::string card =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Pia\r\nTEL:555 0100\r\n"
+        "PHOTO;ENCODING=b;TYPE=PNG:" +
+        testing_support::Base64Text(std::string_view(png.data(), png.size())) + "\r\nEND:VCARD\r\n";
+    const std::string file = File("pia.vcf", card);
+    const auto showsGreen = [](QLabel* label) {
+        const QImage shown = label->pixmap().toImage();
+        return shown.pixelColor(shown.width() / 2, shown.height() / 2) == QColor(Qt::green);
+    };
+    const std::filesystem::path saved = folder / "books" / "pictures" / "2.png";
+    Show([&](QWidget*) {
+        Drop({file});
+        ASSERT_TRUE(std::filesystem::exists(saved));
+        ClickItem(1);
+        EXPECT_TRUE(ShowsDefaultPicture());
+        ClickItem(0);
+        EXPECT_TRUE(showsGreen(Control<QLabel>(1033)));
+        driver.Then([&](QWidget* user) {
+            EXPECT_EQ(Child<QLineEdit>(user, "ctl1033")->text(), "pictures/2.png");
+            EXPECT_TRUE(showsGreen(Child<QLabel>(user, "ctl1049")));
+            Click(user, "ctl2");
+        });
+        ClickButton(1016);
+        ClickButton(1017);
+        EXPECT_TRUE(ShowsDefaultPicture());
+        Close();
+    });
+    EXPECT_FALSE(std::filesystem::exists(saved));
+    EXPECT_FALSE(Row(2));
+    EXPECT_TRUE(Row(1));
+}
 
 TEST_F(DropImportPageTest, ThreeFilesInDropOrderTheLastSelectedWithoutTheSummary) {
     AddEntry(12, "Bob", "10.0.0.1", "TCP/IP");
@@ -103,8 +154,14 @@ TEST_F(DropImportPageTest, EachKindOfDroppedFile) {
         std::optional<std::string> bytes;  // none: a folder
         std::optional<std::string> name;   // none: no entry
         std::vector<std::string> boxes;
+        std::string address = "", connectType = "", notes = "";
     };
     const std::string fifty(50, 'n');
+    std::string utf16 = "\xff\xfe";
+    for (const char c : std::string("BEGIN:VCARD\r\nEMAIL:ann@example.org\r\nEND:VCARD\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
     const Case cases[] = {
         {"msv file", "[vCard\nFN=Ann Smith\n]\n", "Ann Smith", {}},
         {"mime file that the msv reader refuses first", Mime("FN:Ben Ode\r\n"), "Ben Ode", {}},
@@ -118,7 +175,22 @@ TEST_F(DropImportPageTest, EachKindOfDroppedFile) {
         {"Latin-1 name", Mime("FN;CHARSET=ISO-8859-1:Fran\xe7oise\r\n"), "Fran\xc3\xa7oise", {}},
         {"UTF-8 name", Mime("FN:Zo\xc3\xab\r\n"), "Zo\xc3\xab", {}},
         {"two cards", Mime("FN:First\r\n") + Mime("FN:Second\r\n"), "First", {}},
-        {"no full name", Mime("TEL:555 0100\r\n"), "", {}},
+        {"nothing to name it by", Mime("TEL:555 0100\r\n"), "", {}, "555 0100", "Modem"},
+        {"phone card: N, the preferred number, the notes",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Lee;Kim;;;\r\nTEL;CELL:555 0001\r\n"
+         "TEL;WORK;PREF:555 0002\r\nNOTE;ENCODING=QUOTED-PRINTABLE:Met=0D=0Ain "
+         "May\r\nEND:VCARD\r\n",
+         "Kim Lee",
+         {},
+         "555 0002",
+         "Modem",
+         "Met\nin May"},
+        {"UTF-16 file with an e-mail address only",
+         utf16,
+         "ann@example.org",
+         {},
+         "ann@example.org",
+         "TCP/IP"},
     };
     Show([&](QWidget*) {
         std::int32_t nextId = 1;
@@ -150,6 +222,10 @@ TEST_F(DropImportPageTest, EachKindOfDroppedFile) {
             EXPECT_EQ(SelectedData(), nextId);
             ASSERT_TRUE(Row(nextId));
             EXPECT_EQ(Row(nextId)->Name, *c.name);
+            EXPECT_EQ(Row(nextId)->Address, c.address);
+            EXPECT_EQ(Row(nextId)->ConnectType, c.connectType);
+            EXPECT_EQ(Row(nextId)->Notes, c.notes);
+            EXPECT_EQ(Row(nextId)->Picture, "");
             ++nextId;
         }
         // A file that cannot be opened adds nothing and says nothing; the same file twice adds
@@ -170,10 +246,13 @@ TEST_F(DropImportPageTest, AFailedSaveLeavesNoItemAndEndsTheDrop) {
     AddEntry(1, "Bob");
     RefuseName("Refused");
     const std::string before = File("before.vcf", Mime("FN:Before\r\n"));
-    const std::string refused = File("refused.vcf", Mime("FN:Refused\r\n"));
+    const std::string refused = File(
+        "refused.vcf", Mime("FN:Refused\r\nPHOTO;ENCODING=b:" +
+                            testing_support::Base64Text("GIF89a and some more bytes") + "\r\n"));
     const std::string after = File("after.vcf", Mime("FN:After\r\n"));
     Show([&](QWidget*) {
         Drop({before, refused, after});
+        EXPECT_FALSE(std::filesystem::exists(folder / "pictures" / "3.gif"));
 
         EXPECT_EQ(ListTexts(), (std::vector<std::string>{"Before", "Bob"}));
         EXPECT_EQ(Selected(), -1);

@@ -6,6 +6,7 @@
 #include "support/StoreFaults.h"
 
 #include "dialogs/PictureLoader.h"
+#include "events/PublishedAddressBook.h"
 #include "platform/messagebox/MessageBox.h"
 #include "store/CDatabaseException.h"
 #include "ui/Notifications.h"
@@ -427,30 +428,41 @@ TEST_F(MainPropertyPageTest, ThePageKeepsItsTextsButRefillsTheListOnEveryShowing
         EXPECT_EQ(Summary(1021), "");
         EXPECT_FALSE(CallEnabled());
         // The published list works on this window's list box.
-        AddressList* published = CMainPropertyPage::PublishedAddressList();
+        AddressList* published = events::PublishedAddressList();
         ASSERT_EQ(published, &Page().GetAddressList());
         EXPECT_EQ(published->GetCount(), 3);
         Close();
     });
-    EXPECT_EQ(CMainPropertyPage::PublishedAddressStore(), store.get());
-    EXPECT_EQ(CMainPropertyPage::PublishedAddressList()->GetCount(), 0) << "no window, no items";
+    EXPECT_EQ(events::PublishedAddressStore(), store.get());
+    EXPECT_EQ(events::PublishedAddressList()->GetCount(), 0) << "no window, no items";
 }
 
 TEST_F(MainPropertyPageTest, PublishedListAndStoreAreTheLastOnesAndVanishWithTheirPage) {
     auto first = std::make_unique<CMainPropertyPage>();
     CAddresses other("other.mdb");
     first->SetAddressStore(&other);
-    EXPECT_EQ(CMainPropertyPage::PublishedAddressList(), &first->GetAddressList());
-    EXPECT_EQ(CMainPropertyPage::PublishedAddressStore(), &other);
+    EXPECT_EQ(events::PublishedAddressList(), &first->GetAddressList());
+    EXPECT_EQ(events::PublishedAddressStore(), &other);
     {
         CMainPropertyPage second;
         second.SetAddressStore(store.get());
-        EXPECT_EQ(CMainPropertyPage::PublishedAddressList(), &second.GetAddressList());
-        EXPECT_EQ(CMainPropertyPage::PublishedAddressStore(), store.get());
+        EXPECT_EQ(events::PublishedAddressList(), &second.GetAddressList());
+        EXPECT_EQ(events::PublishedAddressStore(), store.get());
     }
-    EXPECT_EQ(CMainPropertyPage::PublishedAddressList(), nullptr);
-    EXPECT_EQ(CMainPropertyPage::PublishedAddressStore(), nullptr);
+    EXPECT_EQ(events::PublishedAddressList(), nullptr);
+    EXPECT_EQ(events::PublishedAddressStore(), nullptr);
     first.reset();
+}
+
+TEST_F(MainPropertyPageTest, AnEarlierPageGoingLeavesTheLaterPagesPublication) {
+    auto first = std::make_unique<CMainPropertyPage>();
+    CAddresses other("other.mdb");
+    first->SetAddressStore(&other);
+    CMainPropertyPage second;
+    second.SetAddressStore(store.get());
+    first.reset();
+    EXPECT_EQ(events::PublishedAddressList(), &second.GetAddressList());
+    EXPECT_EQ(events::PublishedAddressStore(), store.get());
 }
 
 TEST_F(MainPropertyPageTest, NamesAreShownAsPlainText) {

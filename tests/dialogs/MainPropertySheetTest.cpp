@@ -1,18 +1,18 @@
 // The main address book sheet on real widgets with a real Uls.ini in the test's configuration
 // folder: where it opens, which page it shows, what it saves, and what it hands its pages.
-#include "control/CControlEvents.h"
-#include "control/SettingsFile.h"
-#include "dialogs/CCallLogPage.h"
-#include "dialogs/CFour11PropertyPage.h"
+#include "calllog/CCallLogPage.h"
 #include "dialogs/CMainPropertyPage.h"
 #include "dialogs/CMainPropertySheet.h"
-#include "dialogs/CUlsSearchPropPage.h"
+#include "directory/CUlsSearchPropPage.h"
+#include "events/CControlEvents.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/ConfigurationDirectory.h"
+#include "settings/SettingsFile.h"
 #include "store/CAddresses.h"
 #include "support/ModalDriver.h"
 #include "support/TempDir.h"
 #include "ui/Notifications.h"
+#include "web/CFour11PropertyPage.h"
 
 #include <QPushButton>
 #include <QTabBar>
@@ -168,6 +168,9 @@ TEST_F(MainPropertySheetTest, PagesReceiveTheControlsInterfacesAndTheStore) {
 }
 
 TEST_F(MainPropertySheetTest, EveryPageShowsItsTemplatesControls) {
+    // The call log page opens call.log in the current folder.
+    const testing_support::TempDir folder;
+    const testing_support::CurrentDirectory cwd(folder.Path());
     CMainPropertySheet sheet(&host, nullptr);
     ModalDriver driver;
     driver.Then([&](QWidget* window) {

@@ -4,6 +4,7 @@
 #include "FocusChain.h"
 #include "dialogs/CUserPropertySheet.h"
 #include "dialogs/PictureLoader.h"
+#include "store/ConnectType.h"
 #include "support/ModalDriver.h"
 #include "support/RecordingMessageBox.h"
 #include "support/TempDir.h"
@@ -50,8 +51,11 @@ TEST(AddressClassificationTest, TelephoneNumbersNetworkAddressesAndTheRest) {
         {"5\t5", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CUserPropertySheet::ClassifyAddress(c.address), c.type) << c.address;
+        EXPECT_EQ(ClassifyConnectType(c.address), c.type) << c.address;
     }
+    // An imported entry without an address has no connection type.
+    EXPECT_EQ(ConnectTypeOfAddress(""), "");
+    EXPECT_EQ(ConnectTypeOfAddress("555-123"), "Modem");
 }
 
 class UserPropertySheetTest : public ::testing::Test {

@@ -11,7 +11,6 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -238,6 +237,8 @@ TEST(Resources, StringTableWordForWord) {
         {130, "Could not open Web browser."},
         {131, "&Search"},
         {132, "More..."},
+        {140, "The call log could not be created:"},
+        {141, "The call log is read-only, so no entry can be deleted:"},
     };
     EXPECT_EQ(resources::AllStringIds().size(), std::size(entries));
     for (const Entry& e : entries) EXPECT_EQ(resources::LoadString(e.id), e.text) << e.id;

@@ -8,6 +8,7 @@
 #include "ui/CListView.h"
 #include "ui/CStatic.h"
 #include "ui/Notifications.h"
+#include "ui/QuietUpdate.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -16,7 +17,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -112,8 +113,8 @@ TEST(Controls, ListViewHasColumnsImagesDataAndNotifiesTheUsersActions) {
     w.results.SetImageList(images);
     EXPECT_EQ(w.results.InsertColumn(0, "Name", ui::LVCFMT_LEFT, 125), 0);
     EXPECT_EQ(w.results.InsertColumn(1, "E-Mail", ui::LVCFMT_LEFT, 100), 1);
-    QTreeWidget* tree = w.results.GetTreeWidget();
-    EXPECT_EQ(tree->headerItem()->text(1), "E-Mail");
+    QTreeView* tree = w.results.GetTreeView();
+    EXPECT_EQ(tree->model()->headerData(1, Qt::Horizontal).toString(), "E-Mail");
     EXPECT_EQ(tree->columnWidth(0), 125);
 
     struct Row {
@@ -136,7 +137,7 @@ TEST(Controls, ListViewHasColumnsImagesDataAndNotifiesTheUsersActions) {
     EXPECT_TRUE(w.notes.empty()) << "the program's selection is quiet";
 
     // The user clicks the first row, then a column heading.
-    const QRect first = tree->visualItemRect(tree->topLevelItem(0));
+    const QRect first = tree->visualRect(tree->model()->index(0, 0));
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, first.center());
     EXPECT_EQ(w.results.GetNextItem(-1, ui::LVNI_SELECTED), 0);
     const int headingX = tree->header()->sectionViewportPosition(1) + 10;
@@ -157,6 +158,113 @@ TEST(Controls, ListViewHasColumnsImagesDataAndNotifiesTheUsersActions) {
     EXPECT_TRUE(w.results.DeleteAllItems());
     EXPECT_EQ(w.results.GetItemCount(), 0);
     EXPECT_EQ(w.notes.size(), 3u);
+}
+
+TEST(Controls, ComboBoxInsertsAtAPositionKeepingItsSelection) {
+    ControlsWindow w;
+    ASSERT_TRUE(w.UpdateData(false));
+    w.servers.AddString("uls.beta.net");
+    w.servers.AddString("uls.delta.net");
+    w.servers.SetCurSel(1);
+    struct Case {
+        int index;
+        const char* text;
+        int answer;
+    };
+    // Inserting never sorts, even in a sorted combo box.
+    for (const Case& c : {Case{0, "zz first", 0}, Case{-1, "aa last", 3}, Case{2, "mid", 2},
+                          Case{9, "past the end", ui::CB_ERR}}) {
+        EXPECT_EQ(w.servers.InsertString(c.index, c.text), c.answer) << c.text;
+    }
+    std::vector<std::string> texts;
+    for (int i = 0; i < w.servers.GetCount(); ++i) texts.push_back(w.servers.GetLBText(i));
+    EXPECT_EQ(texts, (std::vector<std::string>{"zz first", "uls.beta.net", "mid", "uls.delta.net",
+                                               "aa last"}));
+    EXPECT_EQ(w.servers.GetLBText(w.servers.GetCurSel()), "uls.delta.net");
+    EXPECT_TRUE(w.commands.empty());
+}
+
+TEST(Controls, OneQuietScopeSilencesEveryControlOfTheWindowAndNests) {
+    ControlsWindow w;
+    ASSERT_TRUE(w.UpdateData(false));
+    for (const char* name : {"a", "b", "c"}) w.servers.AddString(name);
+    w.results.InsertColumn(0, "Name", ui::LVCFMT_LEFT, 100);
+    w.results.InsertItem(0, "Anna");
+    QComboBox* combo = w.servers.GetComboBox();
+    QTreeView* tree = w.results.GetTreeView();
+    {
+        const ui::QuietUpdate outer(w.GetWindow());
+        {
+            const ui::QuietUpdate inner(combo);
+            combo->setCurrentIndex(1);
+        }
+        EXPECT_TRUE(ui::QuietUpdate::IsActive(tree)) << "the outer scope still holds";
+        tree->selectionModel()->select(tree->model()->index(0, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    EXPECT_TRUE(w.commands.empty());
+    EXPECT_TRUE(w.notes.empty());
+    EXPECT_FALSE(ui::QuietUpdate::IsActive(combo));
+    combo->setCurrentIndex(2);  // outside any scope: as the user's pick
+    EXPECT_EQ(w.commands, (std::vector<std::pair<int, int>>{{218, ui::CBN_SELCHANGE}}));
+}
+
+TEST(Controls, ListViewBulkInsertDataIndexAndColumnSortAtScale) {
+    ControlsWindow w;
+    ASSERT_TRUE(w.UpdateData(false));
+    w.results.InsertColumn(0, "Name", ui::LVCFMT_LEFT, 100);
+    w.results.InsertColumn(1, "Calls", ui::LVCFMT_RIGHT, 60);
+    constexpr int kRows = 5000;
+    std::vector<ui::ListViewItem> rows;
+    for (int i = 0; i < kRows; ++i) {
+        // Names repeat every 100 rows, so the sort's stability shows.
+        rows.push_back(
+            {{"user" + std::to_string(i % 100), std::to_string((i * 37) % 1000)}, -1, i + 1});
+    }
+    EXPECT_EQ(w.results.InsertItems(0, std::move(rows)), 0);
+    ASSERT_EQ(w.results.GetItemCount(), kRows);
+    EXPECT_EQ(w.results.FindItemData(1234), 1233);
+    EXPECT_EQ(w.results.FindItemData(-5), -1);
+
+    // Rows inserted in the middle shift the index; a column added first shifts the texts.
+    EXPECT_EQ(w.results.InsertItems(10, {{{"early", "0"}, -1, 90001}, {{"late"}, -1, 90002}}), 10);
+    EXPECT_EQ(w.results.FindItemData(1234), 1235);
+    EXPECT_EQ(w.results.FindItemData(90002), 11);
+    EXPECT_EQ(w.results.GetItemText(11, 1), "") << "a missing text is empty";
+    ASSERT_TRUE(w.results.DeleteItem(0));
+    EXPECT_EQ(w.results.FindItemData(90001), 9);
+    ASSERT_TRUE(w.results.SetItemData(9, 7));
+    EXPECT_EQ(w.results.FindItemData(7), 5) << "the first row holding the data";
+    EXPECT_EQ(w.results.FindItemData(90001), -1);
+
+    w.results.SetSelection(w.results.FindItemData(90002));
+    const auto byNumber = [](const std::string& a, const std::string& b) {
+        return std::stoi(a.empty() ? "0" : a) - std::stoi(b.empty() ? "0" : b);
+    };
+    w.results.SortItemsByColumn(1, byNumber, true);
+    const int count = w.results.GetItemCount();
+    for (int i = 1; i < count; ++i)
+        ASSERT_GE(byNumber(w.results.GetItemText(i - 1, 1), w.results.GetItemText(i, 1)), 0) << i;
+    const int selected = w.results.GetNextItem(-1, ui::LVNI_SELECTED);
+    EXPECT_EQ(w.results.GetItemData(selected), 90002) << "the selection stays with its row";
+    EXPECT_EQ(w.results.FindItemData(90002), selected);
+
+    w.results.SortItemsByColumn(0);
+    // Equal names keep the order they had: descending by calls.
+    for (int i = 1; i < count; ++i) {
+        const std::string previous = w.results.GetItemText(i - 1, 0);
+        const std::string name = w.results.GetItemText(i, 0);
+        ASSERT_LE(previous, name) << i;
+        if (previous == name) {
+            ASSERT_GE(byNumber(w.results.GetItemText(i - 1, 1), w.results.GetItemText(i, 1)), 0);
+        }
+    }
+    EXPECT_TRUE(w.notes.empty()) << "inserts, deletes and sorts are the program's";
+
+    EXPECT_EQ(w.results.InsertColumn(1, "Address", ui::LVCFMT_LEFT, 80), 1);
+    EXPECT_EQ(w.results.GetItemText(0, 1), "");
+    EXPECT_FALSE(w.results.GetItemText(0, 2).empty()) << "the calls moved one column on";
+    EXPECT_EQ(w.results.GetTreeView()->columnWidth(2), 60);
 }
 
 TEST(Controls, PictureStaticFitsItsClientAreaAndBitmapButtonsShowNoText) {

@@ -5,6 +5,8 @@
 #include "ui/CDialog.h"
 #include "ui/CListBox.h"
 #include "ui/Notifications.h"
+#include "ui/RequestSequence.h"
+#include "ui/UiThread.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -21,6 +24,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -47,9 +51,11 @@ class EventWindow : public ui::CDialog {
     }
     ~EventWindow() override { DestroyWindow(); }
     void Close() { DestroyWindow(); }
+    void Reopen() { CreateChildWindow(&host); }
 
     QWidget host;
     bool fail = false;
+    bool killInHandler = false;
     std::vector<int> timers;
     std::vector<std::pair<int, int>> commands;
     std::vector<std::string> dropped;
@@ -64,6 +70,7 @@ class EventWindow : public ui::CDialog {
     }
     void OnTimer(int id) override {
         timers.push_back(id);
+        if (killInHandler) KillTimer(id);
         if (fail) throw std::runtime_error("timer failed");
     }
     void OnDropFiles(const std::vector<std::string>& paths) override {
@@ -104,6 +111,90 @@ TEST(DialogEvents, TimersRepeatUntilKilledAndEndWithTheWindow) {
     QTest::qWait(20);
     EXPECT_EQ(w.timers.size(), afterClose);
     EXPECT_FALSE(w.SetTimer(8, 1)) << "no window, no timer";
+
+    // A handler that kills its own timer: it fires once, and nothing breaks.
+    EventWindow once;
+    once.killInHandler = true;
+    ASSERT_TRUE(once.SetTimer(5, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !once.timers.empty(); }));
+    QTest::qWait(20);
+    EXPECT_EQ(once.timers, std::vector<int>{5});
+    EXPECT_TRUE(once.SetTimer(5, 1)) << "and it can be set again";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return once.timers.size() == 2; }));
+}
+
+TEST(DialogEvents, TimersAreDrivenByTestsWithoutWaiting) {
+    EventWindow w;
+    ASSERT_TRUE(w.SetTimer(123, 25000));
+    EXPECT_EQ(w.GetTimerInterval(123), 25000);
+    EXPECT_TRUE(w.FireTimer(123));
+    EXPECT_TRUE(w.FireTimer(123));
+    EXPECT_EQ(w.timers, (std::vector<int>{123, 123}));
+    ASSERT_TRUE(w.SetTimer(123, 500)) << "setting again restarts with the new interval";
+    EXPECT_EQ(w.GetTimerInterval(123), 500);
+    EXPECT_FALSE(w.FireTimer(9)) << "never set";
+    EXPECT_EQ(w.GetTimerInterval(9), 0);
+    EXPECT_TRUE(w.KillTimer(123));
+    EXPECT_FALSE(w.FireTimer(123));
+    ASSERT_TRUE(w.SetTimer(4, 25000));
+    w.Close();
+    EXPECT_FALSE(w.FireTimer(4)) << "timers end with the window";
+    EXPECT_EQ(w.timers.size(), 2u);
+}
+
+TEST(DialogEvents, TasksFromWorkerThreadsRunOnTheWindowsThreadWhileItExists) {
+    EventWindow w;
+    const ui::TaskTarget target = w.GetTaskTarget();
+    ASSERT_TRUE(target.IsAlive());
+    ui::RequestSequence requests;
+    const std::uint64_t stale = requests.Begin();
+    const std::uint64_t current = requests.Begin();
+    std::vector<std::uint64_t> used;
+    std::vector<bool> onUiThread;
+    bool workerCountsAsUiThread = true;
+    std::thread worker([&] {
+        workerCountsAsUiThread = ui::IsUserInterfaceThread();
+        for (const std::uint64_t id : {stale, current}) {
+            EXPECT_TRUE(target.Post([&, id] {
+                onUiThread.push_back(QThread::currentThread() == qApp->thread());
+                if (requests.IsCurrent(id)) used.push_back(id);
+            }));
+        }
+    });
+    worker.join();
+    EXPECT_FALSE(workerCountsAsUiThread) << "what the toolkit's debug checks tell apart";
+    EXPECT_TRUE(ui::IsUserInterfaceThread());
+    EXPECT_TRUE(onUiThread.empty()) << "nothing runs before the event loop";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(onUiThread, (std::vector<bool>{true, true}));
+    EXPECT_EQ(used, (std::vector<std::uint64_t>{current})) << "the stale result is told apart";
+    requests.Cancel();
+    EXPECT_FALSE(requests.IsCurrent(current));
+}
+
+TEST(DialogEvents, TasksPostedToAClosedWindowNeverRun) {
+    EventWindow w;
+    int ran = 0;
+    const ui::TaskTarget firstShowing = w.GetTaskTarget();
+    ASSERT_TRUE(firstShowing.Post([&] { ++ran; }));
+    w.PostCommand(3001);
+    w.Close();  // both still queued
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, 0);
+    EXPECT_TRUE(w.commands.empty());
+    EXPECT_FALSE(firstShowing.IsAlive());
+    EXPECT_FALSE(firstShowing.Post([&] { ++ran; })) << "refused once the window is gone";
+    w.PostCommand(3002);  // no window: dropped
+
+    // The page is shown again: the old showing's handle still reaches nothing.
+    w.Reopen();
+    std::thread late([&] { EXPECT_FALSE(firstShowing.Post([&] { ++ran; })); });
+    late.join();
+    ASSERT_TRUE(w.GetTaskTarget().Post([&] { ran += 10; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, 10);
+    EXPECT_TRUE(w.commands.empty());
+    EXPECT_FALSE(ui::TaskTarget().Post([&] { ++ran; }));
 }
 
 TEST(DialogEvents, PostedCommandsRunLaterAndDieWithTheObject) {

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -33,18 +34,26 @@ using testing_support::TypeText;
 
 constexpr std::array kControls{
     ui::ControlTemplate{-1, ui::ControlKind::Static, "&Name:", 7, 7, 22, 8},
-    ui::ControlTemplate{1031, ui::ControlKind::Edit, "", 7, 17, 145, 14, ui::kAutoHScroll},
+    ui::ControlTemplate{1031, ui::ControlKind::Edit, "", 7, 17, 145, 14,
+                        ui::kAutoHScroll | ui::kTabStop},
     ui::ControlTemplate{-1, ui::ControlKind::Static, "&Uls Servers:", 39, 36, 40, 10},
     ui::ControlTemplate{218, ui::ControlKind::ComboBox, "", 91, 34, 100, 46,
-                        ui::kDropDownList | ui::kSort},
-    ui::ControlTemplate{1015, ui::ControlKind::PushButton, "&Add", 18, 60, 38, 14},
+                        ui::kDropDownList | ui::kSort | ui::kTabStop},
+    ui::ControlTemplate{1015, ui::ControlKind::PushButton, "&Add", 18, 60, 38, 14, ui::kTabStop},
     ui::ControlTemplate{1050, ui::ControlKind::CheckBox, "Send &video", 70, 60, 60, 10},
     ui::ControlTemplate{-1, ui::ControlKind::GroupBox, "User Summary", 150, 60, 60, 40},
     ui::ControlTemplate{-1, ui::ControlKind::Static, "Fish && Chips", 152, 70, 50, 8},
     ui::ControlTemplate{1021, ui::ControlKind::Static, "Static", 152, 80, 50, 8},
     ui::ControlTemplate{1046, ui::ControlKind::ListBox, "", 6, 80, 120, 40,
-                        ui::kSort | ui::kNotify | ui::kVScroll},
-    ui::ControlTemplate{1, ui::ControlKind::DefPushButton, "OK", 221, 7, 32, 14},
+                        ui::kSort | ui::kNotify | ui::kVScroll | ui::kTabStop},
+    ui::ControlTemplate{1, ui::ControlKind::DefPushButton, "OK", 221, 7, 32, 14, ui::kTabStop},
+    // Two groups of radio buttons; Tab reaches the first of each.
+    ui::ControlTemplate{1060, ui::ControlKind::RadioButton, "&TCP/IP", 221, 30, 40, 10,
+                        ui::kGroup | ui::kTabStop},
+    ui::ControlTemplate{1061, ui::ControlKind::RadioButton, "&Modem", 221, 42, 40, 10},
+    ui::ControlTemplate{1062, ui::ControlKind::RadioButton, "&Low", 221, 60, 40, 10,
+                        ui::kGroup | ui::kTabStop},
+    ui::ControlTemplate{1063, ui::ControlKind::RadioButton, "&High", 221, 72, 40, 10},
 };
 
 class Probe : public ui::CDialog {
@@ -125,8 +134,22 @@ TEST(TemplateControls, NamesLabelsAccessibleNamesTabOrderAndMnemonics) {
             if (w->focusPolicy() & Qt::TabFocus) order.push_back(w->objectName());
             w = w->nextInFocusChain();
         } while (w != probe.GetDlgItem(1031) && order.size() < 20);
-        EXPECT_EQ(order, (std::vector<QString>{"ctl1031", "ctl218", "ctl1015", "ctl1050", "ctl1046",
-                                               "ctl1"}));
+        // The check box is no tab stop: a click focuses it, Tab passes it by.
+        EXPECT_EQ(order, (std::vector<QString>{"ctl1031", "ctl218", "ctl1015", "ctl1046", "ctl1",
+                                               "ctl1060", "ctl1062"}));
+        EXPECT_EQ(probe.GetDlgItem(1050)->focusPolicy(), Qt::ClickFocus);
+
+        // Each group start begins a new set of radio buttons, one checked per set.
+        const auto radio = [&](int id) {
+            return qobject_cast<QRadioButton*>(probe.GetDlgItem(id));
+        };
+        for (const int id : {1060, 1061, 1063}) radio(id)->click();
+        EXPECT_FALSE(radio(1060)->isChecked());
+        EXPECT_TRUE(radio(1061)->isChecked()) << "a pick in the other group leaves this one";
+        EXPECT_TRUE(radio(1063)->isChecked());
+        radio(1062)->click();
+        EXPECT_FALSE(radio(1063)->isChecked());
+        EXPECT_TRUE(radio(1061)->isChecked());
 
         // Mnemonics: Alt+U reaches the combo box through its label, Alt+A presses Add.
         window->activateWindow();

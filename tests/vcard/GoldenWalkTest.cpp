@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,9 +19,9 @@ namespace fs = std::filesystem;
 
 // Every input file of the data folder (.msv or .vcf) is read as the drop import reads it; the
 // outcome, the messages and the walk of the first card must match the .txt beside it.
-std::vector<std::string> InputFiles() {
+std::vector<std::string> InputFiles(const fs::path& folder = VCARD_TEST_DATA_DIR) {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(VCARD_TEST_DATA_DIR)) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string extension = entry.path().extension().string();
         if (extension == ".msv" || extension == ".vcf") {
             names.push_back(entry.path().filename().string());
@@ -58,5 +62,41 @@ std::string TestName(const testing::TestParamInfo<std::string>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFiles, GoldenWalkTest, testing::ValuesIn(InputFiles()), TestName);
+
+// Files shaped as phones and desktop programs export them: the entry a drop would add must
+// match the .txt beside each.
+const fs::path kEntryFiles = fs::path(VCARD_TEST_DATA_DIR) / "entries";
+
+class GoldenEntryTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenEntryTest, DumpMatchesExpectedEntry) {
+    const fs::path input = kEntryFiles / GetParam();
+    fs::path expected = input;
+    expected.replace_extension(".txt");
+    ASSERT_TRUE(fs::exists(expected)) << expected;
+    EXPECT_EQ(vcard_dump::DumpEntry(ReadFile(input)), ReadFile(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(ExportedFiles, GoldenEntryTest, testing::ValuesIn(InputFiles(kEntryFiles)),
+                         TestName);
+
+// The tool itself: its exit codes, and that --entry writes no file.
+TEST(VCardDumpToolTest, EntryExitCodes) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("vcard-dump-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const auto run = [&folder](const std::string& arguments) {
+        const std::string command = "cd '" + folder.string() + "' && '" VCARD_DUMP_PATH "' " +
+                                    arguments + " >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run("--entry '" + (kEntryFiles / "iphone-30-photo.vcf").string() + "'"), 0);
+    EXPECT_EQ(run("--entry '" + (kEntryFiles / "not-a-card.vcf").string() + "'"), 1);
+    EXPECT_EQ(run("--entry"), 2);
+    EXPECT_EQ(run("--entry a b"), 2);
+    EXPECT_TRUE(fs::is_empty(folder));
+    fs::remove_all(folder);
+}
 
 }  // namespace

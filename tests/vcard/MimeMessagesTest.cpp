@@ -1,7 +1,7 @@
 #include "RecordingMessageBox.h"
 #include "vcard/MimeReader.h"
 #include "vcard/MsvReader.h"
-#include "vcard/VCardNameReader.h"
+#include "vcard/VCardEntryReader.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +86,9 @@ TEST(MimeMessagesTest, MsvReaderShowsNothingAndKeepsItsMessages) {
                                                   "syntax error at line 3"}));
 
     // The import offers a mime file to the msv reader first; its refusal shows nothing.
-    EXPECT_EQ(vcard::VCardNameReader::ReadCardName("BEGIN:VCARD\nFN:Ann\nEND:VCARD\n"), "Ann");
+    const auto entry = vcard::VCardEntryReader::Read("BEGIN:VCARD\nFN:Ann\nEND:VCARD\n");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->name, "Ann");
     EXPECT_TRUE(boxes.shown.empty());
 }
 

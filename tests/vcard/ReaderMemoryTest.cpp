@@ -1,10 +1,10 @@
-// The heap that reading a dropped file's card name takes at its peak, as a multiple of the
+// The heap that reading a dropped file's entry takes at its peak, as a multiple of the
 // file's size, for files shaped as exporters write them and as a hostile file would be. Every
 // allocation of this program is counted, so the figure is the readers' whole working set.
 #include "CardGenerator.h"
 #include "RecordingMessageBox.h"
 #include "vcard/CardBudget.h"
-#include "vcard/VCardNameReader.h"
+#include "vcard/VCardEntryReader.h"
 
 #include <malloc.h>
 
@@ -41,6 +41,18 @@ void Uncounted(void* at) noexcept {
 
 void* operator new(std::size_t bytes) { return Counted(bytes); }
 void* operator new[](std::size_t bytes) { return Counted(bytes); }
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+    try {
+        return Counted(bytes);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t bytes, const std::nothrow_t& tag) noexcept {
+    return operator new(bytes, tag);
+}
+void operator delete(void* at, const std::nothrow_t&) noexcept { Uncounted(at); }
+void operator delete[](void* at, const std::nothrow_t&) noexcept { Uncounted(at); }
 void operator delete(void* at) noexcept { Uncounted(at); }
 void operator delete[](void* at) noexcept { Uncounted(at); }
 void operator delete(void* at, std::size_t) noexcept { Uncounted(at); }
@@ -60,7 +72,8 @@ std::string Repeated(const std::string& head, const std::string& unit, const std
 
 std::optional<std::string> ReadName(const std::string& bytes, bool* tooLarge = nullptr) {
     try {
-        return vcard::VCardNameReader::ReadCardName(bytes);
+        const auto entry = vcard::VCardEntryReader::Read(bytes);
+        return entry ? std::optional<std::string>(entry->name) : std::nullopt;
     } catch (const vcard::CardTooLarge&) {
         if (tooLarge) *tooLarge = true;
         return std::nullopt;
@@ -116,8 +129,10 @@ TEST(ReaderMemoryTest, PeakHeapStaysASmallMultipleOfTheFile) {
             EXPECT_EQ(name, shape.name);
             EXPECT_LE(multiple, 6.0);
         } else {
+            // The budget holds the tree and the reader's tables to eight times the file; the
+            // lists a read works through come on top, more so in an unoptimised build.
             EXPECT_TRUE(tooLarge);
-            EXPECT_LE(multiple, 10.0);
+            EXPECT_LE(multiple, 16.0);
         }
         EXPECT_EQ(g_live, before);
     }

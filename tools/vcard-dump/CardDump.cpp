@@ -1,14 +1,18 @@
 #include "CardDump.h"
 
 #include "platform/messagebox/MessageBox.h"
+#include "store/ConnectType.h"
 #include "vcard/CardBudget.h"
 #include "vcard/MimeReader.h"
 #include "vcard/MsvReader.h"
 #include "vcard/PdiNames.h"
 #include "vcard/PropertyWalker.h"
+#include "vcard/VCardEntryReader.h"
+#include "vcard/VCardFileText.h"
 #include "vcard/VCardText.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vcard_dump {
@@ -47,6 +51,32 @@ void AppendText(std::string& out, std::u16string_view units) {
     }
 }
 
+// "Label:", then a blank and the text with \r, \n and \\ for CR, LF and backslash, when
+// there is a text.
+void AppendField(std::string& out, std::string_view label, std::string_view text) {
+    out += label;
+    out += ':';
+    if (!text.empty()) out += ' ';
+    for (const char c : text) {
+        if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else {
+            out += c;
+        }
+    }
+    out += '\n';
+}
+
+std::string Report(bool accepted, const std::vector<std::string>& messages) {
+    std::string out = accepted ? "result: ok\n" : "result: failed\n";
+    for (const std::string& message : messages) out += "message: " + message + "\n";
+    return out;
+}
+
 }  // namespace
 
 std::string DumpWalk(const vcard::VCardObject& card) {
@@ -72,7 +102,9 @@ std::string DumpWalk(const vcard::VCardObject& card) {
     return out;
 }
 
-std::string DumpFile(std::string_view bytes) {
+std::string DumpFile(std::string_view fileBytes) {
+    std::string storage;
+    const std::string_view bytes = vcard::FileTextForReaders(fileBytes, storage);
     std::unique_ptr<vcard::VCardObject> card;
     std::vector<std::string> messages;
     bool accepted = false;
@@ -87,9 +119,36 @@ std::string DumpFile(std::string_view bytes) {
     } catch (const vcard::CardTooLarge&) {
         return "result: card too large\n";
     }
-    std::string out = accepted ? "result: ok\n" : "result: failed\n";
-    for (const std::string& message : messages) out += "message: " + message + "\n";
+    std::string out = Report(accepted, messages);
     if (card) out += DumpWalk(*card);
+    return out;
+}
+
+std::string DumpEntry(std::string_view fileBytes, bool* accepted) {
+    std::vector<std::string> msvMessages;
+    std::optional<vcard::VCardEntry> entry;
+    std::vector<std::string> mimeMessages;
+    try {
+        CollectingMessageBox boxes;
+        entry = vcard::VCardEntryReader::Read(fileBytes, &msvMessages);
+        mimeMessages = boxes.texts;
+    } catch (const vcard::CardTooLarge&) {
+        if (accepted) *accepted = false;
+        return "result: card too large\n";
+    }
+    // The msv reader shows nothing, so any box is the mime reader's.
+    const std::vector<std::string>& messages = msvMessages.empty() ? mimeMessages : msvMessages;
+    if (accepted) *accepted = entry.has_value();
+    std::string out = Report(entry.has_value(), messages);
+    if (!entry) return out;
+    AppendField(out, "Name", entry->name);
+    AppendField(out, "Address", entry->address);
+    AppendField(out, "Connect Type", ConnectTypeOfAddress(entry->address));
+    AppendField(out, "Notes", entry->notes);
+    AppendField(out, "Picture",
+                entry->picture ? entry->picture->format + " " +
+                                     std::to_string(entry->picture->bytes.size()) + " bytes"
+                               : std::string());
     return out;
 }
 

@@ -5,20 +5,29 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
-// vcard-dump FILE: prints how the vCard readers see one file, for support and tests.
+// vcard-dump [--entry] FILE: prints how the vCard readers see one file, or the entry a drop of
+// it would add, for support and tests. Writes no file.
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: vcard-dump FILE\n";
+    const bool entry = argc >= 2 && std::string_view(argv[1]) == "--entry";
+    if (argc != (entry ? 3 : 2)) {
+        std::cerr << "usage: vcard-dump [--entry] FILE\n";
         return 2;
     }
-    std::ifstream file(argv[1], std::ios::binary);
+    const char* path = argv[argc - 1];
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
-        std::cerr << "vcard-dump: cannot open " << argv[1] << "\n";
+        std::cerr << "vcard-dump: cannot open " << path << "\n";
         return 1;
     }
     const std::string bytes((std::istreambuf_iterator<char>(file)),
                             std::istreambuf_iterator<char>());
-    std::cout << vcard_dump::DumpFile(bytes);
-    return 0;
+    if (!entry) {
+        std::cout << vcard_dump::DumpFile(bytes);
+        return 0;
+    }
+    bool accepted = false;
+    std::cout << vcard_dump::DumpEntry(bytes, &accepted);
+    return accepted ? 0 : 1;
 }

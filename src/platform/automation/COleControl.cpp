@@ -53,6 +53,7 @@ HRESULT COleControl::GetIDsOfNames(const std::vector<std::string>& names,
 
 HRESULT COleControl::Invoke(DISPID member, std::uint16_t flags, std::vector<Variant>& args,
                             Variant* result, ExcepInfo* excepInfo, unsigned* argError) {
+    m_owner.Check();
     const MemberInfo* info = nullptr;
     bool put = false;
     const HRESULT checked =
@@ -95,10 +96,14 @@ HRESULT COleControl::GetConnectionInterface(Guid* iid) {
 }
 
 HRESULT COleControl::Advise(IUnknown* sink, std::uint32_t* cookie) {
+    m_owner.Check();
     return m_sinks.Advise(sink, cookie);
 }
 
-HRESULT COleControl::Unadvise(std::uint32_t cookie) { return m_sinks.Unadvise(cookie); }
+HRESULT COleControl::Unadvise(std::uint32_t cookie) {
+    m_owner.Check();
+    return m_sinks.Unadvise(cookie);
+}
 
 HRESULT COleControl::GetClassID(Guid* clsid) {
     if (!clsid) return E_POINTER;

@@ -8,6 +8,7 @@
 #include "platform/automation/ISpecifyPropertyPages.h"
 #include "platform/automation/IViewObject.h"
 #include "platform/automation/ModuleLock.h"
+#include "platform/thread/OwnerThread.h"
 
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ struct ControlClass {
 // pages and drawing. A derived class runs its members in InvokeMember; an exception escaping a
 // member ends the call with DISP_E_EXCEPTION and the message in the caller's ExcepInfo. The
 // object deletes itself when its last reference goes; it is made with one reference.
+//
+// The object and its events belong to the thread that made it, the host's user-interface
+// thread: debug builds stop on a call or an advise from another thread.
 class COleControl : public IDispatch,
                     public IConnectionPointContainer,
                     public IConnectionPoint,
@@ -91,6 +95,7 @@ class COleControl : public IDispatch,
     ModuleLock& m_lock;
     CEventSinks m_sinks;
     std::uint32_t m_refs = 1;
+    platform::OwnerThread m_owner;
     bool m_modified = false;
     // HIMETRIC; one inch by half an inch until the container sets it.
     std::int32_t m_width = 2540;

@@ -31,10 +31,8 @@ std::string TemporaryPrefix(const std::filesystem::path& path) {
 }
 constexpr std::size_t kTemporarySuffixLength = 6;
 
-}  // namespace
-
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                         std::error_code* failure) {
+bool Replace(const std::filesystem::path& path, std::string_view bytes, bool flush,
+             std::error_code* failure) {
     std::error_code error;
     const auto fail = [&](int number) {
         if (failure) *failure = error ? error : std::error_code(number, std::generic_category());
@@ -59,7 +57,7 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
     }
 
     int number = 0;
-    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) number = errno;
+    if (!WriteAll(fd, bytes) || (flush && ::fsync(fd) != 0)) number = errno;
     if (::close(fd) != 0 && number == 0) number = errno;
     if (number == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) number = errno;
     if (number != 0) {
@@ -67,11 +65,31 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
         return fail(number);
     }
     // Make the rename itself durable.
+    if (!flush) return true;
     if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         std::error_code* failure) {
+    return Replace(path, bytes, true, failure);
+}
+
+bool WriteFileAtomicallyUnflushed(const std::filesystem::path& path, std::string_view bytes) {
+    return Replace(path, bytes, false, nullptr);
+}
+
+bool FlushFileSystem(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool flushed = ::syncfs(fd) == 0;
+    ::close(fd);
+    return flushed;
 }
 
 void RemoveStaleTemporaries(const std::filesystem::path& path) {

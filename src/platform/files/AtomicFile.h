@@ -21,6 +21,14 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
 // longer being written.
 void RemoveStaleTemporaries(const std::filesystem::path& path);
 
+// As WriteFileAtomically, without waiting for the disk: for many files written together, which
+// one FlushFileSystem afterwards makes durable. A reader never sees a part of the new bytes.
+bool WriteFileAtomicallyUnflushed(const std::filesystem::path& path, std::string_view bytes);
+
+// Writes everything the file system of `folder` holds in memory to the disk; false when the
+// folder cannot be opened or the flush fails.
+bool FlushFileSystem(const std::filesystem::path& folder);
+
 // A whole file's bytes; nothing when it does not exist or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 

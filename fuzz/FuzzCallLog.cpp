@@ -1,0 +1,29 @@
+#include "SilentMessageBox.h"
+#include "calllog/CCallLogFile.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The input is a whole call.log: listed, looked up by the ids it carries and by the count,
+// then marked, as the call log page and calllog-dump do.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static SilentMessageBox boxes;
+    static const int fd = memfd_create("call.log", 0);
+    if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
+        return 0;
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    CCallLogFile log;
+    if (!log.Open(path)) return 0;
+    const auto records = log.GetRecords();
+    CallLogRecord record;
+    for (const auto& listed : records) log.GetRecord(listed.RecordId, record);
+    log.GetRecord(log.GetCount(), record);
+    if (!records.empty()) log.MarkDeleted(records.back().RecordId);
+    log.MarkDeleted(log.GetCount());
+    log.Close();
+    return 0;
+}

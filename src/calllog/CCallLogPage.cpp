@@ -1,0 +1,198 @@
+#include "calllog/CCallLogPage.h"
+
+#include "events/CControlEvents.h"
+#include "platform/messagebox/MessageBox.h"
+#include "platform/text/Utf8.h"
+#include "resources/Resources.h"
+#include "ui/ApplicationServices.h"
+#include "ui/CDataExchange.h"
+#include "ui/ListBoxModel.h"
+#include "ui/Notifications.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using resources::IDC_CALL_LOG;
+using resources::IDC_CALL_LOG_CALL;
+using resources::IDC_CALL_LOG_DELETE;
+using resources::IDC_CALL_LOG_DELETE_ALL;
+
+// The host writes the log in the current folder.
+constexpr const char* kCallLogFile = "call.log";
+
+enum Column { kName, kAddress, kProtocol, kDate, kTime, kColumnCount };
+
+// Item texts are read into buffers of 512 characters.
+constexpr std::size_t kTextLimit = 511;
+
+constexpr std::int16_t kCallBandwidth = 28;
+
+}  // namespace
+
+CCallLogPage::CCallLogPage() : CPropertyPage(*resources::FindDialog(resources::IDD_CALL_LOG)) {}
+
+CCallLogPage::~CCallLogPage() { m_images.DeleteImageList(); }
+
+void CCallLogPage::DoDataExchange(ui::CDataExchange* pDX) {
+    CPropertyPage::DoDataExchange(pDX);
+    ui::DDX_Control(pDX, IDC_CALL_LOG, m_list);
+}
+
+bool CCallLogPage::OnInitDialog() {
+    CPropertyPage::OnInitDialog();
+    m_list.InsertColumn(kName, "Name", ui::LVCFMT_LEFT, 100);
+    m_list.InsertColumn(kAddress, "Address", ui::LVCFMT_LEFT, 150);
+    m_list.InsertColumn(kProtocol, "Protocol", ui::LVCFMT_LEFT, 50);
+    m_list.InsertColumn(kDate, "Date", ui::LVCFMT_LEFT, 100);
+    m_list.InsertColumn(kTime, "Time", ui::LVCFMT_LEFT, 100);
+    FillList();
+    m_filledBySetUp = true;
+    return true;
+}
+
+// The first activation follows the set-up at once, whose list is as new as a second reading.
+bool CCallLogPage::OnSetActive() {
+    if (!m_filledBySetUp) FillList();
+    m_filledBySetUp = false;
+    return CPropertyPage::OnSetActive();
+}
+
+void CCallLogPage::FillList() {
+    if (!m_images.IsCreated()) {
+        m_images.Create(16, 16);
+        m_images.Add(resources::LoadIcon(resources::IDI_PERSON));
+    }
+    m_list.SetImageList(m_images);
+    const bool hadSelection = m_selected >= 0 && m_selected < m_list.GetItemCount();
+    const std::int32_t selectedId = hadSelection ? m_list.GetItemData(m_selected) : 0;
+    m_list.DeleteAllItems();
+    m_callLog.Open(kCallLogFile);
+    // One pass over the file gives what looking up each id from 1 to the count gives; the items
+    // go in at once, in ascending id order.
+    std::vector<ui::ListViewItem> items;
+    for (CallLogRecord& record : m_callLog.GetRecords()) {
+        items.push_back(ui::ListViewItem{
+            {std::move(record.Name), std::move(record.Address), std::move(record.Protocol)},
+            0,
+            record.RecordId});
+    }
+    m_list.InsertItems(0, std::move(items));
+    m_callLog.Close();
+    Reselect(selectedId, hadSelection);
+}
+
+void CCallLogPage::Reselect(std::int32_t selectedId, bool hadSelection) {
+    const int item = hadSelection ? m_list.FindItemData(selectedId) : -1;
+    if (item >= 0) m_selected = item;
+    m_list.SetSelection(m_selected >= 0 && m_selected < m_list.GetItemCount() ? m_selected : -1);
+}
+
+bool CCallLogPage::OnNotify(int id, const ui::NMLISTVIEW& info) {
+    if (id != IDC_CALL_LOG) return CPropertyPage::OnNotify(id, info);
+    if (info.code == ui::LVN_ITEMCHANGED) {
+        if (info.uNewState == (ui::LVIS_SELECTED | ui::LVIS_FOCUSED)) m_selected = info.iItem;
+        return true;
+    }
+    if (info.code == ui::LVN_COLUMNCLICK) {
+        SortList(info.iSubItem);
+        return true;
+    }
+    return CPropertyPage::OnNotify(id, info);
+}
+
+void CCallLogPage::SortList(int column) {
+    if (column < 0 || column >= kColumnCount) return;
+    m_sortColumn = column;
+    m_ascending = column <= kProtocol;
+    const bool hadSelection = m_selected >= 0 && m_selected < m_list.GetItemCount();
+    const std::int32_t selectedId = hadSelection ? m_list.GetItemData(m_selected) : 0;
+    // Case ignored as the address list orders its names. The texts come from fields of at most
+    // 512 bytes, so none is longer than the 511 characters a comparison reads.
+    m_list.SortItemsByColumn(
+        m_sortColumn,
+        [](const std::string& a, const std::string& b) {
+            return ui::FoldKey(a).compare(ui::FoldKey(b));
+        },
+        !m_ascending);
+    Reselect(selectedId, hadSelection);
+}
+
+bool CCallLogPage::OnCommand(int id, int notifyCode) {
+    if (notifyCode != ui::BN_CLICKED) return CPropertyPage::OnCommand(id, notifyCode);
+    switch (id) {
+        case IDC_CALL_LOG_CALL:
+            OnCall();
+            return true;
+        case IDC_CALL_LOG_DELETE:
+            OnDelete();
+            return true;
+        case IDC_CALL_LOG_DELETE_ALL:
+            OnDeleteAll();
+            return true;
+        default:
+            return CPropertyPage::OnCommand(id, notifyCode);
+    }
+}
+
+void CCallLogPage::OnCall() {
+    if (m_selected == -1) {
+        ui::Beep();
+        return;
+    }
+    const auto text = [this](int column) {
+        return std::string(
+            platform::text::LeftCharacters(m_list.GetItemText(m_selected, column), kTextLimit));
+    };
+    const std::string address = text(kAddress);
+    const std::string type = text(kProtocol);
+    const std::string name = text(kName);
+    if (!address.empty() && m_pEvents != nullptr) {
+        if (m_pEvents->VerifyAddress(address, type)) {
+            m_pEvents->CallUser(name, address, type, "", "", true, true, true, true,
+                                kCallBandwidth);
+        } else {
+            platform::ShowMessageBox(resources::LoadString(resources::IDS_NOT_VALID_ADDRESS),
+                                     resources::LoadString(resources::IDS_ERROR), platform::MB_OK,
+                                     GetWindow());
+        }
+    }
+    CPropertyPage::OnOK();
+}
+
+void CCallLogPage::OnDelete() {
+    if (m_selected == -1) {
+        ui::Beep();
+        return;
+    }
+    // A selection left from before a refill may stand past the end: nothing to mark then.
+    const bool listed = m_selected < m_list.GetItemCount();
+    const std::int32_t id = listed ? m_list.GetItemData(m_selected) : 0;
+    m_callLog.Open(kCallLogFile);
+    if (RefuseReadOnly()) return;
+    if (listed) m_callLog.MarkDeleted(id);
+    m_callLog.Close();
+    m_selected = -1;
+    FillList();
+}
+
+void CCallLogPage::OnDeleteAll() {
+    m_callLog.Open(kCallLogFile);
+    if (RefuseReadOnly()) return;
+    m_callLog.DeleteAll();
+    m_callLog.Close();
+    FillList();
+}
+
+bool CCallLogPage::RefuseReadOnly() {
+    if (!m_callLog.IsReadOnly()) return false;
+    m_callLog.Close();
+    std::error_code ignored;
+    const std::string file = std::filesystem::absolute(kCallLogFile, ignored).string();
+    platform::ShowMessageBox(resources::LoadString(resources::IDS_CALL_LOG_READ_ONLY) + "\n" + file,
+                             resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION),
+                             platform::MB_OK | platform::MB_ICONEXCLAMATION, GetWindow());
+    return true;
+}

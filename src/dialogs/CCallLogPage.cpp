@@ -1,5 +1,0 @@
-#include "dialogs/CCallLogPage.h"
-
-#include "resources/Resources.h"
-
-CCallLogPage::CCallLogPage() : CPropertyPage(*resources::FindDialog(resources::IDD_CALL_LOG)) {}

@@ -1,0 +1,29 @@
+#include "platform/uls/Uls.h"
+
+#include "platform/uls/UlsDeliveryContext.h"
+#include "platform/uls/UlsQueryText.h"
+#include "platform/uls/UlsWorker.h"
+
+#include <string>
+
+using platform::uls::UlsDeliveryContext;
+using platform::uls::UlsWorker;
+
+UlsHandle UlsOpen(const char* server, std::int32_t port) {
+    if (!server || !*server || port < 1 || port > 65535) return 0;
+    return UlsWorker::Instance().Open(server, port);
+}
+
+void UlsSetNameQueryCallBackWindow(UlsHandle handle, QObject* window) {
+    if (handle == 0) return;
+    UlsWorker::Instance().SetWindow(handle, window ? UlsDeliveryContext::For(window) : nullptr);
+}
+
+void UlsNameQuery(UlsHandle handle, const char* text) {
+    if (handle == 0) return;
+    UlsWorker::Instance().Query(handle, platform::uls::ParseQueryText(text ? text : ""));
+}
+
+void UlsClose(UlsHandle handle) {
+    if (handle != 0) UlsWorker::Instance().Close(handle);
+}

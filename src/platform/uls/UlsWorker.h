@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/uls/Uls.h"
+#include "platform/uls/UlsLookup.h"
+#include "platform/uls/UlsQueryText.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class QEvent;
+
+namespace platform::uls {
+
+class UlsDeliveryContext;
+
+// The one worker thread of the process's ULS connections, and the table of handles that the
+// user-interface thread and the worker share. The thread starts with the first open handle
+// and ends by itself soon after the last one closed, so it never has to be joined.
+class UlsWorker {
+  public:
+    static UlsWorker& Instance();
+
+    UlsHandle Open(const std::string& server, int port);
+    void SetWindow(UlsHandle handle, UlsDeliveryContext* context);
+    void Query(UlsHandle handle, UlsQuery query);
+    void Close(UlsHandle handle);
+
+    // Whether an event of the handle's query `query` may still go to `context`'s window: the
+    // handle is open, the query is its latest and the context is the one named for it.
+    bool IsCurrent(UlsHandle handle, std::uint32_t query, const UlsDeliveryContext* context);
+    void ContextGone(const UlsDeliveryContext* context);
+
+    // True while the worker thread runs; it stops shortly after the last handle closed.
+    bool IsRunning();
+
+  private:
+    struct Command {
+        enum class Kind { Open, Query, Close };
+        Kind kind;
+        UlsHandle handle;
+        std::string server;
+        int port = 0;
+        std::uint32_t serial = 0;
+        UlsQuery query;
+    };
+    struct HandleState {
+        UlsDeliveryContext* window = nullptr;
+        std::uint32_t serial = 0;
+    };
+
+    UlsWorker();
+    void Push(Command command);
+    void Run();
+    void Post(UlsHandle handle, std::uint32_t query, QEvent* event);
+
+    std::mutex m_mutex;
+    int m_wake = -1;  // eventfd that interrupts the worker's wait
+    bool m_running = false;
+    UlsHandle m_nextHandle = 1;
+    std::unordered_map<UlsHandle, HandleState> m_handles;
+    std::deque<Command> m_commands;
+    std::vector<std::unique_ptr<UlsLookup>> m_orphans;  // worker thread only
+};
+
+}  // namespace platform::uls

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The pictures that imported entries bring: files "pictures/<ID>.<extension>" in the folder of
+// the address book, named only by the entry's ID. An entry's Picture holds that relative path,
+// which is resolved against the book's folder; any other Picture (a path the user chose) is
+// used as it stands and never removed.
+class EntryPictures {
+  public:
+    // `bookFile` is the address book's file as the store opens it.
+    explicit EntryPictures(const std::filesystem::path& bookFile);
+
+    // "pictures/<id>.<extension>".
+    static std::string RelativePath(std::int32_t id, std::string_view extension);
+
+    // Writes the picture of entry `id` atomically and answers its relative path; nothing when
+    // it cannot be written, and then no file of it is left. The bytes reach the disk with the
+    // next Flush, so that a drop of many files waits for the disk once.
+    std::optional<std::string> Save(std::int32_t id, std::string_view extension,
+                                    std::span<const unsigned char> bytes) const;
+    // Makes the pictures saved so far durable.
+    void Flush() const;
+
+    // Removes the file of entry `id` when `picture` is the path Save gave it.
+    void RemoveSaved(std::int32_t id, std::string_view picture) const;
+
+    // The file a Picture text names: a relative one within the book's folder, any other as it
+    // stands.
+    std::string Resolve(const std::string& picture) const;
+
+  private:
+    std::filesystem::path m_folder;
+};

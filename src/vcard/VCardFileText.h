@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vcard {
+
+// The bytes of a dropped file as the readers take them: a UTF-8 byte-order mark is left out,
+// and a UTF-16 file (either byte order, with or without a mark) becomes UTF-8 in `storage`.
+// Any other file is answered as it stands.
+std::string_view FileTextForReaders(std::string_view bytes, std::string& storage);
+
+}  // namespace vcard

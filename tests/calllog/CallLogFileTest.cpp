@@ -1,0 +1,287 @@
+// CCallLogFile on real files written byte for byte: listing, lookups, marks, clearing, and the
+// damaged or hostile files a host or a disk can leave behind.
+#include "calllog/CCallLogFile.h"
+
+#include "CallLogWriter.h"
+#include "support/FilePermissionsEnforced.h"
+#include "support/RecordingMessageBox.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using calllog_generator::EncodeCallLog;
+using calllog_generator::EncodeHeader;
+using calllog_generator::EncodeRecord;
+using calllog_generator::GeneratedRecord;
+using testing_support::TempDir;
+
+GeneratedRecord Record(std::int32_t id, std::string name, std::uint16_t deleted = 0) {
+    GeneratedRecord record;
+    record.id = id;
+    record.name = std::move(name);
+    record.address = "10.0.0." + std::to_string(id);
+    record.deleted = deleted;
+    // Fields this system never uses must survive a rewrite.
+    record.reserved1 = "kept " + std::to_string(id);
+    record.reserved2 = std::string(300, 'r');
+    record.reserved3 = 0xBEEF;
+    record.reserved4 = 0xCAFE0000u + static_cast<std::uint32_t>(id);
+    return record;
+}
+
+// Records 1 to 5; record 3 is deleted.
+std::string FiveWithThirdDeleted() {
+    return EncodeCallLog(
+        5, {Record(1, "Ann Smith"), Record(2, "Bob Jones"), Record(3, "Carol White", 1),
+            Record(4, "Dave Brown"), Record(5, "Eve Taylor")});
+}
+
+std::vector<std::int32_t> Ids(const std::vector<CallLogRecord>& records) {
+    std::vector<std::int32_t> ids;
+    for (const auto& record : records) ids.push_back(record.RecordId);
+    return ids;
+}
+
+class CallLogFileTest : public ::testing::Test {
+  protected:
+    std::string Path() const { return (m_dir / "call.log").string(); }
+    void Write(const std::string& bytes) { m_dir.WriteFile("call.log", bytes); }
+    std::string Bytes() const { return m_dir.ReadFile("call.log"); }
+
+    TempDir m_dir;
+    testing_support::RecordingMessageBox m_boxes;
+};
+
+TEST_F(CallLogFileTest, MissingFileIsCreatedWithAnEmptyHeader) {
+    CCallLogFile log;
+    EXPECT_FALSE(log.IsOpen());
+    EXPECT_EQ(log.GetCount(), 0);
+    ASSERT_TRUE(log.Open(Path()));
+    EXPECT_EQ(log.GetCount(), 0);
+    EXPECT_TRUE(log.GetRecords().empty());
+    EXPECT_FALSE(log.MarkDeleted(1));
+    EXPECT_TRUE(log.Close());
+    EXPECT_FALSE(log.Close());
+    EXPECT_EQ(Bytes(), EncodeHeader(0));
+    EXPECT_EQ(Bytes(), std::string("\0\0\0\0\x99\x99\x99\x99", 8));
+    EXPECT_TRUE(m_boxes.shown.empty());
+
+    // Create leaves an existing file alone.
+    Write(FiveWithThirdDeleted());
+    EXPECT_FALSE(log.Create(Path()));
+    EXPECT_FALSE(log.IsOpen());
+    EXPECT_EQ(Bytes(), FiveWithThirdDeleted());
+}
+
+TEST_F(CallLogFileTest, DeletedRecordIsPassedOver) {
+    Write(FiveWithThirdDeleted());
+    CCallLogFile log;
+    ASSERT_TRUE(log.Open(Path()));
+    EXPECT_EQ(log.GetCount(), 5);
+    for (const std::int32_t id : {1, 2, 4, 5}) {
+        CallLogRecord record;
+        ASSERT_TRUE(log.GetRecord(id, record)) << id;
+        EXPECT_EQ(record.RecordId, id);
+        EXPECT_EQ(record.Address, "10.0.0." + std::to_string(id));
+        EXPECT_EQ(record.Protocol, "TCP");
+        EXPECT_EQ(record.Reserved1, "kept " + std::to_string(id));
+        EXPECT_EQ(record.Reserved2, std::string(300, 'r'));
+        EXPECT_EQ(record.Reserved4, 0xCAFE0000u + static_cast<std::uint32_t>(id));
+        EXPECT_EQ(record.Deleted, 0);
+    }
+    CallLogRecord record;
+    EXPECT_FALSE(log.GetRecord(3, record));
+    EXPECT_FALSE(log.GetRecord(6, record));
+    const auto records = log.GetRecords();
+    EXPECT_EQ(Ids(records), (std::vector<std::int32_t>{1, 2, 4, 5}));
+    EXPECT_EQ(records[0].Name, "Ann Smith");
+    EXPECT_EQ(records[3].Name, "Eve Taylor");
+
+    // Closed, nothing is read, and the count of the last Open stays.
+    log.Close();
+    EXPECT_FALSE(log.GetRecord(1, record));
+    EXPECT_FALSE(log.MarkDeleted(1));
+    EXPECT_TRUE(log.GetRecords().empty());
+    EXPECT_EQ(log.GetCount(), 5);
+}
+
+TEST_F(CallLogFileTest, MarkDeletedChangesTwoBytesOfOneRecord) {
+    Write(FiveWithThirdDeleted());
+    const std::string before = Bytes();
+    CCallLogFile log;
+    ASSERT_TRUE(log.Open(Path()));
+    ASSERT_TRUE(log.MarkDeleted(4));
+    log.Close();
+    std::string expected = before;
+    const std::size_t at = 8 + 3 * 896 + 888;
+    expected[at] = '\x01';
+    expected[at + 1] = '\0';
+    EXPECT_EQ(Bytes(), expected);
+
+    // A record already deleted is rewritten unchanged, and a missing id changes nothing.
+    ASSERT_TRUE(log.Open(Path()));
+    EXPECT_TRUE(log.MarkDeleted(3));
+    EXPECT_FALSE(log.MarkDeleted(9));
+    EXPECT_EQ(Ids(log.GetRecords()), (std::vector<std::int32_t>{1, 2, 5}));
+    log.Close();
+    EXPECT_EQ(Bytes(), expected);
+
+    // Deleted is any value but 1 for a live record; marking it sets exactly 1.
+    Write(EncodeCallLog(1, {Record(1, "Ann", 0x0201)}));
+    ASSERT_TRUE(log.Open(Path()));
+    EXPECT_EQ(log.GetRecords().size(), 1u);
+    ASSERT_TRUE(log.MarkDeleted(1));
+    log.Close();
+    EXPECT_EQ(Bytes().substr(8 + 888, 2), std::string("\x01\x00", 2));
+}
+
+TEST_F(CallLogFileTest, DeleteAllLeavesTheHeaderOnly) {
+    Write(FiveWithThirdDeleted());
+    CCallLogFile log;
+    ASSERT_TRUE(log.Open(Path()));
+    ASSERT_TRUE(log.DeleteAll());
+    EXPECT_TRUE(log.IsOpen());
+    EXPECT_EQ(log.GetCount(), 0);
+    EXPECT_TRUE(log.GetRecords().empty());
+    log.Close();
+    EXPECT_EQ(Bytes(), EncodeHeader(0));
+}
+
+TEST_F(CallLogFileTest, DamagedFiles) {
+    const std::string five = FiveWithThirdDeleted();
+    GeneratedRecord full = Record(1, std::string(56, 'N'));
+    full.address = std::string(56, 'A');
+    full.protocol = "TCPX";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::int32_t count;
+        std::vector<std::int32_t> listed;
+    };
+    const Case cases[] = {
+        {"empty file", "", 0, {}},
+        {"header cut short", five.substr(0, 5), 0, {}},
+        {"last record cut short", five.substr(0, five.size() - 1), 5, {1, 2, 4}},
+        {"header and a piece of a record", five.substr(0, 8 + 895), 5, {}},
+        {"count far above the records",
+         EncodeCallLog(2147483647, {Record(1, "a"), Record(2, "b"), Record(3, "c")}),
+         2147483647,
+         {1, 2, 3}},
+        {"negative count", EncodeCallLog(-1, {Record(1, "a")}), -1, {}},
+        {"count below the records",
+         EncodeCallLog(2, {Record(1, "a"), Record(2, "b"), Record(3, "c")}),
+         2,
+         {1, 2}},
+        {"texts fill their fields", EncodeCallLog(1, {full}), 1, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(c.bytes);
+        CCallLogFile log;
+        ASSERT_TRUE(log.Open(Path()));
+        EXPECT_EQ(log.GetCount(), c.count);
+        const auto started = std::chrono::steady_clock::now();
+        const auto records = log.GetRecords();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        EXPECT_EQ(Ids(records), c.listed);
+        EXPECT_EQ(Bytes(), c.bytes) << "reading changes nothing";
+    }
+    // A text without its zero byte ends with its field.
+    Write(EncodeCallLog(1, {full}));
+    CCallLogFile log;
+    ASSERT_TRUE(log.Open(Path()));
+    CallLogRecord record;
+    ASSERT_TRUE(log.GetRecord(1, record));
+    EXPECT_EQ(record.Name, std::string(56, 'N'));
+    EXPECT_EQ(record.Address, std::string(56, 'A'));
+    EXPECT_EQ(record.Protocol, "TCPX");
+}
+
+// The one-pass listing gives what looking up each id from 1 to the count gives.
+TEST_F(CallLogFileTest, ListingMatchesTheLookupOfEachId) {
+    const std::vector<std::pair<const char*, std::string>> files = {
+        {"later copy of a deleted id", EncodeCallLog(3, {Record(1, "a"), Record(2, "b", 1),
+                                                         Record(2, "b again"), Record(3, "c")})},
+        {"later deleted copy of a live id",
+         EncodeCallLog(2, {Record(2, "b"), Record(1, "a"), Record(2, "b gone", 1)})},
+        {"ids out of order and out of range",
+         EncodeCallLog(4, {Record(4, "d"), Record(0, "zero"), Record(-3, "minus"), Record(9, "i"),
+                           Record(2, "b"), Record(3, "c", 1), Record(2, "b later")})},
+        {"gaps", EncodeCallLog(6, {Record(1, "a"), Record(5, "e")})},
+    };
+    for (const auto& [what, bytes] : files) {
+        SCOPED_TRACE(what);
+        Write(bytes);
+        CCallLogFile log;
+        ASSERT_TRUE(log.Open(Path()));
+        std::vector<CallLogRecord> looked;
+        for (std::int32_t id = 1; id <= log.GetCount(); ++id) {
+            CallLogRecord record;
+            if (log.GetRecord(id, record)) looked.push_back(record);
+        }
+        EXPECT_EQ(log.GetRecords(), looked);
+        EXPECT_FALSE(looked.empty());
+    }
+}
+
+TEST_F(CallLogFileTest, TextsAreTakenAsUtf8OrWindows1252) {
+    GeneratedRecord latin = Record(1,
+                                   "Jos\xE9 Garc\xED"
+                                   "a");
+    latin.address = "caf\xE9.example";
+    GeneratedRecord utf8 = Record(2, "Zo\xC3\xAB \xE2\x82\xAC");
+    Write(EncodeCallLog(2, {latin, utf8}));
+    CCallLogFile log;
+    ASSERT_TRUE(log.Open(Path()));
+    const auto records = log.GetRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].Name,
+              "Jos\xC3\xA9 Garc\xC3\xAD"
+              "a");
+    EXPECT_EQ(records[0].Address, "caf\xC3\xA9.example");
+    EXPECT_EQ(records[1].Name, "Zo\xC3\xAB \xE2\x82\xAC");
+}
+
+TEST_F(CallLogFileTest, ReadOnlyLogIsListedButNeverChanged) {
+    Write(FiveWithThirdDeleted());
+    std::filesystem::permissions(Path(), std::filesystem::perms::owner_read);
+    const testing_support::FilePermissionsEnforced enforced;
+    CCallLogFile log;
+    ASSERT_TRUE(log.Open(Path()));
+    EXPECT_TRUE(log.IsReadOnly());
+    EXPECT_EQ(log.GetCount(), 5);
+    EXPECT_EQ(Ids(log.GetRecords()), (std::vector<std::int32_t>{1, 2, 4, 5}));
+    EXPECT_FALSE(log.MarkDeleted(1));
+    EXPECT_FALSE(log.DeleteAll());
+    log.Close();
+    EXPECT_FALSE(log.IsReadOnly());
+    EXPECT_EQ(Bytes(), FiveWithThirdDeleted());
+    EXPECT_TRUE(m_boxes.shown.empty());
+}
+
+TEST_F(CallLogFileTest, LogThatCannotBeCreatedIsReported) {
+    const std::string path = (m_dir / "missing-folder" / "call.log").string();
+    CCallLogFile log;
+    EXPECT_FALSE(log.Open(path));
+    EXPECT_FALSE(log.IsOpen());
+    EXPECT_EQ(log.GetCount(), 0);
+    EXPECT_TRUE(log.GetRecords().empty());
+    ASSERT_EQ(m_boxes.shown.size(), 1u);
+    const auto& box = m_boxes.shown[0];
+    EXPECT_EQ(box.owner, nullptr);
+    EXPECT_EQ(box.flags & 0xF, platform::MB_OK);
+    EXPECT_EQ(box.caption, "Mirabold Talvex Address Book");
+    EXPECT_NE(box.text.find("The call log could not be created:"), std::string::npos);
+    EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
+    EXPECT_FALSE(log.DeleteAll());
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace

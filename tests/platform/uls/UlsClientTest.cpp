@@ -1,0 +1,335 @@
+// The ULS client against real directories on loopback: the suite's slapd with the sample users,
+// scratch slapds that a test stops and restarts, and sockets that refuse or never answer.
+#include "platform/uls/Uls.h"
+#include "platform/uls/UlsWorker.h"
+#include "support/UlsDirectory.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+using namespace testing_support;
+
+namespace {
+
+const std::string kHost = "127.0.0.1";
+const std::string kStar = "Star *Light* (test) \\back";
+
+// Sends queries one after the other on one handle and collects each one's results.
+class Session {
+  public:
+    explicit Session(int port, const std::string& host = kHost)
+        : m_handle(UlsOpen(host.c_str(), port)) {}
+    ~Session() { UlsClose(m_handle); }
+    UlsHandle Handle() const { return m_handle; }
+
+    std::vector<UlsRecorder::Fields> Query(const std::string& text) {
+        UlsRecorder window;
+        UlsSetNameQueryCallBackWindow(m_handle, &window);
+        UlsNameQuery(m_handle, text.c_str());
+        EXPECT_TRUE(window.WaitDone()) << text;
+        EXPECT_TRUE(window.answered) << text;
+        return window.results;
+    }
+
+  private:
+    UlsHandle m_handle;
+};
+
+std::vector<std::string> NamesOf(const std::string& text) {
+    const UlsAnswer answer = RunQuery(kHost, SharedDirectoryPort(), text);
+    EXPECT_TRUE(answer.ended && answer.answered) << text;
+    return Names(answer.results);
+}
+
+// The longest time the event loop went without running a 1 ms timer, while `work` waits.
+class StallProbe {
+  public:
+    StallProbe() {
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_clock.restart()); });
+        m_clock.start();
+        m_timer.start();
+    }
+    qint64 LongestMs() const { return m_longest; }
+
+  private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
+};
+
+// A stop signal takes effect a little after kill() returns.
+bool WaitUntilStopped(int pid) {
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("State:") && line.find('T') != std::string::npos) return true;
+        }
+        UlsRecorder::Pump(10ms);
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(UlsClientTest, BatchesOf25PageThroughEveryUserInAStableOrder) {
+    const int port = SharedDirectoryPort();
+    std::vector<std::vector<UlsRecorder::Fields>> fresh;
+    for (const char* text : {"", "OFFSET:=1", "OFFSET:=2", "OFFSET:=3"}) {
+        const UlsAnswer answer = RunQuery(kHost, port, text);
+        ASSERT_TRUE(answer.ended && answer.answered) << text;
+        fresh.push_back(answer.results);
+    }
+    ASSERT_EQ(fresh[0].size(), 25u);
+    ASSERT_EQ(fresh[1].size(), 25u);
+    ASSERT_EQ(fresh[2].size(), 20u);
+    EXPECT_TRUE(fresh[3].empty());
+    EXPECT_EQ(fresh[0].front()[0], "Ann Smith");
+    EXPECT_EQ(fresh[2].back()[0], kStar);
+
+    // One handle continuing batch after batch gives the same users as fresh handles, and so
+    // does a jump ahead or back.
+    Session session(port);
+    EXPECT_EQ(session.Query(""), fresh[0]);
+    EXPECT_EQ(session.Query("OFFSET:=1"), fresh[1]);
+    EXPECT_EQ(session.Query("OFFSET:=2"), fresh[2]);
+    EXPECT_TRUE(session.Query("OFFSET:=3").empty());
+    EXPECT_EQ(session.Query("OFFSET:=1"), fresh[1]);
+    EXPECT_EQ(session.Query(" OFFSET:=0 "), fresh[0]);
+    EXPECT_EQ(session.Query("OFFSET:=2"), fresh[2]);
+    EXPECT_TRUE(session.Query("OFFSET:=99999999999").empty());
+}
+
+TEST(UlsClientTest, KeywordsMatchNameOrAddressIgnoringCaseAndBlanksAround) {
+    // Every user but one has an address under uls.example: 69 users in three batches.
+    const int port = SharedDirectoryPort();
+    Session plain(port);
+    Session padded(port);
+    for (const auto& [text, paddedText] : std::vector<std::pair<std::string, std::string>>{
+             {"uls.example", "  uls.example "},
+             {"uls.example OFFSET:=1", "uls.example  OFFSET:=1"},
+             {"uls.example OFFSET:=2", "\tuls.example \tOFFSET:=2"}}) {
+        const auto expected = plain.Query(text);
+        EXPECT_EQ(padded.Query(paddedText), expected) << paddedText;
+    }
+    EXPECT_EQ(plain.Query("uls.example OFFSET:=2").size(), 19u);
+
+    struct Case {
+        std::string keyword;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"SMITH", {"Ann Smith", "Ann Smithson", "Rosa Smith", "Rosa Smith"}},
+        {" smithson ", {"Ann Smithson"}},
+        {"juergen", {"J\xC3\xBCrgen M\xC3\xBCller"}},  // the address only
+        {"M\xC3\x9CLLER", {"J\xC3\xBCrgen M\xC3\xBCller"}},
+        {"\xE5\xB0\x8F", {"\xE6\x9D\x8E\xE5\xB0\x8F\xE9\xBE\x8D"}},
+        {"nobody", {"Nobody Known"}},
+        {"no such user", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NamesOf(c.keyword), c.names) << c.keyword;
+}
+
+TEST(UlsClientTest, AnAddressWithAtFindsExactlyThatUser) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"ann.smith@uls.example", {"Ann Smith"}},
+        {"ANN.SMITH@ULS.EXAMPLE", {"Ann Smith"}},
+        {"  ann.smith@uls.example ", {"Ann Smith"}},
+        {"ann.smith@", {}},         // a part of two addresses, but not an address
+        {"smith@uls.example", {}},  // the end of Ann Smith's address
+        {"ann.smith@uls.exampl", {}},
+        {"star(*)@uls.example", {kStar}},
+        {"*@uls.example", {}},
+        {"ann.smith@uls.example OFFSET:=1", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NamesOf(c.text), c.names) << c.text;
+}
+
+TEST(UlsClientTest, FilterCharactersInAKeywordMatchOnlyThemselves) {
+    for (const std::string keyword :
+         {"*", "(", ")", "\\", "(*)", "*Light*", "\\back", "(test) \\"}) {
+        EXPECT_EQ(NamesOf(keyword), std::vector<std::string>{kStar}) << keyword;
+    }
+    for (const std::string keyword :
+         {"*)(ulsName=*", "*)(|(objectClass=*", "\\2a", "\\*", "**", ")("}) {
+        EXPECT_TRUE(NamesOf(keyword).empty()) << keyword;
+    }
+}
+
+TEST(UlsClientTest, ResultsCarryEveryFieldAsUtf8) {
+    using Fields = UlsRecorder::Fields;
+    const int port = SharedDirectoryPort();
+    const auto busy = RunQuery(kHost, port, "ann.smith@uls.example").results;
+    ASSERT_EQ(busy.size(), 1u);
+    EXPECT_EQ(busy[0], (Fields{"Ann Smith", "Austin", "TX", "USA", "ann.smith@uls.example",
+                               "10.1.2.3", "Video calls after six", "s=b"}));
+
+    const auto bare = RunQuery(kHost, port, "nobody").results;
+    ASSERT_EQ(bare.size(), 1u);
+    EXPECT_EQ(bare[0], (Fields{"Nobody Known", "", "", "", "", "", "", ""}));
+
+    const auto longOne = RunQuery(kHost, port, "long@uls.example").results;
+    ASSERT_EQ(longOne.size(), 1u);
+    EXPECT_EQ(longOne[0][0], "Long Comment " + std::string(900, 'L'));
+    EXPECT_EQ(longOne[0][6], std::string(3000, 'x'));
+
+    // An old client registered its comment in Windows-1252.
+    const auto old = RunQuery(kHost, port, "old@uls.example").results;
+    ASSERT_EQ(old.size(), 1u);
+    EXPECT_EQ(old[0][6], "Caf\xC3\xA9 cr\xC3\xA8me \xE2\x82\xAC 5");
+
+    const auto accented = RunQuery(kHost, port, "zoe@uls.example").results;
+    ASSERT_EQ(accented.size(), 1u);
+    EXPECT_EQ(accented[0][0], "Zo\xC3\xAB \xC3\x85ngstr\xC3\xB6m");
+    EXPECT_EQ(accented[0][1], "Malm\xC3\xB6");
+}
+
+TEST(UlsClientTest, DeadServersDeliverNothingAndNeverBlockTheCaller) {
+    DeadPort refused;
+    MuteServer mute;
+    // A label longer than 63 bytes fails in the resolver itself, without asking a name server.
+    const std::string unresolvable = std::string(64, 'x') + ".invalid";
+    struct Target {
+        std::string host;
+        int port;
+    };
+    const Target targets[] = {{kHost, refused.Port()}, {kHost, mute.Port()}, {unresolvable, 389}};
+
+    StallProbe probe;
+    std::vector<std::unique_ptr<UlsRecorder>> windows;
+    std::vector<UlsHandle> handles;
+    QElapsedTimer clock;
+    clock.start();
+    for (const Target& t : targets) {
+        windows.push_back(std::make_unique<UlsRecorder>());
+        handles.push_back(UlsOpen(t.host.c_str(), t.port));
+        EXPECT_NE(handles.back(), 0u);
+        UlsSetNameQueryCallBackWindow(handles.back(), windows.back().get());
+        UlsNameQuery(handles.back(), "");
+    }
+    EXPECT_LT(clock.elapsed(), 250);
+
+    // The refused port and the bad name end at once; the mute server when the search times out.
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        EXPECT_TRUE(windows[i]->WaitDone(25s)) << targets[i].host << ':' << targets[i].port;
+        EXPECT_FALSE(windows[i]->answered);
+        EXPECT_TRUE(windows[i]->results.empty());
+    }
+    EXPECT_LT(probe.LongestMs(), 500);
+    for (const UlsHandle handle : handles) UlsClose(handle);
+
+    // Handle 0 (no connection) takes queries and delivers nothing.
+    EXPECT_EQ(UlsOpen("", 389), 0u);
+    EXPECT_EQ(UlsOpen(nullptr, 389), 0u);
+    EXPECT_EQ(UlsOpen(kHost.c_str(), 0), 0u);
+    EXPECT_EQ(UlsOpen(kHost.c_str(), 65536), 0u);
+    UlsRecorder nobody;
+    UlsSetNameQueryCallBackWindow(0, &nobody);
+    UlsNameQuery(0, "");
+    UlsRecorder::Pump(100ms);
+    EXPECT_EQ(nobody.doneCount, 0);
+    EXPECT_TRUE(nobody.results.empty());
+}
+
+TEST(UlsClientTest, AConnectionTheServerDroppedIsReopenedByTheNextQuery) {
+    ScratchDirectory directory;
+    ASSERT_TRUE(directory.Start());
+    Session session(directory.Port());
+    ASSERT_EQ(session.Query("").size(), 25u);
+
+    // The server stops in the middle of the next search and goes away.
+    UlsRecorder window;
+    UlsSetNameQueryCallBackWindow(session.Handle(), &window);
+    const int pid = directory.Pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    ASSERT_TRUE(WaitUntilStopped(pid));
+    UlsNameQuery(session.Handle(), "OFFSET:=1");
+    UlsRecorder::Pump(200ms);
+    EXPECT_EQ(window.doneCount, 0);
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    EXPECT_TRUE(window.WaitDone(10s));
+    EXPECT_FALSE(window.answered);
+    EXPECT_TRUE(window.results.empty());
+
+    // While the server is away a query fails; the handle stays usable.
+    UlsNameQuery(session.Handle(), "");
+    EXPECT_TRUE(window.WaitDone(10s));
+    EXPECT_FALSE(window.answered);
+
+    ASSERT_TRUE(directory.Start());
+    const auto again = session.Query("OFFSET:=1");
+    ASSERT_EQ(again.size(), 25u);
+    EXPECT_EQ(again, RunQuery(kHost, directory.Port(), "OFFSET:=1").results);
+}
+
+TEST(UlsClientTest, NothingArrivesAfterCloseOrOnceTheWindowIsGone) {
+    // Closing while the connect is still pending, and while a search is pending.
+    MuteServer full(0);
+    full.Fill();
+    MuteServer mute;
+    platform::uls::UlsWorker::Instance();
+    const int descriptors = OpenDescriptorCount();
+    QElapsedTimer clock;
+    for (const int port : {full.Port(), mute.Port()}) {
+        UlsRecorder window;
+        const UlsHandle handle = UlsOpen(kHost.c_str(), port);
+        UlsSetNameQueryCallBackWindow(handle, &window);
+        UlsNameQuery(handle, "");
+        UlsRecorder::Pump(100ms);
+        clock.start();
+        UlsClose(handle);
+        EXPECT_LT(clock.elapsed(), 50);
+        UlsRecorder::Pump(200ms);
+        EXPECT_EQ(window.doneCount, 0);
+        UlsNameQuery(handle, "");  // a closed handle takes queries and answers nothing
+        UlsRecorder::Pump(100ms);
+        EXPECT_EQ(window.doneCount, 0);
+    }
+
+    // The window goes while results are on their way; the handle serves the next window.
+    const int port = SharedDirectoryPort();
+    const UlsHandle handle = UlsOpen(kHost.c_str(), port);
+    for (int i = 0; i < 5; ++i) {
+        auto window = std::make_unique<UlsRecorder>();
+        UlsSetNameQueryCallBackWindow(handle, window.get());
+        UlsNameQuery(handle, "");
+        UlsRecorder::Pump(std::chrono::milliseconds(i * 3));
+        window.reset();
+    }
+    UlsRecorder::Pump(200ms);
+    UlsRecorder next;
+    UlsSetNameQueryCallBackWindow(handle, &next);
+    // A later query replaces an earlier one still running: only its results arrive.
+    UlsNameQuery(handle, "");
+    UlsNameQuery(handle, "OFFSET:=1");
+    ASSERT_TRUE(next.WaitDone());
+    UlsRecorder::Pump(100ms);
+    EXPECT_EQ(next.doneCount, 1);
+    EXPECT_EQ(next.results, RunQuery(kHost, port, "OFFSET:=1").results);
+    UlsClose(handle);
+
+    // With the last connection closed the worker thread ends and every socket is gone.
+    clock.start();
+    while (platform::uls::UlsWorker::Instance().IsRunning() && clock.elapsed() < 2000) {
+        UlsRecorder::Pump(10ms);
+    }
+    EXPECT_FALSE(platform::uls::UlsWorker::Instance().IsRunning());
+    EXPECT_EQ(OpenDescriptorCount(), descriptors);
+}

@@ -1,0 +1,41 @@
+#include "store/EntryPictures.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+TEST(EntryPicturesTest, SavedBesideTheBookAndRemovedOnlyWhenItsOwn) {
+    testing_support::TempDir dir;
+    const EntryPictures pictures(dir / "books" / "address.mdb");
+    const std::vector<unsigned char> bytes = {0xFF, 0xD8, 0xFF, 0x00};
+    const auto saved = pictures.Save(7, "jpg", bytes);
+    ASSERT_EQ(saved, "pictures/7.jpg");
+    const fs::path file = dir / "books" / "pictures" / "7.jpg";
+    EXPECT_EQ(fs::file_size(file), bytes.size());
+    EXPECT_EQ(pictures.Resolve(*saved), file.string());
+    // Absolute and blank Picture texts stay as they are.
+    EXPECT_EQ(pictures.Resolve("/home/ann/me.bmp"), "/home/ann/me.bmp");
+    EXPECT_EQ(pictures.Resolve(" "), " ");
+
+    // Another entry's picture, or a file the user chose, is never removed.
+    pictures.RemoveSaved(8, "pictures/7.jpg");
+    pictures.RemoveSaved(7, file.string());
+    pictures.RemoveSaved(7, "pictures/7.jpg/../7.jpg");
+    EXPECT_TRUE(fs::exists(file));
+    pictures.RemoveSaved(7, "pictures/7.jpg");
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(EntryPicturesTest, AFailedSaveLeavesNothing) {
+    testing_support::TempDir dir;
+    // A file where the folder should be: the picture cannot be written.
+    std::ofstream(dir / "pictures") << "in the way";
+    const EntryPictures pictures(dir / "address.mdb");
+    EXPECT_FALSE(pictures.Save(1, "png", std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}

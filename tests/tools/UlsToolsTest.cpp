@@ -1,0 +1,180 @@
+// uls-query, uls-dat, uls-ldif, start-directory and stop-directory as a user runs them.
+#include "directory/CUlsServerList.h"
+#include "support/TempDir.h"
+#include "support/UlsDirectory.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace testing_support;
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+ToolRun RunTool(const std::string& tool, const std::vector<std::string>& arguments) {
+    const char* bin = std::getenv("VELMORA_BIN_DIR");
+    EXPECT_NE(bin, nullptr) << "VELMORA_BIN_DIR is not set (run the tests through ctest)";
+    QStringList args;
+    for (const std::string& a : arguments) args << QString::fromStdString(a);
+    QProcess process;
+    process.start(QString::fromStdString(std::string(bin ? bin : ".") + "/" + tool), args);
+    ToolRun run;
+    if (!process.waitForFinished(60000)) {
+        ADD_FAILURE() << tool << " did not finish";
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+        fields.push_back(line.substr(start, tab - start));
+    }
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
+}  // namespace
+
+TEST(UlsToolsTest, UlsQueryPrintsEachUserAsOneLineOfEightFields) {
+    const std::string port = std::to_string(SharedDirectoryPort());
+    const ToolRun first = RunTool("uls-query", {"127.0.0.1", port, ""});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const auto lines = Lines(first.out);
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(lines[0],
+              "Ann Smith\tAustin\tTX\tUSA\tann.smith@uls.example\t10.1.2.3\tVideo calls after six\t"
+              "s=b");
+    for (const std::string& line : lines) EXPECT_EQ(Fields(line).size(), 8u) << line;
+
+    const ToolRun last = RunTool("uls-query", {"localhost", port, "OFFSET:=2"});
+    ASSERT_EQ(last.status, 0) << last.err;
+    ASSERT_EQ(Lines(last.out).size(), 20u);
+    // A tab and a line break inside a value are printed as blanks.
+    EXPECT_EQ(Fields(Lines(last.out).back())[6], "tricky one  line");
+
+    const ToolRun none =
+        RunTool("uls-query", {"127.0.0.1", port, "no such user", "--timeout", "5"});
+    EXPECT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(none.out, "");
+}
+
+TEST(UlsToolsTest, UlsQueryFailsForDeadServersAndBadArguments) {
+    DeadPort refused;
+    const ToolRun dead = RunTool("uls-query", {"127.0.0.1", std::to_string(refused.Port()), ""});
+    EXPECT_EQ(dead.status, 1);
+    EXPECT_NE(dead.err, "");
+    EXPECT_EQ(dead.out, "");
+
+    MuteServer mute;
+    QElapsedTimer clock;
+    clock.start();
+    const ToolRun silent =
+        RunTool("uls-query", {"127.0.0.1", std::to_string(mute.Port()), "", "--timeout", "1"});
+    EXPECT_EQ(silent.status, 1);
+    EXPECT_NE(silent.err.find("1 s"), std::string::npos) << silent.err;
+    EXPECT_LT(clock.elapsed(), 5000);
+
+    const std::vector<std::vector<std::string>> usage = {
+        {},
+        {"127.0.0.1", "389"},
+        {"127.0.0.1", "x", ""},
+        {"127.0.0.1", "0", ""},
+        {"127.0.0.1", "65536", ""},
+        {"127.0.0.1", "389", "", "extra"},
+        {"127.0.0.1", "389", "", "--timeout"},
+        {"127.0.0.1", "389", "", "--timeout", "0"},
+    };
+    for (const auto& args : usage) {
+        const ToolRun run = RunTool("uls-query", args);
+        EXPECT_EQ(run.status, 2) << args.size();
+        EXPECT_NE(run.err.find("usage"), std::string::npos);
+    }
+}
+
+TEST(UlsToolsTest, UlsDatWritesRecordsTheServerListReads) {
+    const ToolRun run = RunTool("uls-dat", {"alpha:700", "beta:701", ":389", "[::1]:1389"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.out.size(), 4u * 264);
+    EXPECT_EQ(run.out.substr(0, 6), std::string("alpha\0", 6));
+    EXPECT_EQ(run.out.substr(256, 8), std::string("\xBC\x02\0\0\0\0\0\0", 8));
+
+    const TempDir dir;
+    ASSERT_TRUE(CUlsServerList::LoadServers(dir.WriteFile("uls.dat", run.out).string()));
+    ASSERT_EQ(CUlsServerList::GetServerCount(), 4);
+    EXPECT_EQ(CUlsServerList::GetServer(0)->Name(), "alpha");
+    EXPECT_EQ(CUlsServerList::GetServer(1)->Port, 701);
+    EXPECT_EQ(CUlsServerList::GetServer(2)->Name(), DefaultUlsHost);
+    EXPECT_EQ(CUlsServerList::GetServer(3)->Name(), "::1");
+    EXPECT_EQ(CUlsServerList::GetServer(3)->Port, 1389);
+    CUlsServerList::FreeServers();
+
+    for (const std::string bad : {"alpha", "alpha:", "alpha:x", "alpha:65536", "alpha:-1"}) {
+        const ToolRun failed = RunTool("uls-dat", {"ok:1", bad});
+        EXPECT_EQ(failed.status, 2) << bad;
+        EXPECT_EQ(failed.out, "") << bad;
+    }
+    EXPECT_EQ(RunTool("uls-dat", {}).status, 2);
+}
+
+TEST(UlsToolsTest, StartAndStopDirectory) {
+    // A directory already running for the folder is reported, not started twice.
+    std::string output;
+    ASSERT_EQ(RunDirectoryTool("start-directory", {std::getenv("VELMORA_ULS_DIRECTORY")}, &output),
+              0);
+    EXPECT_EQ(output, std::to_string(SharedDirectoryPort()) + "\n");
+
+    // A generated LDIF instead of the sample users.
+    const TempDir dir;
+    const ToolRun ldif = RunTool("uls-ldif", {"30"});
+    ASSERT_EQ(ldif.status, 0);
+    ScratchDirectory generated;
+    ASSERT_TRUE(generated.Start(dir.WriteFile("users.ldif", ldif.out).string()));
+    const std::string port = std::to_string(generated.Port());
+    const ToolRun rest = RunTool("uls-query", {"127.0.0.1", port, "OFFSET:=1"});
+    EXPECT_EQ(rest.status, 0) << rest.err;
+    const auto lines = Lines(rest.out);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(Fields(lines[0])[0], "Farid Berg 000025");
+
+    const std::string folder = (generated.Folder() / "slapd").string();
+    EXPECT_EQ(RunDirectoryTool("stop-directory", {folder}), 0);
+    EXPECT_EQ(generated.Pid(), 0);
+    EXPECT_EQ(RunTool("uls-query", {"127.0.0.1", port, ""}).status, 1);
+    EXPECT_EQ(RunDirectoryTool("stop-directory", {folder}), 0);  // nothing runs: still 0
+    EXPECT_EQ(RunDirectoryTool("stop-directory", {(dir.Path() / "never").string()}), 0);
+
+    // Errors: a bad port, an LDIF that slapadd refuses.
+    EXPECT_EQ(RunDirectoryTool("start-directory", {(dir.Path() / "a").string(), "99999"}), 2);
+    EXPECT_EQ(RunDirectoryTool("start-directory",
+                               {(dir.Path() / "b").string(), "--ldif",
+                                dir.WriteFile("bad.ldif", "dn: nonsense\nfoo: bar\n").string()}),
+              1);
+}

@@ -1,0 +1,112 @@
+#include "platform/uls/Uls.h"
+#include "platform/uls/UlsQueryDoneEvent.h"
+#include "platform/uls/UlsResultEvent.h"
+#include "platform/uls/UlsWorker.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+// uls-query SERVER PORT TEXT [--timeout SECONDS]: sends one query as the search page sends it
+// and prints each user found as one line of the eight result fields, separated by tabs, once
+// the server has answered the whole query.
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: uls-query SERVER PORT TEXT [--timeout SECONDS]\n");
+    return 2;
+}
+
+bool ParseNumber(const char* text, long low, long high, long& value) {
+    char* end = nullptr;
+    value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value >= low && value <= high;
+}
+
+// A value on one line: tabs and line breaks inside it become blanks.
+std::string OneLine(std::string_view value) {
+    std::string out(value);
+    for (char& c : out) {
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    }
+    return out;
+}
+
+class Receiver : public QObject {
+  public:
+    bool event(QEvent* event) override {
+        if (event->type() == UlsResultEvent::Type()) {
+            const UlsResult& r = static_cast<UlsResultEvent*>(event)->Result();
+            const char* fields[] = {r.name,  r.city,      r.state,    r.country,
+                                    r.email, r.ipAddress, r.comments, r.status};
+            std::string line;
+            for (const char* field : fields) {
+                if (!line.empty() || field != fields[0]) line += '\t';
+                line += OneLine(field);
+            }
+            m_lines += line + '\n';
+            return true;
+        }
+        if (event->type() == UlsQueryDoneEvent::Type()) {
+            const auto* done = static_cast<UlsQueryDoneEvent*>(event);
+            if (done->Answered()) {
+                std::fputs(m_lines.c_str(), stdout);
+                QCoreApplication::exit(0);
+            } else {
+                std::fprintf(stderr, "uls-query: the server could not be reached or failed\n");
+                QCoreApplication::exit(1);
+            }
+            return true;
+        }
+        return QObject::event(event);
+    }
+
+  private:
+    std::string m_lines;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long timeout = 10;
+    const char* positional[3] = {};
+    int count = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--timeout") {
+            if (i + 1 >= argc || !ParseNumber(argv[i + 1], 1, 3600, timeout)) return Usage();
+            ++i;
+        } else if (count < 3) {
+            positional[count++] = argv[i];
+        } else {
+            return Usage();
+        }
+    }
+    long port = 0;
+    if (count != 3 || !ParseNumber(positional[1], 1, 65535, port)) return Usage();
+
+    QCoreApplication app(argc, argv);
+    Receiver receiver;
+    const UlsHandle handle = UlsOpen(positional[0], static_cast<std::int32_t>(port));
+    UlsSetNameQueryCallBackWindow(handle, &receiver);
+    UlsNameQuery(handle, positional[2]);
+    QTimer::singleShot(std::chrono::seconds(timeout), [timeout] {
+        std::fprintf(stderr, "uls-query: no answer within %ld s\n", timeout);
+        QCoreApplication::exit(1);
+    });
+    const int status = app.exec();
+    UlsClose(handle);
+    // The worker ends by itself soon after the last close; the process ends after it.
+    const QDeadlineTimer deadline(1000);
+    while (platform::uls::UlsWorker::Instance().IsRunning() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    std::fflush(stdout);
+    return status;
+}

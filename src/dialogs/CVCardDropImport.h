@@ -47,9 +47,10 @@ class CVCardDropImport {
     // Imports the files in their order and answers the number of entries added. A file that
     // cannot be read whole, or that neither reader accepts, is passed over; the readers show
     // their own messages. A file larger than kMaxFileBytes, or whose card the readers find too
-    // large to build, is passed over with a message naming it. An error of the store ends the drop: the entry being added is taken
-    // out of the list again and its picture removed, the error propagates, and the entries added
-    // before it stay. The store's current row before the drop is its current row afterwards.
+    // large to build, is passed over with a message naming it. An error of the store ends the
+    // drop: the entry being added is taken out of the list again and its picture removed, the
+    // error propagates, and the entries added before it stay. The store's current row before
+    // the drop is its current row afterwards.
     std::size_t Import(const std::vector<std::string>& paths);
 
     // A regular file's whole contents; nothing when it cannot be opened, is no regular file, is

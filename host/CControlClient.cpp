@@ -63,20 +63,29 @@ HRESULT FindConnectionPoint(IDispatch* object, const Guid& iid, IConnectionPoint
 
 std::unique_ptr<CControlClient> CControlClient::Create(const std::string& progId,
                                                        std::string* error) {
+    static const std::string kRegister = "; run \"velmora-host register\" first";
     Guid clsid;
     if (const HRESULT found = CLSIDFromProgID(progId, &clsid, error); Failed(found)) {
-        *error = "cannot create " + progId + ": " + *error + " (" + HexCode(found) + ")";
+        *error =
+            "cannot create " + progId + ": " + *error + " (" + HexCode(found) + ")" + kRegister;
         return nullptr;
     }
     const InterfaceInfo* events = FindEventInterface(clsid, error);
     if (!events) {
-        *error = "cannot create " + progId + ": " + *error;
+        *error = "cannot create " + progId + ": " + *error + kRegister;
         return nullptr;
     }
     void* object = nullptr;
     if (const HRESULT created = CreateInstance(clsid, IID_IDispatch, &object, error);
         Failed(created)) {
-        *error = "cannot create " + progId + ": " + *error + " (" + HexCode(created) + ")";
+        // Registering again mends only what the registry and the module file can break; a
+        // control that failed in its own creation has told why itself.
+        const bool registration =
+            created == REGDB_E_CLASSNOTREG || created == REGDB_E_READREGDB ||
+            created == CLASS_E_CLASSNOTAVAILABLE || created == HRESULT_MOD_NOT_FOUND ||
+            created == HRESULT_BAD_EXE_FORMAT || created == HRESULT_PROC_NOT_FOUND;
+        *error = "cannot create " + progId + ": " + *error + " (" + HexCode(created) + ")" +
+                 (registration ? kRegister : std::string());
         return nullptr;
     }
     return std::unique_ptr<CControlClient>(

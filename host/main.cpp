@@ -9,6 +9,8 @@
 #include "ModuleRegistration.h"
 #include "ScreenshotDemo.h"
 
+#include "platform/messagebox/MessageBox.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QMessageBox>
@@ -22,10 +24,16 @@ namespace {
 
 constexpr const char* kProgId = "VELMORA.VelmoraCtrl.1";
 
-int Fail(const std::string& message) {
+// Exit codes: the command did not do its work; the command line was wrong.
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+int Fail(const std::string& message, int code = kFailed) {
     std::fprintf(stderr, "velmora-host: %s\n", message.c_str());
-    return 1;
+    return code;
 }
+
+int Usage(const std::string& message) { return Fail(message, kUsage); }
 
 void PrintLine(const std::string& line) {
     std::fputs((line + "\n").c_str(), stdout);
@@ -50,12 +58,12 @@ int AddUser(CControlClient& client, const QCommandLineParser& parser, const QStr
     const char* names[4] = {"send-audio", "receive-audio", "send-video", "receive-video"};
     for (int i = 0; i < 4; ++i) {
         if (!ParseFlag(parser, QString::fromLatin1(names[i]), &media[i]))
-            return Fail(std::string("--") + names[i] + " takes 1 or 0");
+            return Usage(std::string("--") + names[i] + " takes 1 or 0");
     }
     bool number = false;
     const int bandwidth = parser.value(QStringLiteral("bandwidth")).toInt(&number);
     if (!number || bandwidth < -32768 || bandwidth > 32767)
-        return Fail("--bandwidth takes a 16-bit number");
+        return Usage("--bandwidth takes a 16-bit number");
     const auto text = [&](const QString& value) { return Variant::Text(value.toStdString()); };
     const std::vector<Variant> call = {text(args[1]),
                                        text(args[2]),
@@ -73,6 +81,7 @@ int AddUser(CControlClient& client, const QCommandLineParser& parser, const QStr
     std::string error;
     if (!client.Call("AddUser", call, &result, &error)) return Fail(error);
     PrintLine(JsonLine().Text("method", "AddUser").Bool("result", result.boolVal).Finish());
+    // The control has told why it has no store, in the line of its message box.
     return result.boolVal ? 0 : Fail("AddUser answered false: the control has no address store");
 }
 
@@ -104,6 +113,10 @@ int main(int argc, char** argv) {
                                             QString::fromLatin1(fallback)));
     };
     option("module", "The module file to register (default: velmora.so beside the host).", "file");
+    parser.addOption(QCommandLineOption(
+        QStringLiteral("unattended"),
+        QStringLiteral("No person answers: message boxes become lines on standard error, answered "
+                       "with their default button (always so without a display).")));
     option("database", "Sets DatabasePath before anything else.", "path");
     option("verify", "The VerifyAddress answer: accept, reject or rule.", "mode", "rule");
     option("screenshots", "The folder for the demo's screenshots.", "folder", "demo-screenshots");
@@ -129,22 +142,21 @@ int main(int argc, char** argv) {
         const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") &&
                                qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
                                qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-        if (noDisplay) {
-            // add-user and the demo end by themselves, so they can run unseen; the window,
-            // dialog and about wait for a person, who needs a display to see them.
-            if (first != QStringLiteral("add-user") && first != QStringLiteral("demo"))
-                return Fail("no display to show the window on (set DISPLAY, or QT_QPA_PLATFORM)");
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
+        if (noDisplay) qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("velmora-host"));
-    parser.process(*app);
+    if (!parser.parse(app->arguments())) return Usage(parser.errorText().toStdString());
+    if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
+    // Nobody sees an offscreen box, so nobody can answer it.
+    const bool unattended = parser.isSet(QStringLiteral("unattended")) ||
+                            QGuiApplication::platformName() == QStringLiteral("offscreen");
+    app->setProperty(platform::kUnattendedProperty, unattended);
 
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);
     if (command == QStringLiteral("register") || command == QStringLiteral("unregister")) {
-        if (args.size() != 1) return Fail("register and unregister take no arguments");
+        if (args.size() != 1) return Usage("register and unregister take no arguments");
         return UpdateModuleRegistration(
             ModuleFile(parser.value(QStringLiteral("module")).toStdString()),
             command == QStringLiteral("register"));
@@ -156,21 +168,30 @@ int main(int argc, char** argv) {
     else if (verify == QStringLiteral("reject"))
         policy = VerifyPolicy::Reject;
     else if (verify != QStringLiteral("rule"))
-        return Fail("--verify takes accept, reject or rule");
+        return Usage("--verify takes accept, reject or rule");
     const bool known = command.isEmpty() || command == QStringLiteral("add-user") ||
                        command == QStringLiteral("dialog") || command == QStringLiteral("about") ||
                        command == QStringLiteral("demo");
-    if (!known) return Fail("unknown command " + command.toStdString() + " (see --help)");
+    if (!known) return Usage("unknown command " + command.toStdString() + " (see --help)");
     if (command != QStringLiteral("add-user") && args.size() > 1)
-        return Fail(command.toStdString() + " takes no arguments");
+        return Usage(command.toStdString() + " takes no arguments");
     if (command == QStringLiteral("add-user") && args.size() != 4)
-        return Fail("usage: add-user NAME ADDRESS CONNECT_TYPE [options]");
+        return Usage("usage: add-user NAME ADDRESS CONNECT_TYPE [options]");
+    // add-user and the demo end by themselves; the window, dialog and about wait for a person.
+    const bool interactive =
+        command != QStringLiteral("add-user") && command != QStringLiteral("demo");
+    if (interactive && parser.isSet(QStringLiteral("unattended")))
+        return Usage((command.isEmpty() ? std::string("the window") : command.toStdString()) +
+                     " waits for a person and cannot run --unattended");
+    if (interactive && unattended)
+        return Fail(
+            "no display to show the window on (set DISPLAY, or a QT_QPA_PLATFORM with a screen)");
 
     std::unique_ptr<CHostWindow> window;
     std::unique_ptr<CHostEvents> sink;
     std::string error;
     auto client = CControlClient::Create(kProgId, &error);
-    if (!client) return Fail(error + "; run \"velmora-host register\" first");
+    if (!client) return Fail(error);
     sink = std::make_unique<CHostEvents>(
         client->Events(), [&](const automation::MemberInfo& event, std::vector<Variant>& call) {
             if (event.name == "VerifyAddress") AnswerVerifyAddress(policy, call);

@@ -11,7 +11,7 @@ packages=(
   bison
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick openbox
 )
 
 missing=()

@@ -1,6 +1,7 @@
 // The Personal Address Book page on large books: the time from DoModal of the main sheet to the
-// page shown with its whole list, one keystroke in the find box (the text change to the new
-// selection and its summary shown), and the process's peak memory.
+// page's list first painted, one keystroke in the find box until the event loop has repainted
+// what it changed, and the peak memory of a process that opened only that one book (each book
+// size runs in a process of its own).
 #include "dialogs/CMainPropertySheet.h"
 #include "events/CControlEvents.h"
 #include "store/CAddresses.h"
@@ -15,14 +16,18 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -74,6 +79,36 @@ Book& BookOf(int count) {
     return *book;
 }
 
+// Runs `action` from inside the sheet's event loop once the page's address list has been
+// painted for the first time.
+class WhenPainted final : public QObject {
+  public:
+    explicit WhenPainted(std::function<void(QWidget*)> action) : m_action(std::move(action)) {
+        qApp->installEventFilter(this);
+    }
+    ~WhenPainted() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == "propertySheet") {
+            m_sheet = static_cast<QWidget*>(watched);
+            m_painted = false;
+        }
+        if (event->type() == QEvent::Paint && m_sheet != nullptr && !m_painted &&
+            watched->parent() != nullptr && watched->parent()->objectName() == "ctl1046") {
+            m_painted = true;
+            // Queued, so it runs once this paint is done.
+            QWidget* sheet = m_sheet;
+            QMetaObject::invokeMethod(
+                sheet, [this, sheet] { m_action(sheet); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+  private:
+    std::function<void(QWidget*)> m_action;
+    QWidget* m_sheet = nullptr;
+    bool m_painted = false;
+};
+
 void ReportPeakMemory(benchmark::State& state) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -86,7 +121,7 @@ void BM_ShowPageWithFullList(benchmark::State& state) {
     CMainPropertySheet sheet(&host, &book.Store());
     Clock::time_point start;
     double shown = 0;
-    WhenShown close([&](QWidget*) {
+    WhenPainted close([&](QWidget*) {
         shown = std::chrono::duration<double>(Clock::now() - start).count();
         sheet.PressButton(ui::PSBTN_OK);
     });
@@ -97,20 +132,15 @@ void BM_ShowPageWithFullList(benchmark::State& state) {
     }
     ReportPeakMemory(state);
 }
-BENCHMARK(BM_ShowPageWithFullList)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
 void BM_FindKeystroke(benchmark::State& state) {
     AnsweringHost host;
     Book& book = BookOf(static_cast<int>(state.range(0)));
     CMainPropertySheet sheet(&host, &book.Store());
-    WhenShown type([&](QWidget*) {
+    WhenPainted type([&](QWidget*) {
         auto* find = sheet.GetPage(0)->GetDlgItem(1024);
         find->setFocus();
         QTest::keyClicks(find, "person ");
+        QCoreApplication::processEvents();
         // Each keystroke moves the selection: a digit to the first "person <digit>...", the
         // backspace back to the first "person ...".
         int digit = 0;
@@ -121,22 +151,62 @@ void BM_FindKeystroke(benchmark::State& state) {
             else
                 QTest::keyClick(find, static_cast<char>('1' + digit++ % 9));
             typed = !typed;
+            // The event loop runs, as after a real keystroke: the list, the summary and the
+            // picture repaint what changed.
+            QCoreApplication::processEvents();
         }
         sheet.PressButton(ui::PSBTN_OK);
     });
     sheet.DoModal();
     ReportPeakMemory(state);
 }
-BENCHMARK(BM_FindKeystroke)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Without --one-book, runs itself once per book size, so that each peak memory figure is that of
+// a process that never held another book.
+int RunEachBookInAProcessOfItsOwn(int argc, char** argv) {
+    for (const char* size : {"10000", "100000"}) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::vector<char*> args(argv, argv + argc);
+            std::string one = std::string("--one-book=") + size;
+            args.push_back(one.data());
+            args.push_back(nullptr);
+            ::execv("/proc/self/exe", args.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+    }
+    return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    int book = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--one-book=", 11) == 0) {
+            book = std::atoi(argv[i] + 11);
+            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
+    if (book == 0) return RunEachBookInAProcessOfItsOwn(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The sheet saves its place; keep that out of the user's settings.
     testing_support::TempDir settings;
     setenv("VELMORA_CONFIG_DIR", settings.Path().c_str(), 1);
     QApplication app(argc, argv);
+    benchmark::RegisterBenchmark("BM_ShowPageUntilListPainted", BM_ShowPageWithFullList)
+        ->Arg(book)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_FindKeystrokeUntilRepainted", BM_FindKeystroke)
+        ->Arg(book)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

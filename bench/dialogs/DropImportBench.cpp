@@ -110,9 +110,9 @@ void DropImport(benchmark::State& state, bool fullList, bool photos = false) {
 void BM_DropImport(benchmark::State& state) { DropImport(state, false); }
 void BM_DropImportIntoFullList(benchmark::State& state) { DropImport(state, true); }
 void BM_DropImportWithPhotos(benchmark::State& state) { DropImport(state, false, true); }
-BENCHMARK(BM_DropImport)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DropImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_DropImportWithPhotos)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_DropImportIntoFullList)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DropImportIntoFullList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 

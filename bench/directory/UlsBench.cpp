@@ -1,9 +1,10 @@
 // The ULS client on a directory of generated users (100,000 by default): the empty keyword's
 // first batch and batch 100 right after batch 99, from UlsNameQuery to the 25th result
-// delivered, against `ldapsearch -z 25` of the same filter on the same slapd; batch 100 on a
-// fresh handle, as the search page sends it; the server's own cost of a page of the paged-results
-// control and of a virtual-list-view window, on one connection; the creation of 10 connections
-// to servers that never answer; and the longest stall of the event loop meanwhile (a 1 ms timer).
+// delivered, against `ldapsearch -z 25` of the same filter on the same slapd; batch 100 as the
+// search page sends it (a new handle after batch 99 on the closed one) and as a new handle's
+// first query; the server's own cost of a page of the paged-results control and of a
+// virtual-list-view window, on one connection; the creation of 10 connections to servers that
+// never answer; and the longest stall of the event loop meanwhile (a 1 ms timer).
 //
 //     uls_bench [--users N] [--runs R]
 #include "directory/CUlsConnection.h"
@@ -305,7 +306,7 @@ int main(int argc, char** argv) {
 
         StallProbe probe;
         StallProbe idle;
-        Stats ldapsearch, first, next, fresh100, rawPage, rawPageNext, rawVlv0, rawVlv100;
+        Stats ldapsearch, first, next, more100, fresh100, rawPage, rawPageNext, rawVlv0, rawVlv100;
         const QStringList searchArgs = QStringList{"-x", "-LLL", "-H",
                                                    url,  "-b",   "o=uls",
                                                    "-z", "25",   QString::fromStdString(kFilter)} +
@@ -347,6 +348,21 @@ int main(int argc, char** argv) {
             Must(TimeQuery(page, "OFFSET:=100"), "batch 100 on a fresh handle");
             const double freshMs = Ms(freshClock.nsecsElapsed());
             UlsClose(page);
+
+            // The search page's "More...": a new handle for batch 100 right after batch 99 on
+            // the closed one, while the address book page holds a connection of its own.
+            const UlsHandle lookup = UlsOpen("127.0.0.1", port);
+            TimeQuery(lookup, "nobody@nowhere.example");
+            const UlsHandle before = UlsOpen("127.0.0.1", port);
+            Must(TimeQuery(before, "OFFSET:=99"), "batch 99");
+            UlsClose(before);
+            QElapsedTimer moreClock;
+            moreClock.start();
+            const UlsHandle more = UlsOpen("127.0.0.1", port);
+            Must(TimeQuery(more, "OFFSET:=100"), "batch 100 after More...");
+            const double moreMs = Ms(moreClock.nsecsElapsed());
+            UlsClose(more);
+            UlsClose(lookup);
             probe.SetActive(false);
 
             // The server's cost of one window either way, on one connection.
@@ -387,6 +403,7 @@ int main(int argc, char** argv) {
             first.ms.push_back(firstMs);
             next.ms.push_back(nextMs);
             fresh100.ms.push_back(freshMs);
+            more100.ms.push_back(moreMs);
             rawPage.ms.push_back(pageMs);
             rawPageNext.ms.push_back(pageNextMs);
             rawVlv0.ms.push_back(vlvMs[0]);
@@ -398,7 +415,8 @@ int main(int argc, char** argv) {
         Report("ldapsearch -z 25 (a process: start, bind, search)", ldapsearch);
         Report("first batch, UlsNameQuery to 25th result", first);
         Report("batch 100 right after batch 99, same handle", next);
-        Report("batch 100 on a fresh handle (UlsOpen to 25th result)", fresh100);
+        Report("batch 100 on a new handle after batch 99 on the closed one", more100);
+        Report("batch 100 as a new handle's first query (UlsOpen to 25th)", fresh100);
         Report("server: one paged-results page of 25", rawPage);
         Report("server: the paged-results page after 99 pages", rawPageNext);
         Report("server: sort + VLV window of 25 at offset 1", rawVlv0);

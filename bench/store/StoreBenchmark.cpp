@@ -2,6 +2,7 @@
 
 #include "settings/SettingsFile.h"
 #include "store/CAddresses.h"
+#include "store/CWriteTransaction.h"
 #include "support/BookFiller.h"
 #include "support/SortedAddressList.h"
 #include "support/TempDir.h"
@@ -112,7 +113,7 @@ void BM_GetNextFreeID(benchmark::State& state) {
 }
 BENCHMARK(BM_GetNextFreeID)->Unit(benchmark::kMicrosecond);
 
-// Opening validates the whole file before anything may write to it.
+// Opening checks the header, the page count and the columns before anything may write to it.
 void BM_OpenExisting(benchmark::State& state) {
     const auto file = (SharedBook().dir / "address.mdb").string();
     for (auto _ : state) {
@@ -122,12 +123,14 @@ void BM_OpenExisting(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenExisting)->Unit(benchmark::kMillisecond);
 
-// One committed row per SaveRecord, as the pages add them.
+// One committed row per add, flushed to disk before it returns, as AddUser and the pages add
+// them; the rate is by the wall clock, as the user waits for the disk.
 void BM_AddRowDurably(benchmark::State& state) {
     testing_support::TempDir dir;
     CAddresses store((dir / "address.mdb").string());
     store.OpenOrCreate();
     for (auto _ : state) {
+        CWriteTransaction transaction(store);
         const std::int32_t id = store.GetNextFreeID();
         store.NewRecord();
         store.SetID(id);
@@ -135,10 +138,11 @@ void BM_AddRowDurably(benchmark::State& state) {
         store.SetAddress("someone@ils.example");
         store.SetConnectType("TCP/IP");
         store.SaveRecord();
+        transaction.Commit();
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_AddRowDurably)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddRowDurably)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ReadSettingFrom200Lines(benchmark::State& state) {
     testing_support::TempDir dir;

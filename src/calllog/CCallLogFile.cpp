@@ -71,8 +71,8 @@ void ShowCreateFailure(const std::string& path, int error) {
     std::error_code ignored;
     const std::filesystem::path full = std::filesystem::absolute(path, ignored);
     std::string text = resources::LoadString(resources::IDS_CALL_LOG_NOT_CREATED);
-    text += "\n" + (full.empty() ? path : full.string());
-    if (error != 0) text += "\n" + std::string(std::strerror(error));
+    text += " " + (full.empty() ? path : full.string());
+    if (error != 0) text += " (" + std::string(std::strerror(error)) + ")";
     platform::ShowMessageBox(text, resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION),
                              platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }

@@ -2,11 +2,11 @@
 
 #include "events/CControlEvents.h"
 #include "platform/messagebox/MessageBox.h"
+#include "platform/text/Collation.h"
 #include "platform/text/Utf8.h"
 #include "resources/Resources.h"
 #include "ui/ApplicationServices.h"
 #include "ui/CDataExchange.h"
-#include "ui/ListBoxModel.h"
 #include "ui/Notifications.h"
 
 #include <filesystem>
@@ -109,14 +109,9 @@ void CCallLogPage::SortList(int column) {
     m_ascending = column <= kProtocol;
     const bool hadSelection = m_selected >= 0 && m_selected < m_list.GetItemCount();
     const std::int32_t selectedId = hadSelection ? m_list.GetItemData(m_selected) : 0;
-    // Case ignored as the address list orders its names. The texts come from fields of at most
-    // 512 bytes, so none is longer than the 511 characters a comparison reads.
-    m_list.SortItemsByColumn(
-        m_sortColumn,
-        [](const std::string& a, const std::string& b) {
-            return ui::FoldKey(a).compare(ui::FoldKey(b));
-        },
-        !m_ascending);
+    // In the order the address list shows its names. The texts come from fields of at most
+    // 56 bytes, so none is longer than the 511 characters a comparison reads.
+    m_list.SortItemsByColumnKey(m_sortColumn, &platform::text::CollationKey, !m_ascending);
     Reselect(selectedId, hadSelection);
 }
 
@@ -191,7 +186,7 @@ bool CCallLogPage::RefuseReadOnly() {
     m_callLog.Close();
     std::error_code ignored;
     const std::string file = std::filesystem::absolute(kCallLogFile, ignored).string();
-    platform::ShowMessageBox(resources::LoadString(resources::IDS_CALL_LOG_READ_ONLY) + "\n" + file,
+    platform::ShowMessageBox(resources::LoadString(resources::IDS_CALL_LOG_READ_ONLY) + " " + file,
                              resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION),
                              platform::MB_OK | platform::MB_ICONEXCLAMATION, GetWindow());
     return true;

@@ -2,8 +2,11 @@
 
 #include "control/VelmoraTypeLib.h"
 #include "dialogs/CMainPropertySheet.h"
+#include "platform/messagebox/MessageBox.h"
 #include "resources/Resources.h"
+#include "resources/StringTable.h"
 #include "store/CAddresses.h"
+#include "store/CWriteTransaction.h"
 #include "ui/ApplicationServices.h"
 #include "ui/CDialog.h"
 
@@ -62,7 +65,18 @@ CVelmoraCtrl::~CVelmoraCtrl() {
 void CVelmoraCtrl::OpenStore(const std::string& file) {
     m_storeFile = AbsoluteFile(file);
     auto store = std::make_unique<CAddresses>(file);
-    if (!store->OpenOrCreate()) return;
+    const bool opened = store->OpenOrCreate();
+    // The store tells why it failed; the user reads it here, from the control that wanted it.
+    if (store->DefaultFileWasReadOnly()) {
+        platform::ShowMessageBox(resources::LoadString(resources::IDS_DATABASE_READ_ONLY),
+                                 resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION),
+                                 platform::MB_OK, nullptr);
+    }
+    if (!opened) {
+        platform::ShowMessageBox(store->OpenError(), "",
+                                 platform::MB_ICONEXCLAMATION | platform::MB_OK);
+        return;
+    }
     m_pAddresses = std::move(store);
     m_pMainSheet = std::make_unique<CMainPropertySheet>(this, m_pAddresses.get(), nullptr);
 }
@@ -106,6 +120,9 @@ bool CVelmoraCtrl::AddUser(const std::string& name, const std::string& address,
                            const std::string& notes, const std::string& picture) {
     FollowDatabasePath();
     if (!m_pAddresses) return false;
+    // The ID is taken and the row written in one transaction, so concurrent writers never
+    // pick the same ID.
+    CWriteTransaction transaction(*m_pAddresses);
     const std::int32_t id = m_pAddresses->GetNextFreeID();
     m_pAddresses->NewRecord();
     m_pAddresses->SetName(name);
@@ -121,6 +138,7 @@ bool CVelmoraCtrl::AddUser(const std::string& name, const std::string& address,
     m_pAddresses->SetRecvAudio(receiveAudio);
     m_pAddresses->SetBandwidth(std::to_string(maxBandwidth));
     m_pAddresses->SaveRecord();
+    transaction.Commit();
     return true;
 }
 

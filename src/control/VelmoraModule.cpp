@@ -5,6 +5,8 @@
 #include "control/VelmoraTypeLib.h"
 #include "platform/automation/CClassFactory.h"
 #include "platform/automation/ModuleEntryPoints.h"
+#include "platform/automation/RefPtr.h"
+#include "platform/messagebox/MessageBox.h"
 #include "platform/registry/OleRegistration.h"
 #include "platform/registry/Registry.h"
 #include "resources/Resources.h"
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <new>
 
 namespace {
 
@@ -23,22 +26,29 @@ using automation::HRESULT;
 automation::ModuleLock g_lock;
 
 HRESULT CreateControl(const Guid& iid, void** object) {
-    CVelmoraCtrl* control = nullptr;
     try {
-        control = new CVelmoraCtrl(g_lock);
-    } catch (const std::exception&) {
+        const automation::RefPtr<CVelmoraCtrl> control =
+            automation::RefPtr<CVelmoraCtrl>::Adopt(new CVelmoraCtrl(g_lock));
+        return control->QueryInterface(iid, object);
+    } catch (const std::exception& error) {
+        // The book could not be made: the user reads why, the host gets the failure.
+        platform::ShowMessageBox(error.what(), "", platform::MB_ICONEXCLAMATION | platform::MB_OK);
         return automation::E_FAIL;
+    } catch (...) {
+        return automation::E_UNEXPECTED;
     }
-    const HRESULT result = control->QueryInterface(iid, object);
-    control->Release();
-    return result;
 }
 
 HRESULT CreatePropertyPage(const Guid& iid, void** object) {
-    auto* page = new CVelmoraPropPageObject(g_lock);
-    const HRESULT result = page->QueryInterface(iid, object);
-    page->Release();
-    return result;
+    try {
+        const automation::RefPtr<CVelmoraPropPageObject> page =
+            automation::RefPtr<CVelmoraPropPageObject>::Adopt(new CVelmoraPropPageObject(g_lock));
+        return page->QueryInterface(iid, object);
+    } catch (const std::bad_alloc&) {
+        return automation::E_OUTOFMEMORY;
+    } catch (...) {
+        return automation::E_UNEXPECTED;
+    }
 }
 
 automation::CClassFactory g_controlFactory(velmora::CLSID_Velmora, CreateControl, g_lock);
@@ -90,6 +100,8 @@ bool UpdateRegistry(const std::function<void(platform::RegistryTree&)>& change) 
     } catch (const std::exception& error) {
         std::fprintf(stderr, "velmora.so: %s\n", error.what());
         return false;
+    } catch (...) {
+        return false;
     }
 }
 
@@ -116,16 +128,19 @@ VELMORA_EXPORT HRESULT DllCanUnloadNow() {
     return g_lock.CanUnload() ? automation::S_OK : automation::S_FALSE;
 }
 
-VELMORA_EXPORT HRESULT DllGetClassObject(const Guid* clsid, const Guid* iid, void** object) {
+// No exception may leave the module: each entry point ends any that reaches it.
+VELMORA_EXPORT HRESULT DllGetClassObject(const Guid* clsid, const Guid* iid, void** object) try {
     if (!clsid || !iid || !object) return automation::E_POINTER;
     *object = nullptr;
     for (automation::CClassFactory* factory : {&g_controlFactory, &g_pageFactory}) {
         if (factory->Clsid() == *clsid) return factory->QueryInterface(*iid, object);
     }
     return automation::CLASS_E_CLASSNOTAVAILABLE;
+} catch (...) {
+    return automation::E_UNEXPECTED;
 }
 
-VELMORA_EXPORT HRESULT DllRegisterServer() {
+VELMORA_EXPORT HRESULT DllRegisterServer() try {
     const std::string module = ModulePath();
     if (module.empty() || !UpdateRegistry([&](platform::RegistryTree& tree) {
             platform::RegisterTypeLib(tree, TypeLibEntries(module));
@@ -134,9 +149,11 @@ VELMORA_EXPORT HRESULT DllRegisterServer() {
     if (!UpdateRegistry([&](platform::RegistryTree& tree) { UpdateClasses(tree, true, module); }))
         return automation::SELFREG_E_CLASS;
     return automation::S_OK;
+} catch (...) {
+    return automation::E_UNEXPECTED;
 }
 
-VELMORA_EXPORT HRESULT DllUnregisterServer() {
+VELMORA_EXPORT HRESULT DllUnregisterServer() try {
     const std::string module = ModulePath();
     if (!UpdateRegistry([&](platform::RegistryTree& tree) {
             const auto entries = TypeLibEntries(module);
@@ -146,12 +163,16 @@ VELMORA_EXPORT HRESULT DllUnregisterServer() {
     if (!UpdateRegistry([&](platform::RegistryTree& tree) { UpdateClasses(tree, false, module); }))
         return automation::SELFREG_E_CLASS;
     return automation::S_OK;
+} catch (...) {
+    return automation::E_UNEXPECTED;
 }
 
-VELMORA_EXPORT HRESULT DllGetTypeLib(const automation::TypeLibInfo** info) {
+VELMORA_EXPORT HRESULT DllGetTypeLib(const automation::TypeLibInfo** info) try {
     if (!info) return automation::E_POINTER;
     *info = &velmora::VelmoraTypeLib();
     return automation::S_OK;
+} catch (...) {
+    return automation::E_UNEXPECTED;
 }
 
 VELMORA_EXPORT HRESULT DllGetVersionInfo(const automation::VersionInfo** info) {

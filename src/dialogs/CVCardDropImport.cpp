@@ -5,6 +5,8 @@
 #include "store/AddressList.h"
 #include "store/CAddresses.h"
 #include "store/CDatabaseException.h"
+#include "store/CFlushWindow.h"
+#include "store/CWriteTransaction.h"
 #include "store/ConnectType.h"
 #include "vcard/CardBudget.h"
 #include "vcard/VCardEntryReader.h"
@@ -104,6 +106,9 @@ std::optional<std::string> CVCardDropImport::ReadDroppedFile(const std::filesyst
 
 std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
     const ProgressScope scope(m_progress, paths.size());
+    // One file is one commit, and its flush to disk is grouped with its neighbours': a drop of a
+    // thousand files waits for a few flushes, not a thousand.
+    const CFlushWindow flushes(m_addresses);
     // Adding rows moves the store's cursor, while the page's summary, and Call with it, keep
     // to the current row; it is made current again when the drop ends.
     const std::optional<std::int32_t> current = CurrentID(m_addresses);
@@ -153,6 +158,10 @@ void CVCardDropImport::FlushPictures() {
 }
 
 void CVCardDropImport::AddEntry(const VCardEntry& entry) {
+    // Each file is its own transaction: its ID (which also names its picture) and row are one
+    // step for other writers, it is durable once added, and a later failure or Cancel never
+    // takes it back.
+    CWriteTransaction transaction(m_addresses);
     const std::int32_t id = m_addresses.GetNextFreeID();
     m_addresses.NewRecord();
     m_addresses.SetName(entry.name);
@@ -174,6 +183,7 @@ void CVCardDropImport::AddEntry(const VCardEntry& entry) {
         m_list.SetItemData(index, id);
         m_list.SetCurSel(index);
         m_addresses.SaveRecord();
+        transaction.Commit();
     } catch (...) {
         // The list shows only what is stored, and pictures/ holds only stored entries' files.
         m_list.DeleteString(index);

@@ -1,17 +1,22 @@
 #include "store/CAddresses.h"
 
-#include "platform/messagebox/MessageBox.h"
 #include "resources/StringTable.h"
 #include "store/CDatabaseException.h"
+#include "store/CReadOnlyBookException.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
-#include <system_error>
 
 namespace {
 
@@ -26,6 +31,9 @@ constexpr const char* kNoFreeID = "No ID above the highest ID is left.";
 
 // A busy file is waited for this long before the operation fails.
 constexpr int kBusyTimeoutMs = 3000;
+
+// Within a flush window, commits reach the disk at most this long after they return.
+constexpr std::chrono::milliseconds kFlushInterval{100};
 
 // Sizes are enforced by the database itself, counting characters; no text column takes a
 // zero-length text (the store writes an empty text as NULL).
@@ -88,17 +96,193 @@ std::string SingleText(sqlite3* db, const char* sql) {
     return statement.Step() ? statement.ColumnText(0) : std::string();
 }
 
+bool HasWriteBits(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
+
 // The read-only attribute: no write permission bit is set. Permission checks would not do, as
 // they always pass for the superuser.
 bool IsReadOnlyFile(const char* name) {
     struct stat status {};
-    return ::stat(name, &status) == 0 && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return ::stat(name, &status) == 0 && !HasWriteBits(status.st_mode);
 }
 
-// Anything that might be there counts as there: only a file known to be missing is created.
+// Anything that might be there counts as there, a dangling link too: only a name known to be
+// free is created.
 bool FileExists(const std::string& name) {
     struct stat status {};
-    return ::stat(name.c_str(), &status) == 0 || errno != ENOENT;
+    return ::lstat(name.c_str(), &status) == 0 || errno != ENOENT;
+}
+
+bool PathExists(const std::string& name) {
+    struct stat status {};
+    return ::lstat(name.c_str(), &status) == 0;
+}
+
+std::string CannotOpen(int error) {
+    return std::string(sqlite3_errstr(SQLITE_CANTOPEN)) + " (" + std::strerror(error) + ")";
+}
+
+std::uint32_t BigEndian32(const unsigned char* bytes) {
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
+}
+
+// What the file's first page says of it, checked before the engine is let at the file: an
+// SQLite header with a sound page size, and, when no other connection is at work on the file
+// (no write-ahead log beside it), at least as many pages as the header counts.
+void CheckHeader(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw CDatabaseException(CannotOpen(errno));
+    unsigned char header[100] = {};
+    struct stat status {};
+    ssize_t got = -1;
+    int readError = 0;
+    if (::fstat(fd, &status) != 0) {
+        readError = errno;
+    } else if (!S_ISREG(status.st_mode)) {
+        readError = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    } else {
+        do {
+            got = ::pread(fd, header, sizeof header, 0);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) readError = errno;
+    }
+    ::close(fd);
+    if (readError != 0) throw CDatabaseException(CannotOpen(readError));
+
+    static constexpr char kMagic[] = "SQLite format 3";
+    if (got < static_cast<ssize_t>(sizeof header) ||
+        std::memcmp(header, kMagic, sizeof kMagic) != 0) {
+        throw CDatabaseException(sqlite3_errstr(SQLITE_NOTADB));
+    }
+    std::uint32_t pageSize = (std::uint32_t{header[16]} << 8) | header[17];
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) {
+        throw CDatabaseException(sqlite3_errstr(SQLITE_NOTADB));
+    }
+    const std::uint32_t pages = BigEndian32(header + 28);
+    const bool countValid = pages != 0 && BigEndian32(header + 24) == BigEndian32(header + 92);
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    if (countValid && !PathExists(name + "-wal") &&
+        size < std::uint64_t{pages} * std::uint64_t{pageSize}) {
+        throw CDatabaseException(sqlite3_errstr(SQLITE_CORRUPT));
+    }
+}
+
+// A name for the URI form of sqlite3_open_v2: the characters that URIs give a meaning escaped.
+std::string UriPath(const std::string& name) {
+    std::string uri = "file:";
+    for (const char c : name) {
+        if (c == '%' || c == '?' || c == '#') {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[static_cast<unsigned char>(c) >> 4];
+            uri += kHex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Only one process at a time makes a book in a folder: the others wait, then find it made.
+class FolderLock {
+  public:
+    explicit FolderLock(const std::filesystem::path& folder)
+        : m_fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (m_fd < 0) return;
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FolderLock() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+  private:
+    int m_fd;
+};
+
+// Makes the book complete under a temporary name beside `name` and links it into place, so
+// that nobody ever sees the file half made. When another process has put a file there first,
+// that file is kept and this one dropped.
+void CreateBook(const std::string& name) {
+    const std::filesystem::path target(name);
+    const FolderLock lock(target.parent_path());
+    if (FileExists(name)) return;
+    // Journals without their book belong to one deleted while it was open; the engine would
+    // replay them into the new book.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) ::unlink((name + suffix).c_str());
+    // No one else is making a book here while the lock is held: temporary books found now were
+    // left by a maker that was killed.
+    const std::string prefix = "." + target.filename().string() + ".";
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             target.parent_path().empty() ? "." : target.parent_path(), ignored)) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind(prefix, 0) == 0 && file.size() >= prefix.size() + 6)
+            std::filesystem::remove(entry.path(), ignored);
+    }
+
+    std::string temporary = (target.parent_path() / (prefix + "XXXXXX")).string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) throw CDatabaseException(CannotOpen(errno));
+    // The book gets the mode of a file created plainly, not mkstemp's private one. The umask is
+    // read by setting it back at once; the store runs on one thread.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    const auto removeTemporary = [&temporary] {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            ::unlink((temporary + suffix).c_str());
+    };
+
+    sqlite3* db = nullptr;
+    try {
+        if (sqlite3_open_v2(temporary.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            throw CDatabaseException(db != nullptr ? sqlite3_errmsg(db)
+                                                   : sqlite3_errstr(SQLITE_CANTOPEN));
+        }
+        Execute(db, "PRAGMA synchronous = FULL");
+        Execute(db, kCreateSchema);
+        SingleText(db, "PRAGMA journal_mode = WAL");
+    } catch (const CDatabaseException&) {
+        sqlite3_close_v2(db);
+        removeTemporary();
+        throw;
+    }
+    sqlite3_close_v2(db);
+
+    // The temporary book moves into place only where no file appeared meanwhile. Where the
+    // file system cannot rename so, a hard link does the same (leaving the temporary name to
+    // remove); where it has no links either, a plain rename under the folder lock.
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS && errno != EEXIST) {
+            const int error = errno;
+            removeTemporary();
+            throw CDatabaseException(CannotOpen(error));
+        }
+        if (errno != EEXIST && ::link(temporary.c_str(), name.c_str()) != 0 && errno != EEXIST) {
+            const bool noLinks = errno == EPERM || errno == EOPNOTSUPP;
+            if (!noLinks || (!FileExists(name) && ::rename(temporary.c_str(), name.c_str()) != 0)) {
+                const int error = errno;
+                removeTemporary();
+                throw CDatabaseException(CannotOpen(error));
+            }
+        }
+    }
+    removeTemporary();
+    SyncFolder(target.parent_path());
 }
 
 }  // namespace
@@ -108,37 +292,63 @@ CAddresses::CAddresses(const std::string& path) : m_databaseName(path) {}
 CAddresses::~CAddresses() { Close(); }
 
 std::string CAddresses::GetDefaultDBName() const {
-    if (!m_databaseName.empty()) return m_databaseName;
-    if (IsReadOnlyFile(kDefaultName)) {
-        platform::ShowMessageBox(resources::LoadString(resources::IDS_DATABASE_READ_ONLY),
-                                 resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION),
-                                 platform::MB_OK, nullptr);
-    }
-    return kDefaultName;
+    return m_databaseName.empty() ? kDefaultName : m_databaseName;
 }
 
 bool CAddresses::OpenOrCreate() {
     m_owner.Check();
+    m_openError.clear();
     const std::string name = GetDefaultDBName();
-    if (!FileExists(name)) Create(name);
+    // Only the default file is tested for the warning; a named one is used as it stands.
+    m_defaultReadOnly = m_databaseName.empty() && IsReadOnlyFile(kDefaultName);
+    if (!FileExists(name)) CreateBook(name);
     try {
-        if (m_db == nullptr) Connect(name, false);
+        CheckHeader(name);
+        m_readOnly = IsReadOnlyFile(name.c_str()) || ::access(name.c_str(), W_OK) != 0;
+        Connect(name, m_readOnly);
         ValidateAndPrepare();
     } catch (const CDatabaseException& error) {
         Close();
-        platform::ShowMessageBox(error.what(), "", platform::MB_ICONEXCLAMATION | platform::MB_OK);
+        m_openError = error.what();
         return false;
     }
     return true;
 }
 
-void CAddresses::Connect(const std::string& name, bool create) {
+void CAddresses::Connect(const std::string& name, bool readOnly) {
     // The store lives on one thread, so the connection needs no mutex of its own.
-    const int flags =
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    if (sqlite3_open_v2(name.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
-        const std::string message =
+    int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    std::string uri = UriPath(name);
+    if (readOnly) {
+        // Opened so that nothing is written, the superuser's process included, and nothing is
+        // left behind that would keep the book from taking saves once it is writable again: a
+        // book that no one is writing needs no shared memory at all.
+        flags |= SQLITE_OPEN_READONLY;
+        uri += "?mode=ro";
+        if (!PathExists(name + "-wal")) {
+            uri += "&immutable=1";
+        } else if (!PathExists(name + "-shm")) {
+            m_createdShm = name + "-shm";
+        }
+    } else {
+        flags |= SQLITE_OPEN_READWRITE;
+        // A shared-memory file that a read-only open of an earlier version left without write
+        // permission would refuse every save; it gets the book's own permissions back.
+        struct stat book {};
+        struct stat shm {};
+        const std::string shmName = name + "-shm";
+        if (::stat(name.c_str(), &book) == 0 && ::lstat(shmName.c_str(), &shm) == 0 &&
+            S_ISREG(shm.st_mode) && !HasWriteBits(shm.st_mode)) {
+            ::chmod(shmName.c_str(), book.st_mode & 0666);
+        }
+    }
+    if (sqlite3_open_v2(uri.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
+        std::string message =
             m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(SQLITE_CANTOPEN);
+        if (m_db != nullptr && (sqlite3_errcode(m_db) & 0xFF) == SQLITE_CANTOPEN &&
+            sqlite3_system_errno(m_db) != 0) {
+            message = CannotOpen(sqlite3_system_errno(m_db));
+        }
         Close();
         throw CDatabaseException(message);
     }
@@ -149,50 +359,19 @@ void CAddresses::Connect(const std::string& name, bool create) {
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
 }
 
-void CAddresses::Create(const std::string& name) {
-    Connect(name, true);
-    try {
-        Execute(m_db, kCreateSchema);
-    } catch (const CDatabaseException&) {
-        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-        Close();
-        // Leave no empty file behind, which the next start would refuse as not a database.
-        std::error_code ignored;
-        if (std::filesystem::file_size(name, ignored) == 0) {
-            for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-                std::filesystem::remove(name + suffix, ignored);
-            }
-        }
-        throw;
-    }
-}
-
 void CAddresses::ValidateAndPrepare() {
-    // SQLite takes an empty file for an empty database and would write its schema into it; an
-    // empty file is not an address book of ours, so it is refused and left alone.
-    if (const char* file = sqlite3_db_filename(m_db, "main"); file != nullptr) {
-        std::error_code error;
-        if (std::filesystem::file_size(file, error) == 0 && !error) {
-            throw CDatabaseException(sqlite3_errstr(SQLITE_NOTADB));
-        }
-    }
-    // Nothing may be written to the file until it has proved to be an intact address book.
+    // Nothing may be written to the file until it has proved to be an address book. Only what
+    // is cheap and sure is checked here (the header above, the table's columns); damage deeper
+    // in the file is reported by the engine where an operation meets it.
     Execute(m_db, "PRAGMA query_only = ON");
     SqliteStatement(m_db, kSelectColumns);
-    if (SingleText(m_db, "PRAGMA quick_check(1)") != "ok") {
-        throw CDatabaseException(sqlite3_errstr(SQLITE_CORRUPT));
-    }
-    Execute(m_db, "PRAGMA query_only = OFF");
-
-    // WAL with synchronous=NORMAL: a commit survives a crash of the process at once and a loss
-    // of power from the next checkpoint on, at a fraction of the cost of a flush per commit.
-    // A file that only reads stays in its own journal mode.
-    if (!sqlite3_db_readonly(m_db, "main")) {
+    if (!m_readOnly) {
+        Execute(m_db, "PRAGMA query_only = OFF");
         SingleText(m_db, "PRAGMA journal_mode = WAL");
     }
-    Execute(m_db, "PRAGMA synchronous = NORMAL");
-    // Reading through a memory map spares a system call per page on every seek.
-    Execute(m_db, "PRAGMA mmap_size = 268435456");
+    // People write an address book a row at a time: a save that has returned must survive a
+    // loss of power, so every commit reaches the disk before it returns.
+    Execute(m_db, "PRAGMA synchronous = FULL");
 
     m_seek = SqliteStatement(m_db, kSeek);
     m_last = SqliteStatement(m_db, kLast);
@@ -213,14 +392,87 @@ void CAddresses::Close() {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+    if (!m_createdShm.empty()) {
+        ::unlink(m_createdShm.c_str());
+        m_createdShm.clear();
+    }
     m_hasCurrent = false;
     m_mode = Mode::Browsing;
+    m_writeDepth = 0;
+    m_flushEveryCommit = true;
+    m_unflushed = false;
 }
 
 bool CAddresses::IsOpen() const { return m_db != nullptr; }
 
 void CAddresses::RequireOpen() const {
     if (m_db == nullptr) throw CDatabaseException(kNotOpen);
+}
+
+void CAddresses::RequireWritable() const {
+    RequireOpen();
+    if (m_readOnly) throw CReadOnlyBookException();
+}
+
+void CAddresses::BeginWrite() {
+    RequireWritable();
+    // IMMEDIATE takes the write lock at once, so what is read inside (the next free ID) cannot
+    // be taken by another writer before the row is inserted.
+    if (m_writeDepth == 0) {
+        // Within a flush window, a commit flushes (with all unflushed ones before it, as a flush
+        // covers the whole log) only when the last flush is kFlushInterval old. The engine takes
+        // the setting only between transactions.
+        if (m_flushWindows > 0)
+            SetFlushEveryCommit(std::chrono::steady_clock::now() - m_lastFlush >= kFlushInterval);
+        Execute(m_db, "BEGIN IMMEDIATE");
+    }
+    ++m_writeDepth;
+}
+
+void CAddresses::CommitWrite() {
+    if (m_writeDepth == 1 && m_db != nullptr) {
+        Execute(m_db, "COMMIT");
+        if (m_flushWindows > 0) {
+            if (m_flushEveryCommit) m_lastFlush = std::chrono::steady_clock::now();
+            m_unflushed = !m_flushEveryCommit;
+        }
+    }
+    --m_writeDepth;
+}
+
+void CAddresses::SetFlushEveryCommit(bool flush) {
+    if (flush == m_flushEveryCommit) return;
+    Execute(m_db, flush ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
+    m_flushEveryCommit = flush;
+}
+
+void CAddresses::OpenFlushWindow() {
+    if (m_flushWindows++ == 0) m_lastFlush = std::chrono::steady_clock::now();
+}
+
+void CAddresses::CloseFlushWindow() {
+    if (--m_flushWindows > 0 || m_db == nullptr) return;
+    if (m_unflushed) {
+        // The log holds commits not yet on disk: flush it now, through the engine's own file.
+        sqlite3_file* log = nullptr;
+        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK &&
+            log != nullptr && log->pMethods != nullptr) {
+            log->pMethods->xSync(log, SQLITE_SYNC_FULL);
+        }
+        m_unflushed = false;
+    }
+    try {
+        SetFlushEveryCommit(true);
+    } catch (const CDatabaseException&) {
+        // A connection that cannot even set a pragma fails its next commit instead.
+    }
+}
+
+void CAddresses::RollbackWrite() noexcept {
+    if (m_writeDepth == 1 && m_db != nullptr && !sqlite3_get_autocommit(m_db)) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (m_writeDepth > 0) --m_writeDepth;
 }
 
 void CAddresses::LoadCurrent(const SqliteStatement& statement) {
@@ -305,7 +557,7 @@ bool CAddresses::EditRecord() {
 
 bool CAddresses::SaveRecord() {
     m_owner.Check();
-    RequireOpen();
+    RequireWritable();
     if (m_mode == Mode::Browsing) throw CDatabaseException(kUpdateWithoutEdit);
     SqliteStatement& statement = m_mode == Mode::Adding ? m_insert : m_update;
     BindRecord(statement);
@@ -328,7 +580,7 @@ bool CAddresses::SaveRecord() {
 
 bool CAddresses::DeleteRecord() {
     m_owner.Check();
-    RequireOpen();
+    RequireWritable();
     if (m_mode == Mode::Adding || !m_hasCurrent) throw CDatabaseException(kNoCurrentRecord);
     m_mode = Mode::Browsing;
     m_hasCurrent = false;

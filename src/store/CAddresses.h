@@ -5,6 +5,7 @@
 #include "store/AddressRecord.h"
 #include "store/SqliteStatement.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -12,10 +13,12 @@ struct sqlite3;
 
 // The address book: Table1 of an SQLite file, by default "address.mdb" in the current directory.
 // It is at once a cursor over the table in ID order and the buffer of one row. Row operations
-// raise CDatabaseException with the engine's message and catch nothing; only opening reports its
-// failure itself (a message box) and answers false. Every save and delete is one transaction,
-// committed when the call returns; other processes may use the file at the same time, and a
-// writer that finds it busy waits a few seconds before it fails.
+// raise CDatabaseException with the engine's message and catch nothing; only opening answers
+// false and keeps the reason for its caller to show. Every save and delete is one transaction
+// (or part of a CWriteTransaction), durable on disk when the call returns; other processes may
+// use the file at the same time, and a writer that finds it busy waits a few seconds before it
+// fails. A book found read-only is opened read-only, and every change to it raises
+// CReadOnlyBookException.
 //
 // One object belongs to the thread that made it, the user-interface thread in the program:
 // debug builds stop on a call that touches the file from another thread. Other threads that
@@ -29,11 +32,21 @@ class CAddresses {
     CAddresses(const CAddresses&) = delete;
     CAddresses& operator=(const CAddresses&) = delete;
 
-    // Opens Table1, first creating the file with its table and index when there is no file.
-    // A failure to create raises CDatabaseException; a failure to open an existing file is
-    // shown in a message box, leaves the file untouched and answers false.
+    // Opens Table1, first creating the file with its table and index when there is no file; the
+    // file appears whole or not at all, so a concurrent opener never meets a half-made book. A
+    // failure to create raises CDatabaseException; a failure to open an existing file leaves it
+    // untouched, answers false and is described by OpenError().
     bool OpenOrCreate();
     bool IsOpen() const;
+    // Why the last OpenOrCreate answered false, in the engine's words.
+    const std::string& OpenError() const { return m_openError; }
+    // The default file was found read-only by the last OpenOrCreate: its caller warns the user.
+    bool DefaultFileWasReadOnly() const { return m_defaultReadOnly; }
+    // The book is open for reading only.
+    bool IsReadOnly() const { return m_readOnly; }
+    // Raises CReadOnlyBookException when the book is open for reading only, so that a caller
+    // can refuse a change before the user has typed it.
+    void RequireWritable() const;
 
     // The ID for a row about to be added: one above the highest ID, 1 for an empty table. The
     // row with the highest ID becomes current.
@@ -81,13 +94,22 @@ class CAddresses {
     std::string GetDefaultDBName() const;
 
   private:
+    friend class CWriteTransaction;
+    friend class CFlushWindow;
     enum class Mode { Browsing, Adding, Editing };
 
-    void Create(const std::string& name);
-    void Connect(const std::string& name, bool create);
+    void Connect(const std::string& name, bool readOnly);
     void ValidateAndPrepare();
     void Close();
     void RequireOpen() const;
+    // The transaction of CWriteTransaction; nested ones join the outer one.
+    void BeginWrite();
+    void CommitWrite();
+    void RollbackWrite() noexcept;
+    // The grouping of flushes of CFlushWindow.
+    void OpenFlushWindow();
+    void CloseFlushWindow();
+    void SetFlushEveryCommit(bool flush);
     void LoadCurrent(const SqliteStatement& statement);
     void BindRecord(SqliteStatement& statement);
 
@@ -104,5 +126,15 @@ class CAddresses {
     bool m_hasCurrent = false;
     bool m_idSet = false;
     std::int32_t m_currentID = 0;
+    std::string m_openError;
+    bool m_defaultReadOnly = false;
+    bool m_readOnly = false;
+    int m_writeDepth = 0;
+    int m_flushWindows = 0;
+    bool m_flushEveryCommit = true;
+    bool m_unflushed = false;
+    std::chrono::steady_clock::time_point m_lastFlush;
+    // A shared-memory file that a read-only open had to make, removed again on closing.
+    std::string m_createdShm;
     platform::OwnerThread m_owner;
 };

@@ -31,6 +31,11 @@ void InstallApplicationServices() {
     if (current == fallback) platform::SetMessageBoxService(&service);
 }
 
+bool IsUnattended() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app != nullptr && app->property(platform::kUnattendedProperty).toBool();
+}
+
 void SetApplicationTitle(const std::string& title) { Title() = title; }
 
 std::string ApplicationTitle() {
@@ -50,6 +55,10 @@ void Beep() {
 BeepHook SetBeepHook(BeepHook hook) { return std::exchange(CurrentBeepHook(), std::move(hook)); }
 
 void ReportException(const std::exception& error, QWidget* owner) {
+    if (const auto* boxed = dynamic_cast<const platform::BoxedError*>(&error)) {
+        platform::ShowMessageBox(error.what(), boxed->Caption(), boxed->Flags(), owner);
+        return;
+    }
     platform::ShowMessageBox(error.what(), "", platform::MB_OK | platform::MB_ICONEXCLAMATION,
                              owner);
 }

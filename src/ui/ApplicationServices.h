@@ -13,6 +13,9 @@ namespace ui {
 // test's) is already installed.
 void InstallApplicationServices();
 
+// No person can answer: the application object carries platform::kUnattendedProperty.
+bool IsUnattended();
+
 // The title of boxes shown without a caption.
 void SetApplicationTitle(const std::string& title);
 std::string ApplicationTitle();

@@ -1,5 +1,6 @@
 #include "ui/CComboBox.h"
 
+#include "platform/text/Collation.h"
 #include "platform/text/Utf8.h"
 #include "ui/ListBoxModel.h"
 #include "ui/QuietUpdate.h"
@@ -15,12 +16,11 @@ int CComboBox::AddString(const std::string& text) {
     if (combo == nullptr) return CB_ERR;
     int at = combo->count();
     if (combo->property("velmoraSorted").toBool()) {
-        const std::string key = FoldKey(text);
         int low = 0;
         int high = combo->count();
         while (low < high) {
             const int middle = (low + high) / 2;
-            if (key < FoldKey(combo->itemText(middle).toStdString()))
+            if (platform::text::CollateLess(text, combo->itemText(middle).toStdString()))
                 high = middle;
             else
                 low = middle + 1;

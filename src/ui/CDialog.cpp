@@ -2,6 +2,8 @@
 
 #include "ui/ApplicationServices.h"
 #include "ui/CDataExchange.h"
+#include "ui/DialogFocus.h"
+#include "ui/DialogWindow.h"
 #include "ui/Notifications.h"
 #include "ui/QuietUpdate.h"
 #include "ui/TemplateControls.h"
@@ -141,16 +143,19 @@ void CDialog::BuildControls(QWidget* window) {
 }
 
 void CDialog::InitDialog() {
-    RunCommandSafely(m_window, [this] { OnInitDialog(); });
+    m_initAnswer = true;
+    RunCommandSafely(m_window, [this] { m_initAnswer = OnInitDialog(); });
 }
 
 int CDialog::DoModal() {
-    auto* window = new ModalWindow(this, m_parent);
+    auto* window = new ModalWindow(this, m_parent != nullptr ? m_parent : DefaultOwner());
+    SetDialogDecorations(window);
     window->setWindowTitle(
         QString::fromUtf8(m_template.caption.data(), static_cast<int>(m_template.caption.size())));
     m_modal = window;
     BuildControls(window);
     InitDialog();
+    if (m_initAnswer) FocusFirstTabStop(window);
     const int result = window->exec();
     DestroyWindow();
     return result;

@@ -85,7 +85,8 @@ class CDialog {
     bool AcceptsFiles() const { return m_acceptFiles; }
 
   protected:
-    // Called once the window's controls exist; the base writes the fields into them.
+    // Called once the window's controls exist; the base writes the fields into them. True
+    // gives the focus to the first tab stop; false says the handler placed the focus itself.
     virtual bool OnInitDialog();
     virtual void DoDataExchange(CDataExchange* pDX);
     // Answers whether the command was handled. The base maps IDOK and IDCANCEL to OnOK and
@@ -104,6 +105,8 @@ class CDialog {
     // Builds the window as a child of `parent` (property pages) and runs OnInitDialog.
     QWidget* CreateChildWindow(QWidget* parent);
     void DestroyWindow();
+    // What OnInitDialog answered for the current window.
+    bool InitDialogAnswer() const { return m_initAnswer; }
 
   private:
     void BuildControls(QWidget* window);
@@ -114,6 +117,7 @@ class CDialog {
     QPointer<QWidget> m_window;
     QPointer<QDialog> m_modal;
     bool m_acceptFiles = false;
+    bool m_initAnswer = true;
     std::unique_ptr<WindowTimers> m_timers;
     mutable std::mutex m_taskMutex;  // guards m_tasks, which PostTask reads from any thread
     TaskTarget m_tasks;

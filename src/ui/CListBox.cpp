@@ -60,6 +60,13 @@ int CListBox::SetItemData(int index, std::int32_t data) {
     return 0;
 }
 
+int CListBox::FindItemData(std::int32_t data) const {
+    ListBoxModel* model = Model();
+    if (model == nullptr || model->IsFilling()) return LB_ERR;
+    const int found = model->FindData(data);
+    return found < 0 ? LB_ERR : found;
+}
+
 int CListBox::SetCurSel(int index) {
     ListBoxModel* model = Model();
     QListView* view = GetListView();

@@ -15,9 +15,9 @@ class ListBoxModel;
 
 constexpr int LB_ERR = -1;
 
-// A list box: a QListView over a ListBoxModel. Sorted list boxes keep their items in the order
-// of their case-folded texts. Programmatic changes never raise notifications; the user's
-// selection changes and double-clicks do (LBN_SELCHANGE, LBN_DBLCLK).
+// A list box: a QListView over a ListBoxModel. Sorted list boxes keep their items in the
+// user's collation order (platform/text/Collation.h). Programmatic changes never raise
+// notifications; the user's selection changes and double-clicks do (LBN_SELCHANGE, LBN_DBLCLK).
 class CListBox : public CWnd {
   public:
     // Inserts at the item's sorted place (the end when unsorted) and answers its index. During
@@ -30,6 +30,9 @@ class CListBox : public CWnd {
     std::string GetText(int index) const;
     std::int32_t GetItemData(int index) const;
     int SetItemData(int index, std::int32_t data);
+    // The index of the first item whose data is `data`, LB_ERR when none: an item found again
+    // after a nested loop, during which other items may have come and gone.
+    int FindItemData(std::int32_t data) const;
     // Selects an item, or none with -1, without a notification; LB_ERR for a bad index.
     int SetCurSel(int index);
     int GetCurSel() const;

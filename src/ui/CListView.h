@@ -38,6 +38,11 @@ class CListView : public CWnd {
   public:
     int InsertColumn(int column, const std::string& heading, int format, int width);
     int GetColumnCount() const;
+    // Column widths in pixels (0 for a column that does not exist); GetStringWidth measures a
+    // text in the list's font.
+    int GetColumnWidth(int column) const;
+    bool SetColumnWidth(int column, int width);
+    int GetStringWidth(const std::string& text) const;
     void SetImageList(const CImageList& images);
     // Answers the new item's index.
     int InsertItem(int index, const std::string& text, int image = -1);
@@ -88,6 +93,23 @@ class CListView : public CWnd {
     }
     // The same in byte order of the texts.
     void SortItemsByColumn(int column, bool descending = false);
+    // Reorders the items by a key made once from each row's text of one column: makeKey(const
+    // std::string&) answers a std::string ordered by its bytes (a case-folded text, a collation
+    // key); descending reverses it. Stable, as SortItems; a costly key is made n times, not once
+    // per comparison.
+    template <typename MakeKey>
+    void SortItemsByColumnKey(int column, MakeKey makeKey, bool descending = false) {
+        std::vector<std::pair<std::string, int>> keys = ColumnKeys(column);
+        for (auto& key : keys) key.first = makeKey(key.first);
+        if (descending) {
+            std::stable_sort(keys.begin(), keys.end(),
+                             [](const auto& a, const auto& b) { return b.first < a.first; });
+        } else {
+            std::stable_sort(keys.begin(), keys.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        }
+        ApplyOrder(OrderOf(keys));
+    }
 
     QTreeView* GetTreeView() const;
 

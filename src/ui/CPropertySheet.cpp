@@ -2,14 +2,17 @@
 
 #include "ui/ApplicationServices.h"
 #include "ui/CPropertyPage.h"
+#include "ui/DialogFocus.h"
+#include "ui/DialogWindow.h"
 #include "ui/Notifications.h"
 #include "ui/TemplateControls.h"
+#include "ui/WindowPlacement.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QShowEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -17,8 +20,8 @@
 
 namespace ui {
 
-// The sheet's window: Enter presses OK, Escape and the close box press Cancel, and the show
-// and close notifications reach the sheet.
+// The sheet's window: Enter presses OK, Escape and the close box press Cancel, and the close
+// notification reaches the sheet.
 class CPropertySheet::Window final : public QDialog {
   public:
     Window(CPropertySheet* sheet, QWidget* parent) : QDialog(parent), m_sheet(sheet) {}
@@ -30,10 +33,6 @@ class CPropertySheet::Window final : public QDialog {
     void reject() override { m_sheet->PressCancel(false); }
 
   protected:
-    void showEvent(QShowEvent* event) override {
-        QDialog::showEvent(event);
-        if (!event->spontaneous()) m_sheet->WindowShown();
-    }
     void keyPressEvent(QKeyEvent* event) override {
         const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == 0;
         if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
@@ -73,7 +72,8 @@ int CPropertySheet::GetPageIndex(const CPropertyPage* page) const {
 }
 
 void CPropertySheet::BuildWindow() {
-    auto* window = new Window(this, m_parent);
+    auto* window = new Window(this, m_parent != nullptr ? m_parent : DefaultOwner());
+    SetDialogDecorations(window);
     m_window = window;
     window->setObjectName(QStringLiteral("propertySheet"));
     window->setWindowTitle(QString::fromStdString(m_caption));
@@ -136,6 +136,9 @@ int CPropertySheet::DoModal() {
         m_switching = false;
         ShowPage(start);
     }
+    // The show notification comes before the window is on the screen, so that a place given
+    // there is the frame's place before the window manager frames it.
+    WindowShown();
     const int result = m_window->exec();
     for (CPropertyPage* page : m_pages) page->DestroyWindow();
     delete m_window.data();
@@ -146,12 +149,18 @@ int CPropertySheet::DoModal() {
     return result;
 }
 
+// A page shown gets the focus on its first tab stop, unless its set-up placed the focus itself
+// or the user is going through the tabs with the keyboard.
 void CPropertySheet::ShowPage(int index) {
     CPropertyPage* page = GetPage(index);
     if (page == nullptr) return;
     m_active = index;
+    const bool made = page->GetWindow() == nullptr;
     page->CreatePageWindow(m_tabs->widget(index));
     RunCommandSafely(page->GetWindow(), [page] { page->OnSetActive(); });
+    if (made && !page->InitDialogAnswer()) return;
+    if (m_tabs->tabBar()->hasFocus()) return;
+    FocusFirstTabStop(page->GetWindow());
 }
 
 bool CPropertySheet::ActivePageAgreesToLeave() {
@@ -261,16 +270,14 @@ bool CPropertySheet::IsWindowShown() const { return m_window && m_window->isVisi
 
 QWidget* CPropertySheet::GetWindow() const { return m_window.data(); }
 
-QRect CPropertySheet::GetWindowRect() const {
-    return m_window ? m_window->frameGeometry() : QRect();
-}
+QRect CPropertySheet::GetWindowRect() const { return m_window ? FrameRect(m_window) : QRect(); }
 
 void CPropertySheet::MoveWindow(const QRect& rect) {
     if (!m_window) return;
-    const QRect frame = m_window->frameGeometry();
-    const QSize margins = frame.size() - m_window->size();
-    m_window->move(rect.topLeft());
-    if (rect.size() != frame.size()) m_window->resize(rect.size() - margins);
+    const QRect frame = FrameRect(m_window);
+    if (rect.size() != frame.size())
+        m_window->resize(rect.size() - (frame.size() - m_window->size()));
+    PlaceWindowFrame(m_window, rect.topLeft());
     m_window->update();
 }
 

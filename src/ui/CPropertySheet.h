@@ -80,7 +80,7 @@ class CPropertySheet {
     PROPSHEETHEADER m_psh;
 
   protected:
-    // Each time the window is shown, after the toolkit placed it.
+    // Each time the window is about to be shown, its pages made and its size set.
     virtual void OnShowWindow(bool show);
     // Just before the window closes, while it still has its place and active page.
     virtual void OnDestroy();

@@ -1,5 +1,6 @@
 #include "ui/DialogUnits.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 
 namespace ui {
@@ -12,19 +13,24 @@ int MulDiv(int value, int numerator, int denominator) {
                                          : -((-product + half) / denominator));
 }
 
+constexpr int kClassicPointSize = 8;
+
 }  // namespace
 
-// Every template face maps to the desktop's sans-serif.
 QFont DialogFont(std::string_view /*faceName*/, int pointSize) {
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(pointSize > 0 ? pointSize : 8);
+    QFont font = QApplication::font();
+    if (pointSize > 0 && pointSize != kClassicPointSize) {
+        const qreal desktop = font.pointSizeF() > 0 ? font.pointSizeF() : kClassicPointSize;
+        font.setPointSizeF(desktop * pointSize / kClassicPointSize);
+    }
     return font;
 }
 
 QSize DialogBaseUnits(const QFont& font) {
     const QFontMetrics metrics(font);
-    return QSize(qMax(1, metrics.averageCharWidth()), qMax(1, metrics.height()));
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return QSize(qMax(1, (letters / 26 + 1) / 2), qMax(1, metrics.height()));
 }
 
 QRect MapDialogRect(const QRect& dialogUnits, QSize baseUnits) {

@@ -8,11 +8,13 @@
 
 namespace ui {
 
-// The font a template names, on this desktop: "MS Sans Serif" and the other classic dialog
-// faces map to the desktop's sans-serif face at the template's point size.
+// The font a template names, on this desktop: the desktop's own dialog font (the application
+// font), at its size for the classic 8 points and in proportion for other sizes. The faces the
+// templates name are not on this desktop, and a face of their width would clip its texts.
 QFont DialogFont(std::string_view faceName, int pointSize);
 
-// The font's dialog base units: average character width and character height in pixels.
+// The font's dialog base units as the dialog framework reckons them: the average width of the
+// 52 letters A-Z and a-z, rounded, and the font's character height, in pixels.
 QSize DialogBaseUnits(const QFont& font);
 
 // Dialog units to pixels: x * baseX / 4 and y * baseY / 8, rounded like the platform's MulDiv.

@@ -1,5 +1,6 @@
 #include "ui/ListBoxModel.h"
 
+#include "platform/text/Collation.h"
 #include "platform/text/Utf8.h"
 
 #include <algorithm>
@@ -32,12 +33,15 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
 }
 
 int ListBoxModel::Add(const std::string& text) {
-    Item item{text, m_sorted ? FoldKey(text) : std::string(), 0};
+    Item item{text, m_sorted ? platform::text::CollationKey(text) : std::string(), 0};
     if (m_filling || !m_sorted) {
         const int row = Count();
         if (!m_filling) beginInsertRows(QModelIndex(), row, row);
         m_items.push_back(std::move(item));
-        if (!m_filling) endInsertRows();
+        if (!m_filling) {
+            IndexInserted(row);
+            endInsertRows();
+        }
         return row;
     }
     const auto at =
@@ -46,13 +50,17 @@ int ListBoxModel::Add(const std::string& text) {
     const int row = static_cast<int>(at - m_items.begin());
     beginInsertRows(QModelIndex(), row, row);
     m_items.insert(at, std::move(item));
+    IndexInserted(row);
     endInsertRows();
     return row;
 }
 
 bool ListBoxModel::Remove(int index) {
     if (!IsValid(index)) return false;
-    if (!m_filling) beginRemoveRows(QModelIndex(), index, index);
+    if (!m_filling) {
+        beginRemoveRows(QModelIndex(), index, index);
+        IndexRemoved(index);
+    }
     m_items.erase(m_items.begin() + index);
     if (!m_filling) endRemoveRows();
     return true;
@@ -61,14 +69,54 @@ bool ListBoxModel::Remove(int index) {
 void ListBoxModel::Clear() {
     if (!m_filling) beginResetModel();
     m_items.clear();
+    m_index.clear();
     if (!m_filling) endResetModel();
+}
+
+// Keeps the index in step with an item inserted at `row`: later rows move down by one.
+void ListBoxModel::IndexInserted(int row) {
+    for (Folded& entry : m_index) {
+        if (entry.row >= row) ++entry.row;
+    }
+    std::string fold = FoldKey(m_items[Index(row)].text);
+    const auto at =
+        std::upper_bound(m_index.begin(), m_index.end(), fold,
+                         [](const std::string& f, const Folded& entry) { return f < entry.fold; });
+    m_index.insert(at, Folded{std::move(fold), row});
+}
+
+void ListBoxModel::IndexRemoved(int row) {
+    const std::string fold = FoldKey(m_items[Index(row)].text);
+    auto at =
+        std::lower_bound(m_index.begin(), m_index.end(), fold,
+                         [](const Folded& entry, const std::string& f) { return entry.fold < f; });
+    while (at != m_index.end() && at->row != row) ++at;
+    if (at != m_index.end()) m_index.erase(at);
+    for (Folded& entry : m_index) {
+        if (entry.row > row) --entry.row;
+    }
+}
+
+void ListBoxModel::RebuildIndex() {
+    m_index.clear();
+    m_index.reserve(m_items.size());
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        m_index.push_back(Folded{FoldKey(m_items[i].text), static_cast<int>(i)});
+    std::sort(m_index.begin(), m_index.end(),
+              [](const Folded& a, const Folded& b) { return a.fold < b.fold; });
+}
+
+int ListBoxModel::FindData(std::int32_t data) const {
+    const auto found = std::find_if(m_items.begin(), m_items.end(),
+                                    [data](const Item& item) { return item.data == data; });
+    return found == m_items.end() ? -1 : static_cast<int>(found - m_items.begin());
 }
 
 int ListBoxModel::FindPrefix(int start, const std::string& prefix) const {
     const int count = Count();
     if (count == 0) return -1;
     const int first = (start < 0 || start >= count) ? 0 : start;
-    if (!m_sorted || m_filling) {
+    if (m_filling) {
         for (int step = 0; step < count; ++step) {
             const int i = (first + step) % count;
             if (platform::text::StartsWithIgnoreCase(m_items[Index(i)].text, prefix)) return i;
@@ -76,18 +124,23 @@ int ListBoxModel::FindPrefix(int start, const std::string& prefix) const {
         return -1;
     }
     const std::string key = FoldKey(prefix);
-    const auto starts = [&key](const Item& item) {
-        return item.key.compare(0, key.size(), key) == 0;
+    const auto starts = [&key](const Folded& entry) {
+        return entry.fold.compare(0, key.size(), key) == 0;
     };
-    // The matches form one run in folded order: [low, high).
+    // The matches form one run in folded order; list order is another, so the answer is the
+    // run's first row at or after `first`, else its first row.
     const auto low =
-        std::lower_bound(m_items.begin(), m_items.end(), key,
-                         [](const Item& item, const std::string& k) { return item.key < k; });
-    if (low == m_items.end() || !starts(*low)) return -1;
-    const auto high = std::partition_point(low, m_items.end(), starts);
-    const int lowIndex = static_cast<int>(low - m_items.begin());
-    const int highIndex = static_cast<int>(high - m_items.begin());
-    return first >= lowIndex && first < highIndex ? first : lowIndex;
+        std::lower_bound(m_index.begin(), m_index.end(), key,
+                         [](const Folded& entry, const std::string& k) { return entry.fold < k; });
+    const auto high = std::partition_point(low, m_index.end(), starts);
+    int firstRow = -1;
+    int firstFromStart = -1;
+    for (auto it = low; it != high; ++it) {
+        if (firstRow < 0 || it->row < firstRow) firstRow = it->row;
+        if (it->row >= first && (firstFromStart < 0 || it->row < firstFromStart))
+            firstFromStart = it->row;
+    }
+    return firstFromStart >= 0 ? firstFromStart : firstRow;
 }
 
 void ListBoxModel::BeginFill() {
@@ -99,6 +152,7 @@ void ListBoxModel::BeginFill() {
 void ListBoxModel::EndFill() {
     if (!m_filling) return;
     if (m_sorted) SortFilled();
+    RebuildIndex();
     m_filling = false;
     endResetModel();
 }

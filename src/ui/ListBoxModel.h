@@ -8,9 +8,10 @@
 
 namespace ui {
 
-// The items of a list box: text and 32-bit item data, kept in the order of their case-folded
-// texts when sorted (a new item goes after the items equal to it). During a fill the items are
-// collected unsorted and sorted once at its end, so large lists fill quickly.
+// The items of a list box: text and 32-bit item data, kept in the user's collation order when
+// sorted (a new item goes after the items equal to it). During a fill the items are collected
+// unsorted and sorted once at its end, so large lists fill quickly. An index of the case-folded
+// texts answers prefix searches without a scan of the items.
 class ListBoxModel final : public QAbstractListModel {
   public:
     explicit ListBoxModel(bool sorted, QObject* parent = nullptr);
@@ -26,9 +27,11 @@ class ListBoxModel final : public QAbstractListModel {
     const std::string& Text(int index) const { return m_items[Index(index)].text; }
     std::int32_t Data(int index) const { return m_items[Index(index)].data; }
     void SetData(int index, std::int32_t data) { m_items[Index(index)].data = data; }
+    // The first item with the data; -1 when none.
+    int FindData(std::int32_t data) const;
 
     // First item at or after `start`, wrapping, whose text begins with `prefix` ignoring case;
-    // -1 when none. Sorted lists answer by binary search on the folded texts.
+    // -1 when none.
     int FindPrefix(int start, const std::string& prefix) const;
 
     void BeginFill();
@@ -38,15 +41,25 @@ class ListBoxModel final : public QAbstractListModel {
   private:
     struct Item {
         std::string text;
-        std::string key;
+        std::string key;  // collation key
         std::int32_t data = 0;
+    };
+    // An item's folded text and its row; the index keeps these in folded order, so the items
+    // that begin with a prefix are one run of it.
+    struct Folded {
+        std::string fold;
+        int row = 0;
     };
     static std::size_t Index(int index) { return static_cast<std::size_t>(index); }
     void SortFilled();
+    void IndexInserted(int row);
+    void IndexRemoved(int row);
+    void RebuildIndex();
 
     bool m_sorted;
     bool m_filling = false;
     std::vector<Item> m_items;
+    std::vector<Folded> m_index;
 };
 
 // Case folding with a fast path for ASCII, the common case in large lists.

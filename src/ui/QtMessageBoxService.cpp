@@ -1,9 +1,15 @@
 #include "ui/QtMessageBoxService.h"
 
 #include "ui/ApplicationServices.h"
+#include "ui/DialogWindow.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QString>
+
+#include <cstdio>
 
 namespace ui {
 namespace {
@@ -23,11 +29,37 @@ QMessageBox::Icon IconFromFlags(unsigned flags) {
     }
 }
 
+// A message box as wide as its caption needs: the title bar's icon and close box beside a
+// title shown whole.
+class CaptionedMessageBox final : public QMessageBox {
+  public:
+    explicit CaptionedMessageBox(QWidget* owner) : QMessageBox(owner) {}
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);  // sizes the box to its text and buttons
+        const QFontMetrics metrics(QApplication::font());
+        const int needed = metrics.horizontalAdvance(windowTitle()) + 6 * metrics.height();
+        if (width() < needed) setFixedWidth(needed);
+    }
+};
+
 }  // namespace
 
 int QtMessageBoxService::ShowMessageBox(const platform::MessageBoxRequest& request) {
+    if (IsUnattended()) {
+        const std::string line =
+            platform::UnattendedLine(QCoreApplication::applicationName().toStdString(),
+                                     request.caption.empty() ? ApplicationTitle() : request.caption,
+                                     request.text) +
+            "\n";
+        std::fputs(line.c_str(), stderr);
+        std::fflush(stderr);
+        return platform::DefaultButton(request.flags);
+    }
     QWidget* owner = static_cast<QWidget*>(const_cast<void*>(request.owner));
-    QMessageBox box(owner);
+    CaptionedMessageBox box(owner != nullptr ? owner : DefaultOwner());
+    SetDialogDecorations(&box);
     box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(request.text));
     box.setWindowTitle(

@@ -3,6 +3,7 @@
 #include "ui/CButton.h"
 #include "ui/ControlText.h"
 #include "ui/DialogUnits.h"
+#include "ui/ElidedTextToolTips.h"
 #include "ui/ListBoxModel.h"
 #include "ui/ListViewModel.h"
 #include "ui/Notifications.h"
@@ -86,10 +87,13 @@ Qt::Alignment StaticAlignment(ControlStyle style) {
     return Qt::AlignLeft | Qt::AlignTop;
 }
 
+// A one-line static with an id shows what the program puts there (a name, an address): cut with
+// "…" when too long, whole in its tooltip. Other statics wrap their words.
 QWidget* CreateStatic(const ControlTemplate& control, QWidget* window) {
-    auto* label = new QLabel(window);
+    const bool oneLine = control.id >= 0 && control.cy < 16;
+    QLabel* label = oneLine ? new ElidedLabel(window) : new QLabel(window);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    label->setWordWrap(!oneLine);
     label->setAlignment(StaticAlignment(control.style));
     label->setText(QString::fromUtf8(control.text.data(), static_cast<int>(control.text.size())));
     if (Has(control.style, kSunken)) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -125,6 +129,8 @@ QWidget* CreateEdit(const ControlTemplate& control, QWidget* window) {
 QWidget* CreateListBox(const ControlTemplate& control, QWidget* window) {
     auto* view = new QListView(window);
     view->setModel(new ListBoxModel(Has(control.style, kSort), view));
+    FitItemsToListWidth(view);
+    ShowElidedItemsInToolTips(view);
     view->setUniformItemSizes(true);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -143,6 +149,7 @@ QWidget* CreateComboBox(const ControlTemplate& control, QWidget* window) {
 QWidget* CreateListView(const ControlTemplate& control, QWidget* window) {
     auto* view = new QTreeView(window);
     view->setModel(new ListViewModel(view));
+    ShowElidedItemsInToolTips(view);
     view->setRootIsDecorated(false);
     view->setUniformRowHeights(true);
     view->setItemsExpandable(false);
@@ -272,6 +279,8 @@ void Connect(QWidget* widget, const ControlTemplate& control, const ControlHandl
         if (command) {
             QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
                              [id, command] { command(id, CBN_SELCHANGE); });
+            QObject::connect(combo, &QComboBox::activated, combo,
+                             [id, command] { command(id, CBN_SELENDOK); });
             QObject::connect(combo, &QComboBox::editTextChanged, combo, [combo, id, command] {
                 if (combo->isEditable()) command(id, CBN_EDITCHANGE);
             });
@@ -316,22 +325,50 @@ ControlHandlers QuietAware(const ControlHandlers& handlers, QWidget* window) {
     return checked;
 }
 
+// The desktop's font is not the one the templates were laid out in, and a label as wide as its
+// text there can be too narrow here: its text would wrap onto a line below the label's height
+// and be cut. Such a label grows sideways, away from the side it is aligned to, to the least
+// width at which its text fits, at most its text on one line; a text taller than the label
+// makes it taller.
+QRect FitLabelText(const QLabel* label, QRect rect, ControlStyle style) {
+    const QString text = StripMnemonic(label->text().toStdString());
+    if (text.isEmpty()) return rect;
+    const QFontMetrics metrics = label->fontMetrics();
+    const int frame = 2 * label->frameWidth();
+    const auto fits = [&](int width, int height) {
+        const QRect needed = metrics.boundingRect(QRect(0, 0, width - frame, 100000),
+                                                  Qt::TextWordWrap | Qt::AlignLeft, text);
+        return needed.width() <= width - frame && needed.height() <= height - frame;
+    };
+    if (fits(rect.width(), rect.height())) return rect;
+    const int oneLine = metrics.horizontalAdvance(text) + frame + 1;
+    int low = rect.width();  // too narrow
+    int high = qMax(oneLine, rect.width());
+    if (fits(high, rect.height())) {
+        while (high - low > 1) {
+            const int middle = (low + high) / 2;
+            (fits(middle, rect.height()) ? high : low) = middle;
+        }
+    } else {
+        rect.setHeight(qMax(rect.height(), metrics.height() + frame));
+    }
+    const int grow = high - rect.width();
+    if (Has(style, kRight))
+        rect.adjust(-grow, 0, 0, 0);
+    else if (Has(style, kCenter))
+        rect.adjust(-grow / 2, 0, grow - grow / 2, 0);
+    else
+        rect.adjust(0, 0, grow, 0);
+    return rect;
+}
+
 void SetGeometry(QWidget* widget, const ControlTemplate& control, QSize base) {
     QRect rect = MapDialogRect(QRect(control.x, control.y, control.cx, control.cy), base);
     if (control.kind == ControlKind::Icon) {
         rect.setSize(QSize(32, 32));  // an icon static takes the icon's own size
     }
-    if (control.kind == ControlKind::Static && !Has(control.style, kCenter) &&
-        !Has(control.style, kRight)) {
-        // The desktop's sans-serif is wider than the font the templates were laid out in; a
-        // label as narrow as its text there would clip its last letters, so it may grow to
-        // its longest word.
-        const auto* label = static_cast<const QLabel*>(widget);
-        int longestWord = 0;
-        for (const QString& word : label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            longestWord = qMax(longestWord, label->fontMetrics().horizontalAdvance(word));
-        rect.setWidth(qMax(rect.width(), longestWord + 2));
-    }
+    if (control.kind == ControlKind::Static)
+        rect = FitLabelText(static_cast<const QLabel*>(widget), rect, control.style);
     if (control.kind == ControlKind::ComboBox) {
         // The template gives the height of the opened list; the closed box is one line high.
         rect.setHeight(qMin(rect.height(), widget->sizeHint().height()));

@@ -40,14 +40,13 @@ class VCardEntryBuilder {
 
     VCardEntry Build() const;
 
+  private:
     // N as a person reads it: prefix, given, additional, family and suffix, each trimmed and
     // joined by single blanks, empty parts left out; family name first and no blanks when the
     // family and given names are written in Chinese, Japanese or Korean script.
     static std::string NameFromParts(const NameParts& parts);
     // Every line break (CR LF, CR or LF) written as `lineBreak`.
     static std::string WithLineBreaks(std::string_view text, std::string_view lineBreak);
-
-  private:
     struct Candidate {
         std::string text;
         Preference preference;

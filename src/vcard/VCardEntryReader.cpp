@@ -28,6 +28,19 @@ constexpr std::string_view kEmail = VCARD_PDI("EMAIL");
 constexpr std::string_view kTel = VCARD_PDI("TEL");
 constexpr std::string_view kNote = VCARD_PDI("NOTE");
 
+// A value's bytes in the named character set as UTF-8: any set ICU converts; UTF-8 when valid
+// and Windows-1252 otherwise when the set is missing, unknown, UTF-8 or ASCII.
+std::string DecodeText(std::string_view bytes, std::string_view charset) {
+    using namespace platform::text;
+    const std::string_view set = Trim(charset);
+    if (set.empty() || EqualsAsciiIgnoreCase(set, "UTF-8") || EqualsAsciiIgnoreCase(set, "UTF8") ||
+        EqualsAsciiIgnoreCase(set, "US-ASCII") || EqualsAsciiIgnoreCase(set, "ASCII")) {
+        return FromLegacy8Bit(bytes);
+    }
+    if (std::optional<std::string> text = DecodeCharset(bytes, set)) return std::move(*text);
+    return FromLegacy8Bit(bytes);
+}
+
 // One property line of a mime card, kept until the card's version is known.
 struct Line {
     std::string_view name;
@@ -145,7 +158,7 @@ class MimeCardReader {
         }
         // Escapes and parts are read in characters, after the bytes are decoded: a trail byte
         // of a multibyte set may be "\" or ";".
-        const std::string text = VCardEntryReader::DecodeText(bytes, parameters.charset);
+        const std::string text = DecodeText(bytes, parameters.charset);
         const Preference preference = m_version4 ? parameters.pref : parameters.typePref ? 1 : 0;
         if (EqualsAsciiIgnoreCase(name, "FN")) {
             builder.AddFullName(Unescaped(text, m_escapedText));
@@ -240,17 +253,6 @@ void ReadMsvCard(const VCardObject& card, VCardEntryBuilder& builder) {
 }
 
 }  // namespace
-
-std::string VCardEntryReader::DecodeText(std::string_view bytes, std::string_view charset) {
-    using namespace platform::text;
-    const std::string_view set = Trim(charset);
-    if (set.empty() || EqualsAsciiIgnoreCase(set, "UTF-8") || EqualsAsciiIgnoreCase(set, "UTF8") ||
-        EqualsAsciiIgnoreCase(set, "US-ASCII") || EqualsAsciiIgnoreCase(set, "ASCII")) {
-        return FromLegacy8Bit(bytes);
-    }
-    if (std::optional<std::string> text = DecodeCharset(bytes, set)) return std::move(*text);
-    return FromLegacy8Bit(bytes);
-}
 
 std::string VCardEntryReader::TextFromUnits(std::u16string_view units) {
     std::string bytes;

@@ -21,10 +21,6 @@ class VCardEntryReader {
     static std::optional<VCardEntry> Read(std::string_view fileBytes,
                                           std::vector<std::string>* msvMessages = nullptr);
 
-    // A value's bytes in the named character set as UTF-8: any set ICU converts; UTF-8 when
-    // valid and Windows-1252 otherwise when the set is missing, unknown, UTF-8 or ASCII.
-    static std::string DecodeText(std::string_view bytes, std::string_view charset);
-
     // Text units of the card tree (one per byte, the separators for LF and CR) as UTF-8 by
     // the rule of a missing charset; a unit above 0xFF, which no reader makes, is dropped.
     static std::string TextFromUnits(std::u16string_view units);

@@ -206,19 +206,28 @@ TEST_F(CallLogFileTest, DamagedFiles) {
 
 // The one-pass listing gives what looking up each id from 1 to the count gives.
 TEST_F(CallLogFileTest, ListingMatchesTheLookupOfEachId) {
-    const std::vector<std::pair<const char*, std::string>> files = {
-        {"later copy of a deleted id", EncodeCallLog(3, {Record(1, "a"), Record(2, "b", 1),
-                                                         Record(2, "b again"), Record(3, "c")})},
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"later copy of a deleted id",
+         EncodeCallLog(3,
+                       {Record(1, "a"), Record(2, "b", 1), Record(2, "b again"), Record(3, "c")}),
+         {"a", "c"}},
         {"later deleted copy of a live id",
-         EncodeCallLog(2, {Record(2, "b"), Record(1, "a"), Record(2, "b gone", 1)})},
+         EncodeCallLog(2, {Record(2, "b"), Record(1, "a"), Record(2, "b gone", 1)}),
+         {"a", "b"}},
         {"ids out of order and out of range",
          EncodeCallLog(4, {Record(4, "d"), Record(0, "zero"), Record(-3, "minus"), Record(9, "i"),
-                           Record(2, "b"), Record(3, "c", 1), Record(2, "b later")})},
-        {"gaps", EncodeCallLog(6, {Record(1, "a"), Record(5, "e")})},
+                           Record(2, "b"), Record(3, "c", 1), Record(2, "b later")}),
+         {"b", "d"}},
+        {"gaps", EncodeCallLog(6, {Record(1, "a"), Record(5, "e")}), {"a", "e"}},
     };
-    for (const auto& [what, bytes] : files) {
-        SCOPED_TRACE(what);
-        Write(bytes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(c.bytes);
         CCallLogFile log;
         ASSERT_TRUE(log.Open(Path()));
         std::vector<CallLogRecord> looked;
@@ -226,8 +235,11 @@ TEST_F(CallLogFileTest, ListingMatchesTheLookupOfEachId) {
             CallLogRecord record;
             if (log.GetRecord(id, record)) looked.push_back(record);
         }
-        EXPECT_EQ(log.GetRecords(), looked);
-        EXPECT_FALSE(looked.empty());
+        const auto listed = log.GetRecords();
+        EXPECT_EQ(listed, looked);
+        std::vector<std::string> names;
+        for (const auto& record : listed) names.push_back(record.Name);
+        EXPECT_EQ(names, c.names);
     }
 }
 
@@ -278,8 +290,9 @@ TEST_F(CallLogFileTest, LogThatCannotBeCreatedIsReported) {
     EXPECT_EQ(box.owner, nullptr);
     EXPECT_EQ(box.flags & 0xF, platform::MB_OK);
     EXPECT_EQ(box.caption, "Mirabold Talvex Address Book");
-    EXPECT_NE(box.text.find("The call log could not be created:"), std::string::npos);
-    EXPECT_NE(box.text.find(path), std::string::npos) << box.text;
+    EXPECT_EQ(box.text.rfind("The call log could not be created: " + path + " (", 0), 0u)
+        << box.text;
+    EXPECT_EQ(box.text.find('\n'), std::string::npos) << "one line, for a run without a display";
     EXPECT_FALSE(log.DeleteAll());
     EXPECT_FALSE(std::filesystem::exists(path));
 }

@@ -173,20 +173,22 @@ TEST_F(CallLogPageTest, ListsLiveRecordsInIdOrderAndRefillsOnActivation) {
 }
 
 TEST_F(CallLogPageTest, HeadingsSortInFixedDirectionsCaseIgnored) {
-    WriteLog(5, {Record(1, "bob", "10.0.0.9"), Record(2, "Ann", "b.example.com", "ABC"),
+    WriteLog(6, {Record(1, "bob", "10.0.0.9"), Record(2, "Ann", "b.example.com", "ABC"),
                  Record(3, "Carol", "A.example.com", "xyz"), Record(4, "ANDY", "10.0.0.1", "Xya"),
-                 Record(5, "Émile", "10.0.0.5", "abd")});
+                 Record(5, "Émile", "10.0.0.5", "abd"), Record(6, "Eve", "10.0.0.6", "TCP")});
     Show([&](QWidget*) {
         ClickHeading(0);
-        const std::vector<std::string> byName = {"ANDY", "Ann", "bob", "Carol", "Émile"};
+        // In the address list's order: an accented name among its letter.
+        const std::vector<std::string> byName = {"ANDY", "Ann", "bob", "Carol", "Émile", "Eve"};
         EXPECT_EQ(Column(0), byName);
         ClickHeading(0);
         EXPECT_EQ(Column(0), byName) << "a second click keeps the direction";
         ClickHeading(1);
-        EXPECT_EQ(Column(1), (std::vector<std::string>{"10.0.0.1", "10.0.0.5", "10.0.0.9",
-                                                       "A.example.com", "b.example.com"}));
+        EXPECT_EQ(Column(1),
+                  (std::vector<std::string>{"10.0.0.1", "10.0.0.5", "10.0.0.6", "10.0.0.9",
+                                            "A.example.com", "b.example.com"}));
         ClickHeading(2);
-        EXPECT_EQ(Column(2), (std::vector<std::string>{"ABC", "abd", "TCP", "Xya", "xyz"}));
+        EXPECT_EQ(Column(2), (std::vector<std::string>{"ABC", "abd", "TCP", "TCP", "Xya", "xyz"}));
         // Date and Time sort Z to A; their texts are all empty, so the order stays.
         const auto before = Column(0);
         ClickHeading(3);

@@ -89,6 +89,35 @@ TEST_F(ControlSheetTest, DoMainDialogFromInsideTheEventHandlersAnswersAtOnceWith
     EXPECT_EQ(mostSheets, 1);
 }
 
+TEST_F(ControlSheetTest, AHostThatAddsUsersFromInsideVerifyAddressCannotMakeCallDialAnotherEntry) {
+    int added = 0;
+    EventSink sink(m_control.get(), [&](const std::string& event, std::vector<Variant>& args) {
+        if (event != "VerifyAddress") return;
+        *args[2].pboolVal = true;
+        // The new row becomes the store's current one while the summary is being filled.
+        const std::string name = "Zed " + std::to_string(++added);
+        EXPECT_TRUE(Call(m_control.get(), "AddUser", AddUserArgs(name, "10.0.0.99")).boolVal);
+    });
+    std::string shownName;
+    m_driver.Then([&](QWidget* sheet) {
+        ClickFirstEntry(sheet);
+        shownName = testing_support::Child<QWidget>(sheet, "ctl1021")
+                        ->property("text")
+                        .toString()
+                        .toStdString();
+        testing_support::Click(sheet, "ctl1020");
+    });
+    EXPECT_TRUE(Call(m_control.get(), "DoMainDialog").boolVal);
+    EXPECT_GE(added, 1);
+    EXPECT_EQ(shownName, "Ann Smith");
+    ASSERT_FALSE(sink.events.empty());
+    const auto& call = sink.events.back();
+    ASSERT_EQ(call.name, "CallUser");
+    EXPECT_EQ(call.args[0].bstrVal, "Ann Smith");
+    EXPECT_EQ(call.args[1].bstrVal, "10.0.0.1");
+    EXPECT_EQ(call.args[2].bstrVal, "TCP/IP");
+}
+
 TEST_F(ControlSheetTest, AHostThatLeavesVerifyAddressUnansweredGetsFalse) {
     // The answer is read while the event runs: the flag it points to lives only as long.
     std::vector<bool> answers;

@@ -312,4 +312,27 @@ TEST_F(DropImportPageTest, CancelStopsAfterTheCurrentFileAndKeepsWhatWasAdded) {
     EXPECT_FALSE(Row(2));
 }
 
+TEST_F(DropImportPageTest, ADropOnAReadOnlyBookSaysSoOnceAndAddsNothing) {
+    AddEntry(1, "Bob");
+    store.reset();
+    std::filesystem::permissions("address.mdb", std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::group_read |
+                                                    std::filesystem::perms::others_read);
+    SetUp();
+    ASSERT_TRUE(store->IsReadOnly());
+    const std::string before = folder.ReadFile("address.mdb");
+    const std::string one = File("one.vcf", Mime("FN:One\r\n"));
+    const std::string two = File("two.vcf", Mime("FN:Two\r\n"));
+    Show([&](QWidget*) {
+        Drop({one, two});
+
+        EXPECT_EQ(ListTexts(), std::vector<std::string>{"Bob"});
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Address.mdb is read-only.");
+        EXPECT_EQ(boxes.shown[0].caption, "Mirabold Talvex Address Book");
+        Close();
+    });
+    EXPECT_TRUE(folder.ReadFile("address.mdb") == before) << "the read-only book was written";
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "events/PublishedAddressBook.h"
 #include "platform/messagebox/MessageBox.h"
 #include "store/CDatabaseException.h"
+#include "ui/CListBox.h"
 #include "ui/Notifications.h"
 
 #include <QAction>
@@ -36,8 +37,8 @@ TEST_F(MainPropertyPageTest, SetUpFillsTheListSortedAndShowsAnEmptySummary) {
     AddEntry(4, "Émile");
     AddEntry(5, "zoë");
     Show([&](QWidget* window) {
-        // Sorted by the case-folded text, character by character.
-        EXPECT_EQ(ListTexts(), (std::vector<std::string>{"Anna", "Joe", "john", "zoë", "Émile"}));
+        // Sorted as people read: accented names among their letters.
+        EXPECT_EQ(ListTexts(), (std::vector<std::string>{"Anna", "Émile", "Joe", "john", "zoë"}));
         EXPECT_EQ(Selected(), -1);
         for (const int id : {1021, 1022, 1023}) EXPECT_EQ(Summary(id), "") << id;
         EXPECT_FALSE(Control(1021)->isEnabled());
@@ -70,6 +71,23 @@ TEST_F(MainPropertyPageTest, WithAStoreThatIsNotOpenTheListIsEmptyAndNewDoesNoth
     });
     EXPECT_EQ(closedSheet.DoModal(), ui::IDOK);
     EXPECT_FALSE(std::filesystem::exists("closed.mdb"));
+}
+
+TEST_F(MainPropertyPageTest, TypingANameRightAfterOpeningSelectsIt) {
+    AddEntry(1, "Anna");
+    AddEntry(2, "Joe");
+    Show([&](QWidget* window) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_EQ(focused, Control(1024)) << "the find box has the focus, not the tabs";
+        QTest::keyClicks(focused, "jo");
+        EXPECT_EQ(SelectedText(), "Joe");
+        // Back from another page, the find box has the focus again.
+        Sheet().SetActivePage(1);
+        Sheet().SetActivePage(0);
+        EXPECT_EQ(QApplication::focusWidget(), Control(1024));
+        Close();
+    });
 }
 
 TEST_F(MainPropertyPageTest, FindSelectsTheFirstNameThatBeginsWithTheTextIgnoringCase) {
@@ -327,6 +345,38 @@ TEST_F(MainPropertyPageTest, EditFromButtonMenuOrDoubleClickMovesTheItemAndKeeps
     }
 }
 
+// Items that arrive while the User Information sheet is open (as directory results do) move
+// the edited item; Edit finds it again by its ID. The sheet is owned by the main sheet.
+TEST_F(MainPropertyPageTest, EditFindsTheItemAgainByItsIdAfterTheSheetCloses) {
+    AddEntry(1, "Anna");
+    AddEntry(2, "Joe");
+    AddEntry(3, "Zed");
+    Show([&](QWidget* mainWindow) {
+        driver.Then([&](QWidget* user) {
+            EXPECT_EQ(user->parentWidget(), mainWindow);
+            AddEntry(9, "Aaron");
+            ui::CListBox list;
+            list.Attach(List());
+            list.SetItemData(list.AddString("Aaron"), 9);
+            // The store's current entry moves too.
+            ASSERT_TRUE(Row(3));
+            auto* name = Child<QLineEdit>(user, "ctl1031");
+            name->selectAll();
+            TypeText(user, "ctl1031", "Joseph");
+            Click(user, "ctl1");
+        });
+        ClickItem(1);
+        ClickButton(1016);
+        EXPECT_EQ(ListTexts(), (std::vector<std::string>{"Aaron", "Anna", "Joseph", "Zed"}));
+        EXPECT_EQ(SelectedText(), "Joseph");
+        EXPECT_EQ(SelectedData(), 2);
+        Close();
+    });
+    EXPECT_EQ(Row(2)->Name, "Joseph");
+    EXPECT_EQ(Row(3)->Name, "Zed");
+    EXPECT_EQ(Row(1)->Name, "Anna");
+}
+
 TEST_F(MainPropertyPageTest, EditCancelledAfterChangingEveryFieldWritesNothing) {
     AddEntry(4, "Zed", "10.0.0.9", "TCP/IP", "", "notes");
     const AddressRecord before = *Row(4);
@@ -346,6 +396,32 @@ TEST_F(MainPropertyPageTest, EditCancelledAfterChangingEveryFieldWritesNothing) 
         Close();
     });
     EXPECT_EQ(*Row(4), before);
+}
+
+TEST_F(MainPropertyPageTest, OnAReadOnlyBookNewEditAndDeleteSayItIsReadOnlyAndChangeNothing) {
+    AddEntry(1, "Anna", "5551");
+    store.reset();
+    std::filesystem::permissions("address.mdb", std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::group_read |
+                                                    std::filesystem::perms::others_read);
+    SetUp();
+    const std::string before = folder.ReadFile("address.mdb");
+    Show([&](QWidget*) {
+        ClickItem(0);
+        EXPECT_EQ(Summary(1021), "Anna");
+        // No user sheet opens: the driver fails the test for any window it has no step for.
+        for (const int button : {1015, 1016, 1017}) {
+            SCOPED_TRACE(button);
+            boxes.shown.clear();
+            ClickButton(button);
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].text, "Address.mdb is read-only.");
+            EXPECT_EQ(boxes.shown[0].caption, "Mirabold Talvex Address Book");
+            EXPECT_EQ(ListTexts(), std::vector<std::string>{"Anna"});
+        }
+        Close();
+    });
+    EXPECT_TRUE(folder.ReadFile("address.mdb") == before) << "the read-only book was written";
 }
 
 TEST_F(MainPropertyPageTest, DeleteRemovesTheEntryAtOnceAndEmptiesTheSummary) {

@@ -12,6 +12,7 @@
 #include "ui/Notifications.h"
 #include "ui/OpenFileDialog.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -105,13 +106,27 @@ TEST_F(UserPropertySheetTest, ShowsGeneralAndNotesWithoutApplyAndTheGivenValues)
     EXPECT_EQ(sheet.GetNotes(), "first line");
 }
 
+TEST_F(UserPropertySheetTest, OpensWithTheFocusOnTheNameBox) {
+    CUserPropertySheet sheet;
+    sheet.SetName("Zed");
+    driver.Then([&](QWidget* window) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        EXPECT_EQ(QApplication::focusWidget(), Edit(window, 1031));
+        EXPECT_EQ(Edit(window, 1031)->selectedText(), "Zed") << "typing replaces the name";
+        Click(window, "ctl2");
+    });
+    sheet.DoModal();
+}
+
 TEST_F(UserPropertySheetTest, EveryAddressChangeTheUserMakesClassifiesAnew) {
     CUserPropertySheet sheet;
     sheet.SetName("Ann");
     sheet.SetConnectType("TCP/IP");
     std::vector<std::string> types;
     driver.Then([&](QWidget* window) {
-        // A change of the name alone keeps the type.
+        // A change of the name alone keeps the type. The name box opens focused with its text
+        // selected; End puts the cursor after it.
+        PressKey(Edit(window, 1031), Qt::Key_End);
         TypeText(window, "ctl1031", "e");
         types.push_back(sheet.GetConnectType());
         for (const char* typed : {"5", "a", "_"}) {

@@ -1,4 +1,5 @@
 #include "Base64Text.h"
+#include "ChildProcesses.h"
 #include "RecordingMessageBox.h"
 #include "SortedAddressList.h"
 #include "StoreFaults.h"
@@ -398,6 +399,28 @@ TEST_F(DropImportTest, EveryFieldAndThePictureOfEachFile) {
     EXPECT_EQ(FileNames(folder / "pictures"), std::vector<std::string>{"2.jpg"});
     std::ifstream picture(folder / "pictures" / "2.jpg", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(picture), {}), kJpeg);
+}
+
+TEST_F(DropImportTest, ConcurrentDropsInSeveralProcessesTakeUniqueIDsAndLoseNoFile) {
+    constexpr int kProcesses = 4;
+    constexpr int kFiles = 50;
+    std::vector<std::vector<std::string>> drops(kProcesses);
+    for (int p = 0; p < kProcesses; ++p) {
+        for (int f = 0; f < kFiles; ++f) {
+            const std::string name = "P" + std::to_string(p) + "F" + std::to_string(f);
+            drops[p].push_back(File(name + ".vcf", Mime("FN:" + name + "\r\n")));
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(testing_support::RunInChildProcesses(kProcesses, [&](int index) {
+        CAddresses own("");
+        if (!own.OpenOrCreate()) return false;
+        SortedAddressList ownList;
+        return CVCardDropImport(own, ownList).Import(drops[static_cast<std::size_t>(index)]) ==
+               static_cast<std::size_t>(kFiles);
+    }));
+    const std::vector<Entry> rows = Rows();
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kProcesses * kFiles));
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].id, static_cast<int>(i) + 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -23,11 +24,13 @@ struct HostRun {
 };
 
 class HostTest : public testing::Test {
-  protected:
+  public:
     void SetUp() override { std::filesystem::remove_all(std::getenv("VELMORA_CONFIG_DIR")); }
 
-    HostRun Host(const QStringList& args) {
+    HostRun Host(const QStringList& args, const QProcessEnvironment& environment =
+                                              QProcessEnvironment::systemEnvironment()) {
         QProcess process;
+        process.setProcessEnvironment(environment);
         process.setWorkingDirectory(QString::fromStdString(m_dir.Path().string()));
         process.start(QStringLiteral(VELMORA_HOST_PATH), args);
         EXPECT_TRUE(process.waitForFinished(60000)) << args.join(' ').toStdString();

@@ -8,7 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <set>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -115,6 +121,133 @@ TEST_F(HostTest, RegisterSaysWhatIsWrongWithTheRegistryAndWhere) {
         "cannot write " + (other / "plain" / "velmora" / "registry.txt").string() +
         ": Not a directory")))
         << run.err.toStdString();
+}
+
+// The host as a script runs it: no display and nobody to press a button.
+HostRun Unattended(HostTest& test, const QStringList& args);
+
+TEST_F(HostTest, UnusableBooksEndAnUnattendedRunWithTheReasonInsteadOfWaiting) {
+    ASSERT_EQ(Host({"register"}).exitCode, 0);
+    namespace fs = std::filesystem;
+    const fs::path book = m_dir / "address.mdb";
+    struct Case {
+        const char* title;
+        std::function<void()> make;
+        QStringList lines;
+    };
+    const std::vector<Case> cases = {
+        {"empty file",
+         [&] { m_dir.WriteFile("address.mdb", ""); },
+         {"velmora-host: velmora-host: file is not a database"}},
+        {"folder",
+         [&] { fs::create_directory(book); },
+         {"velmora-host: velmora-host: unable to open database file (Is a directory)"}},
+        {"damaged",
+         [&] { m_dir.WriteFile("address.mdb", std::string(4096, '\x5A')); },
+         {"velmora-host: velmora-host: file is not a database"}},
+        {"dangling link",
+         [&] { fs::create_symlink(m_dir / "moved" / "address.mdb", book); },
+         {"velmora-host: velmora-host: unable to open database file (No such file or directory)"}},
+        {"read-only",
+         [&] {
+             {
+                 CAddresses made(book.string());
+                 ASSERT_TRUE(made.OpenOrCreate());
+             }
+             fs::permissions(book, fs::perms::owner_read);
+         },
+         {"velmora-host: Mirabold Talvex Address Book: Address.mdb is read-only.",
+          "velmora-host: AddUser failed (0x80020009): Address.mdb is read-only."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        fs::remove_all(book);
+        c.make();
+        for (const QString& way : {QStringLiteral("no display"), QStringLiteral("--unattended")}) {
+            SCOPED_TRACE(way.toStdString());
+            const QStringList args = {"add-user", "A", "1.2.3.4", "TCP/IP"};
+            const HostRun run = way == QStringLiteral("no display")
+                                    ? Unattended(*this, args)
+                                    : Host(args + QStringList{"--unattended"});
+            EXPECT_EQ(run.exitCode, 1);
+            QStringList lines = run.err.split('\n', Qt::SkipEmptyParts);
+            lines.removeIf([](const QString& line) { return line.startsWith("QStandardPaths"); });
+            for (int i = 0; i < c.lines.size(); ++i) {
+                ASSERT_GT(lines.size(), i) << run.err.toStdString();
+                EXPECT_EQ(lines[i], c.lines[i]);
+            }
+            EXPECT_FALSE(run.err.contains("register")) << run.err.toStdString();
+        }
+    }
+}
+
+TEST_F(HostTest, UnattendedRunsRefuseWhatWaitsForAPersonAndUsageErrorsExitTwo) {
+    ASSERT_EQ(Host({"register"}).exitCode, 0);
+    struct Case {
+        QStringList args;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"dialog", "--unattended"}, 2, "dialog waits for a person"},
+        {{"about", "--unattended"}, 2, "about waits for a person"},
+        {{"--unattended"}, 2, "the window waits for a person"},
+        {{"dialog"}, 1, "no display"},
+        {{"frobnicate"}, 2, "unknown command"},
+        {{"add-user", "Ann"}, 2, "usage: add-user"},
+        {{"add-user", "A", "1", "Modem", "--no-such-option"}, 2, "no-such-option"},
+        {{"add-user", "A", "1", "Modem", "--bandwidth", "x"}, 2, "16-bit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const HostRun run = Unattended(*this, c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+    }
+    const HostRun added = Unattended(*this, {"add-user", "Ann", "10.0.0.1", "TCP/IP"});
+    EXPECT_EQ(added.exitCode, 0) << added.err.toStdString();
+}
+
+TEST_F(HostTest, ConcurrentAddUsersTakeUniqueIDsAndLoseNothing) {
+    ASSERT_EQ(Host({"register"}).exitCode, 0);
+    constexpr int kWriters = 4;
+    constexpr int kAdds = 50;
+    const auto writer = [&](int index) {
+        for (int i = 0; i < kAdds; ++i) {
+            QProcess process;
+            process.setWorkingDirectory(QString::fromStdString(m_dir.Path().string()));
+            process.start(QStringLiteral(VELMORA_HOST_PATH),
+                          {"add-user", QString::number(index * 1000 + i), "10.0.0.1", "TCP/IP"});
+            if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+                std::fprintf(stderr, "%s\n", process.readAllStandardError().constData());
+                return false;
+            }
+        }
+        return true;
+    };
+    std::vector<std::thread> threads;
+    std::atomic<int> failed{0};
+    for (int index = 0; index < kWriters; ++index)
+        threads.emplace_back([&, index] { failed += writer(index) ? 0 : 1; });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failed.load(), 0);
+
+    CAddresses book((m_dir / "address.mdb").string());
+    ASSERT_TRUE(book.OpenOrCreate());
+    std::set<std::string> names;
+    for (std::int32_t id = 1; id <= kWriters * kAdds; ++id) {
+        ASSERT_TRUE(book.SeekID(id)) << id;
+        names.insert(book.GetName());
+    }
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(kWriters * kAdds));
+    EXPECT_EQ(book.GetNextFreeID(), kWriters * kAdds + 1);
+}
+
+HostRun Unattended(HostTest& test, const QStringList& args) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    return test.Host(args, environment);
 }
 
 TEST(HostAddressRule, AcceptsPhoneNumbersForModemAndAddressesOrHostNamesForTcp) {

@@ -441,51 +441,41 @@ TEST_F(CAddressesTest, FileThatIsNoAddressBookIsReportedAndLeftAsItWas) {
         CAddresses store("");
         EXPECT_FALSE(store.OpenOrCreate());
         EXPECT_FALSE(store.IsOpen());
-        ASSERT_EQ(m_boxes.shown.size(), 1u);
-        const auto& box = m_boxes.shown[0];
-        EXPECT_EQ(box.flags, platform::MB_ICONEXCLAMATION | platform::MB_OK);
-        EXPECT_EQ(box.caption, "");
-        EXPECT_FALSE(box.text.empty());
-        EXPECT_NE(box.text.find(c.message), std::string::npos) << box.text;
+        // The data layer shows nothing; its caller shows the reason.
+        EXPECT_TRUE(m_boxes.shown.empty());
+        EXPECT_FALSE(store.OpenError().empty());
+        EXPECT_NE(store.OpenError().find(c.message), std::string::npos) << store.OpenError();
         EXPECT_TRUE(m_dir.ReadFile("address.mdb") == before) << "the file was changed";
         EXPECT_THROW(store.GetNextFreeID(), CDatabaseException);
     }
 }
 
-TEST_F(CAddressesTest, ReadOnlyDefaultFileIsWarnedAboutThenOpened) {
+TEST_F(CAddressesTest, ReadOnlyDefaultFileIsReportedThenOpened) {
     {
         CAddresses store("");
         ASSERT_TRUE(store.OpenOrCreate());
+        EXPECT_FALSE(store.DefaultFileWasReadOnly());
         AddWithID(store, 1, "one");
     }
     std::filesystem::permissions(File(), std::filesystem::perms::owner_read |
                                              std::filesystem::perms::group_read |
                                              std::filesystem::perms::others_read);
     CAddresses store("");
-    const bool opened = store.OpenOrCreate();
-    ASSERT_FALSE(m_boxes.shown.empty());
-    EXPECT_EQ(m_boxes.shown[0].text, "Address.mdb is read-only.");
-    EXPECT_EQ(m_boxes.shown[0].caption, "Mirabold Talvex Address Book");
-    EXPECT_EQ(m_boxes.shown[0].flags, platform::MB_OK);
-    EXPECT_EQ(m_boxes.shown[0].owner, nullptr);
-    if (opened) {
-        EXPECT_EQ(m_boxes.shown.size(), 1u);
-        ASSERT_TRUE(store.SeekID(1));
-        EXPECT_EQ(store.GetName(), "one");
-    } else {
-        EXPECT_EQ(m_boxes.shown.size(), 2u);
-    }
+    ASSERT_TRUE(store.OpenOrCreate());
+    EXPECT_TRUE(store.DefaultFileWasReadOnly());
+    EXPECT_TRUE(store.IsReadOnly());
+    EXPECT_TRUE(m_boxes.shown.empty());
+    ASSERT_TRUE(store.SeekID(1));
+    EXPECT_EQ(store.GetName(), "one");
 
-    // A read-only file that is no database gets the warning and then the engine's error.
+    // A read-only file that is no database is reported as read-only and then as no database.
     std::filesystem::remove(File());
     m_dir.WriteFile("address.mdb", "plain text");
     std::filesystem::permissions(File(), std::filesystem::perms::owner_read);
-    m_boxes.shown.clear();
     CAddresses text("");
     EXPECT_FALSE(text.OpenOrCreate());
-    ASSERT_EQ(m_boxes.shown.size(), 2u);
-    EXPECT_EQ(m_boxes.shown[0].text, "Address.mdb is read-only.");
-    EXPECT_EQ(m_boxes.shown[1].text, "file is not a database");
+    EXPECT_TRUE(text.DefaultFileWasReadOnly());
+    EXPECT_EQ(text.OpenError(), "file is not a database");
 }
 
 TEST_F(CAddressesTest, NamedFileIsUsedAsItStandsWithoutTheReadOnlyTest) {
@@ -500,7 +490,7 @@ TEST_F(CAddressesTest, NamedFileIsUsedAsItStandsWithoutTheReadOnlyTest) {
     std::filesystem::permissions(named, std::filesystem::perms::owner_read);
     CAddresses store("book");
     store.OpenOrCreate();
-    for (const auto& box : m_boxes.shown) EXPECT_NE(box.text, "Address.mdb is read-only.");
+    EXPECT_FALSE(store.DefaultFileWasReadOnly());
 }
 
 TEST_F(CAddressesTest, FailureToCreateReachesTheCaller) {
@@ -536,9 +526,7 @@ TEST_F(CAddressesTest, FileLockedByAnotherConnectionIsReportedAndLeftAlone) {
         m_boxes.shown.clear();
         CAddresses store("");
         EXPECT_FALSE(store.OpenOrCreate());
-        ASSERT_EQ(m_boxes.shown.size(), 1u);
-        EXPECT_EQ(m_boxes.shown[0].text, "database is locked");
-        EXPECT_EQ(m_boxes.shown[0].flags, platform::MB_ICONEXCLAMATION | platform::MB_OK);
+        EXPECT_EQ(store.OpenError(), "database is locked");
         EXPECT_TRUE(m_dir.ReadFile("address.mdb") == before) << "the file was changed";
         holder.Execute("ROLLBACK");
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/text/Utf8.h"
+#include "platform/text/Collation.h"
 #include "store/AddressList.h"
 
 #include <algorithm>
@@ -9,18 +9,18 @@
 
 namespace testing_support {
 
-// A plain address list: items kept sorted by case-folded text, a new item placed after the
+// A plain address list: items kept in the user's collation order, a new item placed after the
 // items that compare equal to it, as a sorted list box places it.
 class SortedAddressList final : public AddressList {
   public:
     struct Item {
         std::string text;
         std::int32_t data = 0;
-        std::string key;  // the folded text, so a comparison folds nothing
+        std::string key;  // the collation key, so a comparison needs no collator
     };
 
     int AddString(const std::string& text) override {
-        std::string key = platform::text::FoldCase(text);
+        std::string key = platform::text::CollationKey(text);
         const auto at =
             std::upper_bound(items.begin(), items.end(), key,
                              [](const std::string& k, const Item& item) { return k < item.key; });

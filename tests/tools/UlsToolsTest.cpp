@@ -171,8 +171,12 @@ TEST(UlsToolsTest, StartAndStopDirectory) {
     EXPECT_EQ(RunDirectoryTool("stop-directory", {folder}), 0);  // nothing runs: still 0
     EXPECT_EQ(RunDirectoryTool("stop-directory", {(dir.Path() / "never").string()}), 0);
 
-    // Errors: a bad port, an LDIF that slapadd refuses.
+    // Errors: a bad port, a port that is taken, an LDIF that slapadd refuses.
     EXPECT_EQ(RunDirectoryTool("start-directory", {(dir.Path() / "a").string(), "99999"}), 2);
+    const DeadPort taken;
+    EXPECT_EQ(RunDirectoryTool("start-directory",
+                               {(dir.Path() / "c").string(), std::to_string(taken.Port())}),
+              1);
     EXPECT_EQ(RunDirectoryTool("start-directory",
                                {(dir.Path() / "b").string(), "--ldif",
                                 dir.WriteFile("bad.ldif", "dn: nonsense\nfoo: bar\n").string()}),

@@ -1,4 +1,5 @@
-// The list box on a real QListView: sorted by case-folded text, item data, selection with and
+// The list box on a real QListView: sorted in the collation order (the tests run under
+// C.UTF-8, so the root order), item data, selection with and
 // without notifications, prefix search, the item under a point, and a 100,000-item fill.
 #include "ui/CDialog.h"
 #include "ui/CListBox.h"
@@ -54,26 +55,29 @@ std::vector<std::string> Texts(const ui::CListBox& list) {
     return texts;
 }
 
-TEST(ListBox, KeepsItemsInCaseFoldedOrderWithNewItemsAfterEqualOnes) {
+TEST(ListBox, KeepsItemsInCollationOrderWithNewItemsAfterEqualOnes) {
     ListWindow w;
     struct Add {
         const char* text;
         int expectedIndex;
     };
     // Each row: the text added and the index AddString answers at that moment.
+    // Case is ignored (equal texts keep the order they came in) and accents count after the
+    // letters, so "Émile" goes among the E names, after "emile"; "ß" counts as "ss" with a
+    // difference of its own, after it.
     const Add adds[] = {
         {"joe", 0},
         {"Anna", 0},
         {"john", 2},
-        {"\xC3\x89mile", 3},
-        {"Zed", 3},
-        {"\xC3\xA9mile", 5},
-        {"JOE", 2},
+        {"\xC3\x89mile", 1},
+        {"Zed", 4},
+        {"\xC3\xA9mile", 2},
+        {"JOE", 4},
         {"stra\xC3\x9F"
          "e",
-         4},
-        {"STRASSE", 5},
-        {"\xC3\x89MILE", 9},
+         6},
+        {"STRASSE", 6},
+        {"emile", 1},
         {"anna", 1},
     };
     int data = 100;
@@ -83,19 +87,20 @@ TEST(ListBox, KeepsItemsInCaseFoldedOrderWithNewItemsAfterEqualOnes) {
         EXPECT_EQ(index, add.expectedIndex);
         EXPECT_EQ(w.list.SetItemData(index, data++), 0);
     }
-    EXPECT_EQ(Texts(w.list), (std::vector<std::string>{"Anna", "anna", "joe", "JOE", "john",
-                                                       "stra\xC3\x9F"
-                                                       "e",
-                                                       "STRASSE", "Zed", "\xC3\x89mile",
-                                                       "\xC3\xA9mile", "\xC3\x89MILE"}));
+    EXPECT_EQ(Texts(w.list),
+              (std::vector<std::string>{"Anna", "anna", "emile", "\xC3\x89mile", "\xC3\xA9mile",
+                                        "joe", "JOE", "john", "STRASSE",
+                                        "stra\xC3\x9F"
+                                        "e",
+                                        "Zed"}));
     // Item data stays with its item while others are inserted before it.
     EXPECT_EQ(w.list.GetItemData(0), 101);
-    EXPECT_EQ(w.list.GetItemData(2), 100);
-    EXPECT_EQ(w.list.GetItemData(10), 109);
+    EXPECT_EQ(w.list.GetItemData(5), 100);
+    EXPECT_EQ(w.list.GetItemData(2), 109);
     EXPECT_TRUE(w.commands.empty()) << "adding raises no notification";
 
-    EXPECT_EQ(w.list.DeleteString(2), 10);
-    EXPECT_EQ(w.list.GetText(2), "JOE");
+    EXPECT_EQ(w.list.DeleteString(5), 10);
+    EXPECT_EQ(w.list.GetText(5), "JOE");
     EXPECT_EQ(w.list.DeleteString(10), ui::LB_ERR);
     EXPECT_EQ(w.list.GetItemData(-1), ui::LB_ERR);
     EXPECT_EQ(w.list.GetText(99), "");
@@ -135,23 +140,38 @@ TEST(ListBox, ProgramSelectsQuietlyWhileTheUsersSelectionsNotify) {
     EXPECT_TRUE(w.commands.empty());
 }
 
-TEST(ListBox, FindsTheFirstItemBeginningWithATextIgnoringCase) {
+TEST(ListBox, FindsTheFirstItemInListOrderBeginningWithATextIgnoringCase) {
     ListWindow w;
-    for (const char* name : {"Anna", "Joe", "john", "Johanna", "\xC3\x89mile", "Zed"})
+    for (const char* name : {"Anna", "Joe", "john", "Johanna", "\xC3\x89mile", "Zed", "emma",
+                             "\xC3\xA9lodie", "Eve", "Oscar", "\xC3\x98yvind"})
         w.list.AddString(name);
-    // Anna, Joe, Johanna, john, Zed, Émile
+    ASSERT_EQ(Texts(w.list), (std::vector<std::string>{"Anna", "\xC3\xA9lodie", "\xC3\x89mile",
+                                                       "emma", "Eve", "Joe", "Johanna", "john",
+                                                       "Oscar", "\xC3\x98yvind", "Zed"}));
     struct Case {
         int startAfter;
         const char* prefix;
         int expected;
     };
-    for (const Case& c : {Case{-1, "jo", 1}, Case{-1, "JOH", 2}, Case{-1, "joe", 1},
-                          Case{-1, "johx", ui::LB_ERR}, Case{-1, "", 0}, Case{1, "jo", 2},
-                          Case{3, "jo", 1}, Case{5, "a", 0}, Case{-1, "\xC3\xA9", 5},
-                          Case{-1, "zed and more", ui::LB_ERR}, Case{-1, "~", ui::LB_ERR}}) {
+    // Matching folds case but keeps accents: "e" finds "emma", not the accented names
+    // before it, and "É" finds "élodie".
+    for (const Case& c :
+         {Case{-1, "jo", 5}, Case{-1, "JOH", 6}, Case{-1, "joe", 5}, Case{-1, "johx", ui::LB_ERR},
+          Case{-1, "", 0}, Case{5, "jo", 6}, Case{7, "jo", 5}, Case{10, "a", 0}, Case{-1, "e", 3},
+          Case{3, "e", 4}, Case{4, "e", 3}, Case{-1, "\xC3\x89", 1}, Case{1, "\xC3\xA9", 2},
+          Case{-1, "\xC3\xB8", 9}, Case{-1, "o", 8}, Case{-1, "zed and more", ui::LB_ERR},
+          Case{-1, "~", ui::LB_ERR}}) {
         SCOPED_TRACE(std::string(c.prefix) + " after " + std::to_string(c.startAfter));
         EXPECT_EQ(w.list.FindStringPrefix(c.startAfter, c.prefix), c.expected);
     }
+    // The index follows deletions and inserts before the matches.
+    w.list.DeleteString(3);
+    EXPECT_EQ(w.list.FindStringPrefix(-1, "e"), 3) << "Eve";
+    EXPECT_EQ(w.list.AddString("Adam"), 0);
+    EXPECT_EQ(w.list.FindStringPrefix(-1, "e"), 4);
+    EXPECT_EQ(w.list.FindStringPrefix(-1, "ad"), 0);
+    w.list.ResetContent();
+    EXPECT_EQ(w.list.FindStringPrefix(-1, ""), ui::LB_ERR);
 }
 
 TEST(ListBox, ItemFromPointAnswersTheNearestItem) {

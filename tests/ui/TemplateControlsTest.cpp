@@ -72,16 +72,23 @@ int Scaled(int units, int base, int divisor) {
     return static_cast<int>((static_cast<long long>(units) * base + divisor / 2) / divisor);
 }
 
-TEST(TemplateControls, PlacesControlsByTheBaseUnitsOfTheTemplateFont) {
+// The desktop's dialog font stands for the classic 8 points; other sizes scale it. The base
+// units are the rounded average width of the 52 letters and the font's height.
+TEST(TemplateControls, PlacesControlsByTheBaseUnitsOfTheDesktopsDialogFont) {
+    const QFont desktop = QApplication::font();
     for (const int points : {8, 14}) {
         SCOPED_TRACE(points);
         const ui::DialogTemplate dialog{900, "Probe",         0,      0,        260,
                                         130, "MS Sans Serif", points, kControls};
         const QFont font = ui::DialogFont(dialog.fontName, points);
-        EXPECT_EQ(font.pointSize(), points);
+        EXPECT_EQ(font.family(), desktop.family());
+        EXPECT_DOUBLE_EQ(font.pointSizeF(), desktop.pointSizeF() * points / 8);
         const QFontMetrics metrics(font);
-        const int bx = metrics.averageCharWidth();
+        const int letters = metrics.horizontalAdvance(
+            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+        const int bx = (letters / 26 + 1) / 2;
         const int by = metrics.height();
+        EXPECT_EQ(ui::DialogBaseUnits(font), QSize(bx, by));
         Probe probe(dialog);
         ModalDriver driver;
         driver.Then([&](QWidget* window) {

@@ -1,5 +1,7 @@
 #include "platform/automation/CEventSinks.h"
 
+#include "platform/automation/RefPtr.h"
+
 namespace automation {
 
 CEventSinks::~CEventSinks() {
@@ -30,14 +32,16 @@ HRESULT CEventSinks::Unadvise(std::uint32_t cookie) {
 }
 
 void CEventSinks::Fire(DISPID event, std::vector<Variant>& args) {
-    std::vector<IDispatch*> sinks;
-    for (auto& [cookie, sink] : m_sinks) {
-        sink->AddRef();
-        sinks.push_back(sink);
-    }
-    for (IDispatch* sink : sinks) {
-        sink->Invoke(event, DISPATCH_METHOD, args, nullptr, nullptr, nullptr);
-        sink->Release();
+    std::vector<RefPtr<IDispatch>> sinks;
+    sinks.reserve(m_sinks.size());
+    for (auto& [cookie, sink] : m_sinks) sinks.emplace_back(sink);
+    for (const RefPtr<IDispatch>& sink : sinks) {
+        // A sink's failure, even one that throws, neither stops the others nor reaches the
+        // member that fired.
+        try {
+            sink->Invoke(event, DISPATCH_METHOD, args, nullptr, nullptr, nullptr);
+        } catch (...) {
+        }
     }
 }
 

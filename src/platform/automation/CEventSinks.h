@@ -23,7 +23,8 @@ class CEventSinks {
 
     // Invokes the event on every sink, synchronously and in the order they were attached. A
     // sink may unadvise (itself or others) from its handler; the firing keeps its own
-    // references meanwhile. Errors of a sink do not stop the others.
+    // references meanwhile. Errors of a sink, an exception it throws included, do not stop the
+    // others and do not reach the caller.
     void Fire(DISPID event, std::vector<Variant>& args);
 
   private:

@@ -2,6 +2,7 @@
 
 #include "platform/automation/ControlStream.h"
 #include "platform/automation/DispatchSupport.h"
+#include "platform/automation/RefPtr.h"
 
 #include <exception>
 #include <utility>
@@ -61,17 +62,19 @@ HRESULT COleControl::Invoke(DISPID member, std::uint16_t flags, std::vector<Vari
     if (Failed(checked)) return checked;
     Variant value;
     // The object may be released by a handler of an event fired from the member.
-    AddRef();
-    HRESULT outcome = S_OK;
+    const RefPtr<COleControl> keepAlive(this);
+    // No exception may cross into the caller, whatever its type.
     try {
         InvokeMember(*info, put, args, &value);
     } catch (const std::exception& error) {
         if (excepInfo) *excepInfo = {UserTypeName(), error.what(), E_FAIL};
-        outcome = DISP_E_EXCEPTION;
+        return DISP_E_EXCEPTION;
+    } catch (...) {
+        if (excepInfo) *excepInfo = {UserTypeName(), "An unexpected error occurred.", E_UNEXPECTED};
+        return DISP_E_EXCEPTION;
     }
-    Release();
-    if (Succeeded(outcome) && result) *result = std::move(value);
-    return outcome;
+    if (result) *result = std::move(value);
+    return S_OK;
 }
 
 HRESULT COleControl::GetTypeInfo(const InterfaceInfo** info) {

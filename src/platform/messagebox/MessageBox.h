@@ -40,8 +40,29 @@ class MessageBoxService {
     ~MessageBoxService() = default;
 };
 
+// An error that says how the box reporting it looks; its text is the exception's message.
+class BoxedError {
+  public:
+    virtual ~BoxedError() = default;
+    virtual std::string Caption() const = 0;
+    virtual unsigned Flags() const = 0;
+};
+
+// The name of the application object's property (a Qt dynamic property) that says no person can
+// answer (a host run by a script, or without a display). The host sets it; the dialog toolkit,
+// in the module too, reads it through the one application object of the process.
+inline constexpr const char* kUnattendedProperty = "velmoraUnattended";
+
+// A box where no person can answer it: the one line "PROGRAM: CAPTION: TEXT" that is written
+// to standard error instead, line breaks turned into blanks.
+std::string UnattendedLine(std::string_view program, std::string_view caption,
+                           std::string_view text);
+// The button that answers a box nobody can press: its first, as the platform's default.
+int DefaultButton(unsigned flags);
+
 // Installs the service that shows boxes from now on; null restores the fallback, which writes
-// the message to standard error and answers IDOK. Answers the service that was installed.
+// the box's unattended line to standard error and answers the default button. Answers the
+// service that was installed.
 MessageBoxService* SetMessageBoxService(MessageBoxService* service);
 
 // Shows a box through the installed service and answers the button that closed it.

@@ -166,7 +166,6 @@ void UlsSession::Query(std::uint32_t serial, UlsQuery query) {
 void UlsSession::Send() {
     Search& search = *m_search;
     search.delivered = 0;
-    search.skipped = 0;
     search.usedCookie = false;
     search.deadline = Clock::now() + kSearchTime;
     const std::uint64_t batch = search.query.batch;
@@ -226,6 +225,18 @@ bool UlsSession::SendPage(int size, bool bare, const std::string* cookie) {
                                    0, &m_search->msgid);
     ldap_control_free(paged);
     return rc == LDAP_SUCCESS;
+}
+
+bool UlsSession::CanHandOver() const {
+    if (m_state != State::Ready || m_search || m_cookie.empty()) return false;
+    // Anything readable on an idle connection is the server closing it.
+    pollfd fd{m_fd, POLLIN, 0};
+    return poll(&fd, 1, 0) == 0;
+}
+
+void UlsSession::HandOver(UlsHandle handle, Post post) {
+    m_handle = handle;
+    m_post = std::move(post);
 }
 
 void UlsSession::Prepare(std::vector<pollfd>& fds, Clock::time_point& wake) {
@@ -318,11 +329,8 @@ void UlsSession::ReadResults() {
 void UlsSession::TakeEntry(void* rawMessage) {
     auto* message = static_cast<LDAPMessage*>(rawMessage);
     Search& search = *m_search;
-    if (search.phase == Phase::Skip) {
-        ++search.skipped;
-        return;
-    }
-    if (search.delivered >= kUlsBatchSize) return;
+    // The users before the batch are skipped; a server that sends more than a page is cut.
+    if (search.phase == Phase::Skip || search.delivered >= kUlsBatchSize) return;
     std::array<std::string, 8> fields;
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         fields[i] = FirstValue(m_ld, message, kFields[i]);

@@ -21,8 +21,9 @@ namespace platform::uls {
 
 // One handle's connection to a directory, driven by the worker thread: name lookup, a
 // non-blocking connect, then searches with the paged-results control. It keeps the server's
-// cookie after each batch, so the next batch of the same query costs one page; any other batch
-// is reached by one page of bare names that skips the users before it.
+// cookie after each batch, so the next batch of the same query costs one page (also for the
+// next handle to the same server, which the worker hands an idle session over to); any other
+// batch is reached by one page of bare names that skips the users before it.
 class UlsSession {
   public:
     using Clock = std::chrono::steady_clock;
@@ -43,6 +44,14 @@ class UlsSession {
     // none yet, and reconnects when the server dropped the last one.
     void Query(std::uint32_t serial, UlsQuery query);
 
+    // Whether the connection may serve a later handle to the same server: it is up and idle,
+    // and it knows where its last batch ended, which a new connection would not.
+    bool CanHandOver() const;
+    // Serves `handle` from now on, posting through `post`.
+    void HandOver(UlsHandle handle, Post post);
+    const std::string& Server() const { return m_server; }
+    int Port() const { return m_port; }
+
     // The descriptors to wait on and the next moment the session must look again.
     void Prepare(std::vector<pollfd>& fds, Clock::time_point& wake);
     // Moves on after the wait.
@@ -60,7 +69,6 @@ class UlsSession {
         bool reconnected = false;
         int msgid = -1;
         int delivered = 0;
-        std::uint64_t skipped = 0;
         Clock::time_point deadline;
     };
 

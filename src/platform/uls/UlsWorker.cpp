@@ -105,8 +105,22 @@ void UlsWorker::Post(UlsHandle handle, std::uint32_t query, QEvent* event) {
 }
 
 void UlsWorker::Run() {
+    using Clock = UlsSession::Clock;
+    // Sessions of closed handles kept for the next handle to the same server, so that the
+    // search page, which opens a new handle for every search, continues a query with one page.
+    struct Parked {
+        std::unique_ptr<UlsSession> session;
+        Clock::time_point since;
+    };
+    constexpr std::size_t kMaxParked = 4;
+    constexpr auto kParkedTime = std::chrono::seconds(30);
+
     std::map<UlsHandle, std::unique_ptr<UlsSession>> sessions;
+    std::vector<Parked> parked;
     std::vector<pollfd> fds;
+    const auto post = [this](UlsHandle handle) {
+        return [this, handle](std::uint32_t query, QEvent* event) { Post(handle, query, event); };
+    };
     for (;;) {
         std::deque<Command> commands;
         {
@@ -120,26 +134,45 @@ void UlsWorker::Run() {
         for (Command& command : commands) {
             const UlsHandle handle = command.handle;
             switch (command.kind) {
-                case Command::Kind::Open:
+                case Command::Kind::Open: {
+                    const auto found =
+                        std::find_if(parked.rbegin(), parked.rend(), [&](const Parked& p) {
+                            return p.session->Server() == command.server &&
+                                   p.session->Port() == command.port && p.session->CanHandOver();
+                        });
+                    if (found != parked.rend()) {
+                        found->session->HandOver(handle, post(handle));
+                        sessions[handle] = std::move(found->session);
+                        parked.erase(std::next(found).base());
+                        break;
+                    }
                     sessions[handle] = std::make_unique<UlsSession>(
-                        handle, command.server, command.port,
-                        [this, handle](std::uint32_t query, QEvent* event) {
-                            Post(handle, query, event);
-                        },
+                        handle, command.server, command.port, post(handle),
                         [this](std::unique_ptr<UlsLookup> lookup) {
                             m_orphans.push_back(std::move(lookup));
                         });
                     break;
+                }
                 case Command::Kind::Query:
                     if (const auto it = sessions.find(handle); it != sessions.end()) {
                         it->second->Query(command.serial, std::move(command.query));
                     }
                     break;
                 case Command::Kind::Close:
-                    sessions.erase(handle);
+                    if (const auto it = sessions.find(handle); it != sessions.end()) {
+                        if (it->second->CanHandOver()) {
+                            parked.push_back({std::move(it->second), Clock::now()});
+                            if (parked.size() > kMaxParked) parked.erase(parked.begin());
+                        }
+                        sessions.erase(it);
+                    }
                     break;
             }
         }
+        // Nothing outlives the last open handle; a parked session waits a while at most.
+        if (sessions.empty()) parked.clear();
+        const auto now = Clock::now();
+        std::erase_if(parked, [&](const Parked& p) { return now - p.since >= kParkedTime; });
         std::erase_if(m_orphans, [](const std::unique_ptr<UlsLookup>& lookup) {
             return lookup->Poll() != UlsLookup::State::Pending;
         });
@@ -147,8 +180,8 @@ void UlsWorker::Run() {
 
         fds.clear();
         fds.push_back({m_wake, POLLIN, 0});
-        const auto now = UlsSession::Clock::now();
         auto wake = now + std::chrono::seconds(60);
+        if (!parked.empty()) wake = std::min(wake, parked.front().since + kParkedTime);
         if (!m_orphans.empty()) wake = std::min(wake, now + std::chrono::milliseconds(20));
         for (auto& [handle, session] : sessions) session->Prepare(fds, wake);
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();

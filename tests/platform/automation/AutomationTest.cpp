@@ -1,4 +1,5 @@
 #include "platform/automation/CEventSinks.h"
+#include "platform/automation/COleControl.h"
 #include "platform/automation/ControlStream.h"
 #include "platform/automation/DispatchSupport.h"
 #include "platform/automation/Guid.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -263,6 +265,105 @@ TEST(CEventSinks, FiresToEveryAttachedSinkAndHoldsReferencesUntilUnadvised) {
         EXPECT_EQ(sinks.Advise(nullptr, &cookie), E_POINTER);
     }
     EXPECT_EQ(first.refs, 1u);
+}
+
+// A sink whose handler fails by throwing, as a careless host's might.
+class ThrowingSink final : public IDispatch {
+  public:
+    HRESULT QueryInterface(const Guid& iid, void** object) override {
+        *object = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IDispatch) return E_NOINTERFACE;
+        AddRef();
+        *object = static_cast<IDispatch*>(this);
+        return S_OK;
+    }
+    std::uint32_t AddRef() override { return ++refs; }
+    std::uint32_t Release() override { return --refs; }
+    HRESULT GetIDsOfNames(const std::vector<std::string>&, std::vector<DISPID>*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT Invoke(DISPID, std::uint16_t, std::vector<Variant>&, Variant*, ExcepInfo*,
+                   unsigned*) override {
+        throw 42;
+    }
+    HRESULT GetTypeInfo(const InterfaceInfo**) override { return E_NOTIMPL; }
+
+    std::uint32_t refs = 1;
+};
+
+TEST(CEventSinks, ASinkThatThrowsStopsNeitherTheOthersNorTheFiringAndLeaksNoReference) {
+    ThrowingSink thrower;
+    RecordingSink after;
+    CEventSinks sinks(kInterface.iid);
+    ASSERT_EQ(sinks.Advise(&thrower, &after.cookie), S_OK);
+    ASSERT_EQ(sinks.Advise(&after, &after.cookie), S_OK);
+    std::vector<Variant> args;
+    EXPECT_NO_THROW(sinks.Fire(1, args));
+    EXPECT_EQ(after.received, std::vector<DISPID>{1});
+    EXPECT_EQ(thrower.refs, 2u);
+    EXPECT_EQ(after.refs, 2u);
+}
+
+// A control whose members fail in every way a member can.
+class FailingControl final : public COleControl {
+  public:
+    explicit FailingControl(ModuleLock& lock)
+        : COleControl({kClass0, &kInterface, &kInterface, 0, 1, 0, {}}, lock) {}
+    std::uint32_t References() {
+        AddRef();
+        return Release();
+    }
+
+  protected:
+    void InvokeMember(const MemberInfo& member, bool, std::vector<Variant>&,
+                      Variant* result) override {
+        if (member.id == 2) throw std::runtime_error("engine error");
+        if (member.id == 3) throw 7;
+        *result = Variant::Text("title");
+    }
+    std::string UserTypeName() const override { return "Failing Control"; }
+    void OnDraw(void*, const Rect&) override {}
+
+  private:
+    static constexpr Guid kClass0{0x1, 0x2, 0x3, {4, 5, 6, 7, 8, 9, 10, 11}};
+};
+
+TEST(COleControl, EveryExceptionOfAMemberEndsTheCallWithAnErrorAndKeepsTheReferenceCount) {
+    ModuleLock lock;
+    auto* control = new FailingControl(lock);
+    struct Case {
+        DISPID member;
+        std::vector<Variant> args;
+        HRESULT result;
+        const char* description;
+    };
+    bool answer = false;
+    std::vector<Case> cases;
+    cases.push_back({2,
+                     {Variant::Text("n"), Variant::Bool(true), Variant::Int16(1)},
+                     DISP_E_EXCEPTION,
+                     "engine error"});
+    cases.push_back({3, {Variant::BoolRef(&answer)}, DISP_E_EXCEPTION, ""});
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        ExcepInfo info;
+        Variant result;
+        EXPECT_EQ(control->Invoke(c.member, DISPATCH_METHOD, c.args, &result, &info, nullptr),
+                  c.result);
+        EXPECT_EQ(info.source, "Failing Control");
+        if (*c.description) {
+            EXPECT_EQ(info.description, c.description);
+        }
+        EXPECT_FALSE(info.description.empty());
+        EXPECT_EQ(control->References(), 1u);
+    }
+    std::vector<Variant> none;
+    Variant title;
+    EXPECT_EQ(control->Invoke(1, DISPATCH_PROPERTYGET, none, &title, nullptr, nullptr), S_OK);
+    EXPECT_EQ(title.bstrVal, "title");
+    EXPECT_FALSE(lock.CanUnload());
+    control->Release();
+    EXPECT_TRUE(lock.CanUnload());
 }
 
 const Guid kClass{0xD07CBB06, 0x9455, 0x11CF, {0x82, 0x05, 0x08, 0x00, 0x09, 0x9F, 0x18, 0xCA}};

@@ -12,8 +12,10 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,17 @@ class StallProbe {
     QElapsedTimer m_clock;
     qint64 m_longest = 0;
 };
+
+// The sockets the process holds open, by inode.
+std::set<std::string> OpenSockets() {
+    std::set<std::string> sockets;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.starts_with("socket:")) sockets.insert(target);
+    }
+    return sockets;
+}
 
 // A stop signal takes effect a little after kill() returns.
 bool WaitUntilStopped(int pid) {
@@ -277,6 +290,34 @@ TEST(UlsClientTest, AConnectionTheServerDroppedIsReopenedByTheNextQuery) {
     const auto again = session.Query("OFFSET:=1");
     ASSERT_EQ(again.size(), 25u);
     EXPECT_EQ(again, RunQuery(kHost, directory.Port(), "OFFSET:=1").results);
+}
+
+TEST(UlsClientTest, TheNextHandleToTheSameServerContinuesOnTheClosedOnesConnection) {
+    // As the search page does: each search closes its handle and opens a new one, while the
+    // address book page keeps its own connection to the same server open.
+    const int port = SharedDirectoryPort();
+    Session lookup(port);
+    ASSERT_TRUE(lookup.Query("nobody@nowhere.example").empty());
+    std::vector<std::vector<UlsRecorder::Fields>> batches;
+    std::vector<std::set<std::string>> sockets;
+    for (const char* text : {"smith", "uls.example", "uls.example OFFSET:=1",
+                             "uls.example OFFSET:=2", "uls.example OFFSET:=1"}) {
+        Session search(port);
+        batches.push_back(search.Query(text));
+        sockets.push_back(OpenSockets());
+    }
+    EXPECT_EQ(Names(batches[0]).size(), 4u);
+    for (std::size_t i = 1; i < batches.size(); ++i) {
+        EXPECT_EQ(batches[i], RunQuery(kHost, port,
+                                       i == 1   ? "uls.example"
+                                       : i == 3 ? "uls.example OFFSET:=2"
+                                                : "uls.example OFFSET:=1")
+                                  .results)
+            << i;
+    }
+    // The continuations ran on the connection of the search before them.
+    EXPECT_EQ(sockets[2], sockets[1]);
+    EXPECT_EQ(sockets[3], sockets[2]);
 }
 
 TEST(UlsClientTest, NothingArrivesAfterCloseOrOnceTheWindowIsGone) {

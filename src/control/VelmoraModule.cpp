@@ -13,6 +13,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -89,11 +90,16 @@ platform::TypeLibEntries TypeLibEntries(const std::string& module) {
     return entries;
 }
 
-// Runs one registry step; false when the registry could not be read or written.
+// Runs one registry step; false when the registry could not be read or written. The result
+// code cannot say which file or line is at fault, so the reason goes to standard error, where
+// the registering tool's user reads it.
 bool UpdateRegistry(const std::function<void(platform::RegistryTree&)>& change) {
     try {
         platform::Registry().Update(change);
         return true;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "velmora.so: %s\n", error.what());
+        return false;
     } catch (...) {
         return false;
     }

@@ -1,11 +1,14 @@
 #include "dialogs/CVCardDropImport.h"
 
+#include "platform/messagebox/MessageBox.h"
+#include "resources/StringTable.h"
 #include "store/AddressList.h"
 #include "store/CAddresses.h"
 #include "store/CDatabaseException.h"
 #include "store/CFlushWindow.h"
 #include "store/CWriteTransaction.h"
 #include "store/ConnectType.h"
+#include "vcard/CardBudget.h"
 #include "vcard/VCardEntryReader.h"
 
 #include <fcntl.h>
@@ -15,6 +18,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <new>
+#include <string>
 
 namespace vcard {
 namespace {
@@ -50,6 +54,11 @@ class ProgressScope {
     CVCardDropImport::Progress* m_progress;
 };
 
+void ShowRefusal(const std::string& text) {
+    platform::ShowMessageBox(text, resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION),
+                             platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
 // The ID of the store's current row; none when there is no current row.
 std::optional<std::int32_t> CurrentID(const CAddresses& addresses) {
     try {
@@ -74,6 +83,7 @@ std::optional<std::string> CVCardDropImport::ReadDroppedFile(const std::filesyst
     struct stat status {};
     if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
     const auto size = static_cast<std::uintmax_t>(status.st_size);
+    if (size > kMaxFileBytes) return std::nullopt;
     std::string bytes;
     try {
         bytes.resize(static_cast<std::size_t>(size));
@@ -106,9 +116,7 @@ std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
     try {
         for (std::size_t i = 0; i < paths.size(); ++i) {
             if (i > 0 && m_progress && !m_progress->Continue(i)) break;
-            const std::optional<std::string> bytes = ReadDroppedFile(paths[i]);
-            if (!bytes) continue;
-            const std::optional<VCardEntry> entry = VCardEntryReader::Read(*bytes);
+            const std::optional<VCardEntry> entry = ReadEntry(paths[i]);
             if (!entry) continue;
             AddEntry(*entry);
             ++added;
@@ -121,6 +129,26 @@ std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
     FlushPictures();
     if (current) m_addresses.SeekID(*current);
     return added;
+}
+
+std::optional<VCardEntry> CVCardDropImport::ReadEntry(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        static_cast<std::uintmax_t>(status.st_size) > kMaxFileBytes) {
+        ShowRefusal("The file \"" + path + "\" is larger than " +
+                    std::to_string(kMaxFileBytes >> 20) +
+                    " MB, the most a dropped vCard file may be, and was not imported.");
+        return std::nullopt;
+    }
+    const std::optional<std::string> bytes = ReadDroppedFile(path);
+    if (!bytes) return std::nullopt;
+    try {
+        return VCardEntryReader::Read(*bytes);
+    } catch (const CardTooLarge&) {
+        ShowRefusal("The file \"" + path +
+                    "\" holds a card too large to read, and was not imported.");
+        return std::nullopt;
+    }
 }
 
 void CVCardDropImport::FlushPictures() {

@@ -4,6 +4,7 @@
 #include "vcard/VCardEntry.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,20 +37,29 @@ class CVCardDropImport {
         ~Progress() = default;
     };
 
+    // The largest file a drop reads, far above any address book an exporter writes; a larger
+    // one is refused with a message naming it, so a drop never takes memory beyond a few
+    // times this.
+    static constexpr std::uintmax_t kMaxFileBytes = 256 * 1024 * 1024;
+
     CVCardDropImport(CAddresses& addresses, AddressList& list, Progress* progress = nullptr);
 
     // Imports the files in their order and answers the number of entries added. A file that
     // cannot be read whole, or that neither reader accepts, is passed over; the readers show
-    // their own messages. An error of the store ends the drop: the entry being added is taken
-    // out of the list again and its picture removed, the error propagates, and the entries added
-    // before it stay. The store's current row before the drop is its current row afterwards.
+    // their own messages. A file larger than kMaxFileBytes, or whose card the readers find too
+    // large to build, is passed over with a message naming it. An error of the store ends the
+    // drop: the entry being added is taken out of the list again and its picture removed, the
+    // error propagates, and the entries added before it stay. The store's current row before
+    // the drop is its current row afterwards.
     std::size_t Import(const std::vector<std::string>& paths);
 
-    // A regular file's whole contents; nothing when it cannot be opened, is no regular file, or
-    // gives fewer bytes than its size.
+    // A regular file's whole contents; nothing when it cannot be opened, is no regular file, is
+    // larger than kMaxFileBytes, or gives fewer bytes than its size.
     static std::optional<std::string> ReadDroppedFile(const std::filesystem::path& path);
 
   private:
+    // The entry the file's card gives, or nothing when the file is passed over.
+    static std::optional<VCardEntry> ReadEntry(const std::string& path);
     void AddEntry(const VCardEntry& entry);
     // The drop's pictures reach the disk together, once the drop ends.
     void FlushPictures();

@@ -75,7 +75,9 @@ bool BitmapIsComplete(const QString& path) {
     if (width <= 0 || height == 0 || bitsPerPixel == 0 || bitsPerPixel > 32) return false;
     const std::int64_t rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
     const std::int64_t rows = height < 0 ? -height : height;
-    return file.size() >= static_cast<std::int64_t>(offset) + rowBytes * rows;
+    // Divided, not multiplied: rows times row bytes can pass what 64 bits hold.
+    const std::int64_t pixelBytes = file.size() - static_cast<std::int64_t>(offset);
+    return pixelBytes >= 0 && rows <= pixelBytes / rowBytes;
 }
 
 }  // namespace

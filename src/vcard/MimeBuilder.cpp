@@ -54,7 +54,10 @@ Parameter SplitParameter(std::string_view text) {
 }  // namespace
 
 MimeBuilder::MimeBuilder(std::string_view input, bool keepAll, const CardHandler* take)
-    : m_lexer(input), m_take(take), m_keepAll(keepAll) {}
+    : m_lexer(input),
+      m_budget(std::make_shared<CardBudget>(input.size())),
+      m_take(take),
+      m_keepAll(keepAll) {}
 
 void MimeBuilder::ReportError(const char* message) {
     if (m_messages.ReportParserError(message, m_lexer.Line())) {
@@ -76,6 +79,7 @@ void MimeBuilder::OpenCard() {
     }
     VCardNode* body = nullptr;
     auto card = VCardObject::CreateWithBody(body, m_arenaBytes, m_bodyProperties);
+    card->SetBudget(m_budget);
     m_open.push_back({std::move(card), body, false});
 }
 
@@ -118,6 +122,8 @@ void MimeBuilder::AppendCard(VCardObject* card) {
 void MimeBuilder::StartLine() {
     m_groups.clear();
     m_parameters.clear();
+    m_budget->Give(m_lineBytes);
+    m_lineBytes = 0;
 }
 
 std::string_view MimeBuilder::Unfold(std::string_view raw, bool quotedPrintable) {
@@ -215,6 +221,12 @@ void MimeBuilder::AddProperty(MimeSemantic property, MimeSemantic value) {
     const MimePropertyName& row = MimeProperty(property.code);
     const std::string_view raw(value.text, value.size);
     if (m_lines && m_open.size() == 1 && !m_topLevelCardClosed) {
+        // The handler keeps the line until the card is read, so its copy counts against the
+        // budget: a line's place with room to grow, and a text for each parameter.
+        std::size_t kept = 2 * sizeof(MimeLine) + 16;
+        for (const std::string_view parameter : m_parameters)
+            kept += 2 * sizeof(std::string) + parameter.size();
+        m_budget->Take(kept);
         (*m_lines)(MimeLine{.name = std::string_view(property.text, property.size),
                             .parameters = m_parameters,
                             .value = raw,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vcard/CardBudget.h"
 #include "vcard/MimeLexer.h"
 #include "vcard/MimeReader.h"
 #include "vcard/MimeSemantic.h"
@@ -36,8 +37,12 @@ class MimeBuilder {
     std::vector<std::unique_ptr<VCardObject>> TakeCards() { return std::move(m_results); }
 
     void StartLine();
-    void AddGroup(MimeSemantic group) { m_groups.emplace_back(group.text, group.size); }
+    void AddGroup(MimeSemantic group) {
+        ChargeLine();
+        m_groups.emplace_back(group.text, group.size);
+    }
     void AddParameter(MimeSemantic parameter) {
+        ChargeLine();
         m_parameters.emplace_back(parameter.text, parameter.size);
     }
     void AddProperty(MimeSemantic property, MimeSemantic value);
@@ -70,11 +75,22 @@ class MimeBuilder {
     void AddText(VCardNode& node, std::string_view name, bool extension, std::string_view text);
     void SetBodyText(std::string_view name, std::string_view text);
     bool EscapedText() const { return !m_open.empty() && m_open.back().escapedText; }
+    // A line's groups and parameters are held until the next line starts; a single line of a
+    // great many is counted against the budget, with room for the lists' growth (the old and
+    // the new list at once).
+    void ChargeLine() {
+        constexpr std::size_t kEntryBytes = 3 * sizeof(std::string_view);
+        m_budget->Take(kEntryBytes);
+        m_lineBytes += kEntryBytes;
+    }
     // The closed card `card`, taken out of the closed ones; null when it is not among them.
     std::unique_ptr<VCardObject> Take(VCardObject* card);
 
     ReaderMessages m_messages;
     MimeLexer m_lexer;
+    // What this read's cards may take together.
+    std::shared_ptr<CardBudget> m_budget;
+    std::size_t m_lineBytes = 0;
     std::vector<std::string_view> m_groups;
     std::vector<std::string_view> m_parameters;
     std::vector<Line> m_heldAgentLines;

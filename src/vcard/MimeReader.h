@@ -15,7 +15,8 @@ namespace vcard {
 // from a buffer that need not be terminated. Answers true when the whole input was accepted,
 // also after skipped faulty lines. `card` gets the first completed top-level card, or null;
 // the others are deleted. The first three errors of a parse are shown in message boxes
-// through platform::ShowMessageBox, as "<text> at line <n>".
+// through platform::ShowMessageBox, as "<text> at line <n>". Every parse below throws
+// CardTooLarge when its cards would take more memory than a CardBudget of the input allows.
 bool ParseMime(const char* buffer, std::size_t length, std::unique_ptr<VCardObject>& card);
 
 // One property line of the first top-level card as it stands in the file, for a caller that

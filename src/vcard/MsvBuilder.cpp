@@ -22,7 +22,10 @@ constexpr std::size_t kMaxOpenCards = 2;
 
 }  // namespace
 
-MsvBuilder::MsvBuilder(std::string_view input) : m_lexer(input, m_texts, m_messages) {}
+MsvBuilder::MsvBuilder(std::string_view input)
+    : m_budget(std::make_shared<CardBudget>(input.size())),
+      m_texts(*m_budget),
+      m_lexer(input, m_texts, m_messages) {}
 
 void MsvBuilder::ReportError(const char* message) {
     m_messages.ReportParserError(message, m_lexer.Line());
@@ -56,6 +59,7 @@ bool MsvBuilder::OpenCard() {
     if (m_open.size() >= kMaxOpenCards) return false;
     VCardNode* body = nullptr;
     auto card = VCardObject::CreateWithBody(body);
+    card->SetBudget(m_budget);
     m_open.push_back({std::move(card), body});
     m_current = body;
     m_lexer.SetInsideCard(true);
@@ -83,7 +87,14 @@ std::unique_ptr<VCardObject> MsvBuilder::Take(VCardObject* card) {
 }
 
 void MsvBuilder::AppendCard(VCardObject* card) {
-    if (auto taken = Take(card)) m_results.push_back(std::move(taken));
+    // Only the first card is kept. Once a card is done, the texts and lists of its lines are
+    // no longer referred to, so a file of many cards needs the memory of one.
+    if (auto taken = Take(card); taken && m_results.empty()) m_results.push_back(std::move(taken));
+    m_texts.DropAllButNewest();
+    m_partLists.clear();
+    m_flagLists.clear();
+    m_budget->Give(m_listBytes);
+    m_listBytes = 0;
 }
 
 std::unique_ptr<VCardObject> MsvBuilder::TakeFirstCard() {
@@ -92,44 +103,45 @@ std::unique_ptr<VCardObject> MsvBuilder::TakeFirstCard() {
 }
 
 std::string_view MsvBuilder::Text(int index) const {
-    return index < 0 ? std::string_view()
-                     : std::string_view(m_texts[static_cast<std::size_t>(index)]);
+    return index < 0 ? std::string_view() : std::string_view(m_texts[index]);
 }
 
 // A rule's text belongs to that rule alone, so a growing text is extended where it stands:
 // long continued values and byte data cost linear time.
 MsvSemantic MsvBuilder::JoinLines(MsvSemantic first, MsvSemantic next) {
     if (first.text < 0) return LineFeed();
-    std::string& joined = m_texts[static_cast<std::size_t>(first.text)];
+    std::string& joined = m_texts[first.text];
     joined += '\n';
     joined += Text(next.text);
     return first;
 }
 
-MsvSemantic MsvBuilder::LineFeed() {
-    m_texts.emplace_back("\n");
-    return MsvSemantic{.text = static_cast<int>(m_texts.size() - 1)};
-}
+MsvSemantic MsvBuilder::LineFeed() { return MsvSemantic{.text = m_texts.Add("\n")}; }
 
 MsvSemantic MsvBuilder::JoinPath(MsvSemantic path, MsvSemantic word) {
-    std::string& joined = m_texts[static_cast<std::size_t>(path.text)];
+    std::string& joined = m_texts[path.text];
     joined += '.';
     joined += Text(word.text);
     return path;
 }
 
 MsvSemantic MsvBuilder::FirstPart(MsvSemantic part) {
+    ChargeList(kListBytes);
     m_partLists.push_back({part.text});
     return MsvSemantic{.list = static_cast<int>(m_partLists.size() - 1)};
 }
 
 MsvSemantic MsvBuilder::AddPart(MsvSemantic parts, MsvSemantic part) {
-    if (parts.list >= 0) m_partLists[static_cast<std::size_t>(parts.list)].push_back(part.text);
+    if (parts.list < 0) return parts;
+    ChargeList(kListEntryBytes);
+    m_partLists[static_cast<std::size_t>(parts.list)].push_back(part.text);
     return parts;
 }
 
 MsvSemantic MsvBuilder::AddFlag(MsvSemantic flags, MsvSemantic flag) {
+    ChargeList(kListEntryBytes);
     if (flags.list < 0) {
+        ChargeList(kListBytes);
         m_flagLists.emplace_back();
         flags.list = static_cast<int>(m_flagLists.size() - 1);
     }

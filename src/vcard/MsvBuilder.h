@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vcard/CardBudget.h"
 #include "vcard/MsvLexer.h"
 #include "vcard/MsvSemantic.h"
 #include "vcard/ReaderMessages.h"
@@ -35,7 +36,7 @@ class MsvBuilder {
     bool OpenCard();
     VCardObject* CloseCard();
     void AppendCard(VCardObject* card);
-    // The first completed top-level card; the others are deleted with the builder.
+    // The first completed top-level card; the others are deleted as they are appended.
     std::unique_ptr<VCardObject> TakeFirstCard();
 
     // Values that the rules pass on.
@@ -64,10 +65,21 @@ class MsvBuilder {
     bool HasFlag(int flags, std::string_view name) const;
     void AddFlags(VCardNode& node, int flags);
     std::unique_ptr<VCardObject> Take(VCardObject* card);
+    void ChargeList(std::size_t bytes) {
+        m_budget->Take(bytes);
+        m_listBytes += bytes;
+    }
 
-    std::vector<std::string> m_texts;
+    // The part and flag lists live as long as the read; what they hold, with room for their
+    // growth, is counted against the budget.
+    static constexpr std::size_t kListBytes = sizeof(FlagList) + 32;
+    static constexpr std::size_t kListEntryBytes = 2 * sizeof(int);
+    // What this read's cards and texts may take; declared before the tables that use it.
+    std::shared_ptr<CardBudget> m_budget;
+    MsvTextTable m_texts;
     std::vector<FlagList> m_flagLists;
     std::vector<std::vector<int>> m_partLists;
+    std::size_t m_listBytes = 0;
     ReaderMessages m_messages;
     MsvLexer m_lexer;
 

@@ -11,8 +11,7 @@ bool IsBlank(int c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-MsvLexer::MsvLexer(std::string_view input, std::vector<std::string>& texts,
-                   ReaderMessages& messages)
+MsvLexer::MsvLexer(std::string_view input, MsvTextTable& texts, ReaderMessages& messages)
     : m_input(input), m_texts(texts), m_messages(messages) {}
 
 int MsvLexer::Get() {
@@ -37,10 +36,7 @@ int MsvLexer::Deliver(int token) {
     return token;
 }
 
-int MsvLexer::NewText(std::string_view text) {
-    m_texts.emplace_back(text);
-    return static_cast<int>(m_texts.size() - 1);
-}
+int MsvLexer::NewText(std::string_view text) { return m_texts.Add(text); }
 
 int MsvLexer::Next(MsvSemantic& value) {
     value = MsvSemantic{};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vcard/MsvSemantic.h"
+#include "vcard/MsvTextTable.h"
 #include "vcard/ReaderMessages.h"
 
 #include <cstddef>
@@ -15,7 +16,7 @@ namespace vcard {
 // refine them. Token texts are stored in `texts` and handed on by index.
 class MsvLexer {
   public:
-    MsvLexer(std::string_view input, std::vector<std::string>& texts, ReaderMessages& messages);
+    MsvLexer(std::string_view input, MsvTextTable& texts, ReaderMessages& messages);
 
     // The next token (0 at the end of input) and its value.
     int Next(MsvSemantic& value);
@@ -60,7 +61,7 @@ class MsvLexer {
     int m_line = 1;
     std::string m_word;
 
-    std::vector<std::string>& m_texts;
+    MsvTextTable& m_texts;
     ReaderMessages& m_messages;
 };
 

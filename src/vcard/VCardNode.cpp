@@ -38,6 +38,7 @@ VCardProperty& VCardNode::AddFixed(std::string_view fixedName, VCardValue&& valu
 
 VCardProperty& VCardNode::AddNamed(std::string_view name, bool fixedName, VCardValue&& value) {
     if (fixedName) return AddFixed(name, std::move(value));
+    if (CardArena* arena = Arena()) arena->Charge(VCardProperty::OwnNameBytes(name));
     return Add(VCardProperty(name, std::move(value)));
 }
 

@@ -43,6 +43,9 @@ class VCardObject {
     // language, or when none matches, the first body node; the root when there is no body.
     const VCardNode& FindBody(std::string_view language = {}) const;
 
+    // Takes the memory of the card's tree from here on from `budget` (see CardArena).
+    void SetBudget(std::shared_ptr<CardBudget> budget) { m_arena.SetBudget(std::move(budget)); }
+
     // The bytes of the card's arena in use, for sizing the next card's.
     std::size_t ArenaBytesUsed() const { return m_arena.BytesUsed(); }
 

@@ -12,6 +12,10 @@ VCardProperty::VCardProperty(std::string_view name, VCardValue&& value)
     m_name = std::string_view(m_rare->ownName.get(), name.size());
 }
 
+std::size_t VCardProperty::OwnNameBytes(std::string_view name) {
+    return sizeof(Rare) + name.size() + 1;
+}
+
 void VCardProperty::AddValue(VCardValue value) {
     if (!m_rare) m_rare = std::make_unique<Rare>();
     m_rare->moreValues.push_back(std::move(value));

@@ -21,6 +21,8 @@ class VCardProperty {
     VCardProperty(FixedName name, VCardValue&& value)
         : m_name(name.text), m_firstValue(std::move(value)) {}
     VCardProperty(std::string_view name, VCardValue&& value);
+    // The heap memory that a property with a name of its own holds for it.
+    static std::size_t OwnNameBytes(std::string_view name);
     VCardProperty(VCardProperty&&) noexcept = default;
     VCardProperty& operator=(VCardProperty&&) noexcept = default;
 

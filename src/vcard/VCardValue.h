@@ -68,19 +68,41 @@ class VCardValue {
 
   private:
     // What the value holds, and so how it is released. Every kind is held through a pointer,
-    // so a value moves by copying its fields.
+    // so a value moves by copying the pointer it holds.
     enum class Holds : unsigned char { Nothing, Text, ArenaText, Bytes, HeapNode, ArenaNode, Card };
 
     void Reset() noexcept {
         if (m_holds != Holds::Nothing) Release();
     }
     void Release() noexcept;
+    // Copies the member that `other` holds, and only that one: reading another member of the
+    // union would be undefined.
     void TakeFrom(VCardValue& other) noexcept {
         m_type = other.m_type;
         m_holds = other.m_holds;
         m_unitCount = other.m_unitCount;
-        m_node = other.m_node;
+        switch (m_holds) {
+            case Holds::Nothing:
+                break;
+            case Holds::Text:
+                m_text = other.m_text;
+                break;
+            case Holds::ArenaText:
+                m_units = other.m_units;
+                break;
+            case Holds::Bytes:
+                m_bytes = other.m_bytes;
+                break;
+            case Holds::HeapNode:
+            case Holds::ArenaNode:
+                m_node = other.m_node;
+                break;
+            case Holds::Card:
+                m_card = other.m_card;
+                break;
+        }
         m_string = other.m_string;
+        other.m_string = nullptr;
         other.m_holds = Holds::Nothing;
     }
 

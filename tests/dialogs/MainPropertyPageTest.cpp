@@ -576,6 +576,11 @@ TEST_F(MainPropertyPageTest, PicturesShowTheFileOrTheDefaultForAnythingUnreadabl
     put32(18, 100000);
     put32(22, 100000);
     folder.WriteFile("huge.bmp", huge);
+    // One whose pixel count overflows 64 bits when the check multiplies it out.
+    put32(18, 0x7FFFFFFF);
+    put32(22, 0x7FFFFFFF);
+    huge[28] = 32;
+    folder.WriteFile("overflowing.bmp", huge);
     std::filesystem::create_directory(folder / "folder.bmp");
 
     struct Case {
@@ -594,6 +599,7 @@ TEST_F(MainPropertyPageTest, PicturesShowTheFileOrTheDefaultForAnythingUnreadabl
         {(folder / "empty.bmp").string(), false},
         {(folder / "text.bmp").string(), false},
         {(folder / "huge.bmp").string(), false},
+        {(folder / "overflowing.bmp").string(), false},
         {(folder / "folder.bmp").string(), false},
     };
     int id = 0;

@@ -283,6 +283,31 @@ TEST_F(DropImportTest, FilesThatCannotBeReadArePassedOverSilently) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST_F(DropImportTest, FilesTooLargeAreRefusedByNameAndTheRestImported) {
+    const std::string before = File("before.vcf", Mime("FN:Before\r\n"));
+    // Past the limit by one byte; sparse, so the test writes next to nothing.
+    const std::string huge = File("huge.vcf", Mime("FN:Huge\r\n"));
+    std::filesystem::resize_file(huge, CVCardDropImport::kMaxFileBytes + 1);
+    // Small, but each flag of its one line would cost the tree many times its two bytes.
+    std::string flags = "[vCard\nFN=Flags\nT:";
+    for (int i = 0; i < 1 << 20; ++i) flags += "A,";
+    const std::string hostile = File("flags.msv", flags + "A=1\n]\n");
+    const std::string after = File("after.vcf", Msv("FN=After\n"));
+
+    EXPECT_EQ(CVCardDropImport::ReadDroppedFile(huge), std::nullopt);
+    EXPECT_EQ(CVCardDropImport(store, list).Import({before, huge, hostile, after}), 2u);
+
+    EXPECT_EQ(Rows(), (std::vector<Entry>{{1, "Before"}, {2, "After"}}));
+    const std::vector<std::string> texts = {
+        "The file \"" + huge +
+            "\" is larger than 256 MB, the most a dropped vCard file may be, and was not "
+            "imported.",
+        "The file \"" + hostile + "\" holds a card too large to read, and was not imported."};
+    EXPECT_EQ(BoxTexts(), texts);
+    for (const auto& box : boxes.shown)
+        EXPECT_EQ(box.flags, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
 TEST_F(DropImportTest, StoppedByTheProgressAfterTheCurrentFile) {
     const std::string one = File("one.vcf", Mime("FN:One\r\n"));
     const std::string two = File("two.vcf", Mime("FN:Two\r\n"));

@@ -93,6 +93,36 @@ TEST_F(HostTest, RefusesBadCommandLinesAndModulesClearly) {
     }
 }
 
+TEST_F(HostTest, RegisterSaysWhatIsWrongWithTheRegistryAndWhere) {
+    const std::filesystem::path config = std::getenv("VELMORA_CONFIG_DIR");
+    std::filesystem::create_directories(config);
+    const auto registry = config / "registry.txt";
+    const std::string damaged = "Velmora registry 1\n\n[CLSID]\n@=\"open\n";
+    testing_support::TempDir other;
+    other.WriteFile("registry.txt", damaged);
+    std::filesystem::copy_file(other / "registry.txt", registry);
+
+    HostRun run = Host({"register"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(
+        QString::fromStdString(registry.string() + ": registry: line 4: unterminated text")))
+        << run.err.toStdString();
+    EXPECT_EQ(other.ReadFile("registry.txt"), damaged);
+
+    // A configuration folder below a plain file cannot be made.
+    std::filesystem::remove(registry);
+    other.WriteFile("plain", "");
+    const std::string saved = config.string();
+    ::setenv("VELMORA_CONFIG_DIR", (other / "plain" / "velmora").c_str(), 1);
+    run = Host({"register"});
+    ::setenv("VELMORA_CONFIG_DIR", saved.c_str(), 1);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QString::fromStdString(
+        "cannot write " + (other / "plain" / "velmora" / "registry.txt").string() +
+        ": Not a directory")))
+        << run.err.toStdString();
+}
+
 // The host as a script runs it: no display and nobody to press a button.
 HostRun Unattended(HostTest& test, const QStringList& args);
 

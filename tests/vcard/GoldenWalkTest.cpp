@@ -46,6 +46,13 @@ TEST_P(GoldenWalkTest, DumpMatchesExpectedWalk) {
     EXPECT_EQ(vcard_dump::DumpFile(ReadFile(input)), ReadFile(expected));
 }
 
+TEST(GoldenWalk, ACardTooLargeToBuildIsSaidSo) {
+    // Half a megabyte of flags on one line would build a tree many times the file's size.
+    std::string flags = "[vCard\nFN=Flags\nT:";
+    for (int i = 0; i < 256 * 1024; ++i) flags += "A,";
+    EXPECT_EQ(vcard_dump::DumpFile(flags + "A=1\n]\n"), "result: card too large\n");
+}
+
 std::string TestName(const testing::TestParamInfo<std::string>& info) {
     std::string name = info.param;
     std::replace_if(

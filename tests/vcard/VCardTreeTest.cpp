@@ -1,6 +1,7 @@
 #include "CardDump.h"
 #include "RecordingMessageBox.h"
 #include "vcard/Base64.h"
+#include "vcard/CardArena.h"
 #include "vcard/MimeReader.h"
 #include "vcard/MsvReader.h"
 #include "vcard/PdiNames.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -117,6 +120,59 @@ TEST(VCardTreeTest, ValuesReportTypeAndSize) {
     EXPECT_EQ(node.FindProperty(pdi::kPhoto)->FindValue(pdi::kStrIdxType), nullptr);
     EXPECT_EQ(node.FindProperty("X-Mine")->Value(0).Type(), pdi::kFlagsType);
     EXPECT_EQ(node.FindProperty(VCARD_PDI("TITLE")), nullptr);
+}
+
+TEST(VCardTreeTest, ValuesMoveWhatTheyHoldAndLeaveNothingBehind) {
+    static const char16_t kUnits[] = u"arena";
+    alignas(VCardNode) unsigned char room[sizeof(VCardNode)];
+    auto* arenaNode = new (room) VCardNode;
+    auto* heapNode = new VCardNode;
+    auto* card = new VCardObject;
+    std::vector<VCardValue> values;
+    values.emplace_back(std::u16string(u"heap"));
+    values.push_back(VCardValue::InArena(kUnits, 5));
+    (void)values.back().Text();  // the arena text's string is made and must move along
+    values.emplace_back(ValueType::Wav, std::vector<unsigned char>{7, 8});
+    values.emplace_back(std::unique_ptr<VCardNode>(heapNode));
+    values.push_back(VCardValue::InArena(arenaNode));
+    values.emplace_back(std::unique_ptr<VCardObject>(card));
+    const auto check = [&](const VCardValue& v, std::size_t i) {
+        EXPECT_EQ(v.Units(), i == 0 ? u"heap" : i == 1 ? u"arena" : u"") << i;
+        EXPECT_EQ(v.Text() != nullptr, i < 2) << i;
+        EXPECT_EQ(v.Bytes().size(), i == 2 ? 2u : 0u) << i;
+        EXPECT_EQ(v.Node(), i == 3 ? heapNode : i == 4 ? arenaNode : nullptr) << i;
+        EXPECT_EQ(v.Card(), i == 5 ? card : nullptr) << i;
+    };
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        VCardValue moved(std::move(values[i]));
+        check(moved, i);
+        EXPECT_FALSE(values[i].IsText() || values[i].Node() || values[i].Card() ||
+                     !values[i].Bytes().empty());
+        // Into a value that holds something of its own, which is released first.
+        VCardValue assigned(std::u16string(u"old"));
+        assigned = std::move(moved);
+        check(assigned, i);
+        values[i] = std::move(assigned);
+        check(values[i], i);
+    }
+}
+
+TEST(VCardTreeTest, ArenaRefusesARequestBeyondWhatItCanCount) {
+    // Either kind of first block: one the arena takes itself, and room its owner holds.
+    alignas(std::max_align_t) unsigned char room[256];
+    CardArena own(128);
+    CardArena lent(room, sizeof room);
+    for (CardArena* arena : {&own, &lent}) {
+        void* small = arena->Allocate(16, 8);
+        EXPECT_NE(small, nullptr);
+        for (const std::size_t huge : {SIZE_MAX - 4, SIZE_MAX - 64, SIZE_MAX / 2 + 1}) {
+            EXPECT_THROW(arena->Allocate(huge, 8), std::bad_alloc) << huge;
+        }
+        // Still usable afterwards.
+        auto* bytes = static_cast<unsigned char*>(arena->Allocate(4096, 16));
+        std::fill(bytes, bytes + 4096, 0xAB);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(bytes) % 16, 0u);
+    }
 }
 
 TEST(VCardTreeTest, MimeCardsComeInFileOrderAndTheFirstIsTheOneHandedOut) {

@@ -2,6 +2,7 @@
 
 #include "platform/messagebox/MessageBox.h"
 #include "store/ConnectType.h"
+#include "vcard/CardBudget.h"
 #include "vcard/MimeReader.h"
 #include "vcard/MsvReader.h"
 #include "vcard/PdiNames.h"
@@ -106,12 +107,17 @@ std::string DumpFile(std::string_view fileBytes) {
     const std::string_view bytes = vcard::FileTextForReaders(fileBytes, storage);
     std::unique_ptr<vcard::VCardObject> card;
     std::vector<std::string> messages;
-    bool accepted = vcard::ParseMsv(bytes.data(), bytes.size(), card, &messages);
-    if (!accepted) {
-        card.reset();
-        CollectingMessageBox boxes;
-        accepted = vcard::ParseMime(bytes.data(), bytes.size(), card);
-        messages = boxes.texts;
+    bool accepted = false;
+    try {
+        accepted = vcard::ParseMsv(bytes.data(), bytes.size(), card, &messages);
+        if (!accepted) {
+            card.reset();
+            CollectingMessageBox boxes;
+            accepted = vcard::ParseMime(bytes.data(), bytes.size(), card);
+            messages = boxes.texts;
+        }
+    } catch (const vcard::CardTooLarge&) {
+        return "result: card too large\n";
     }
     std::string out = Report(accepted, messages);
     if (card) out += DumpWalk(*card);
@@ -122,10 +128,13 @@ std::string DumpEntry(std::string_view fileBytes, bool* accepted) {
     std::vector<std::string> msvMessages;
     std::optional<vcard::VCardEntry> entry;
     std::vector<std::string> mimeMessages;
-    {
+    try {
         CollectingMessageBox boxes;
         entry = vcard::VCardEntryReader::Read(fileBytes, &msvMessages);
         mimeMessages = boxes.texts;
+    } catch (const vcard::CardTooLarge&) {
+        if (accepted) *accepted = false;
+        return "result: card too large\n";
     }
     // The msv reader shows nothing, so any box is the mime reader's.
     const std::vector<std::string>& messages = msvMessages.empty() ? mimeMessages : msvMessages;

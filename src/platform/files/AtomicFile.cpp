@@ -21,15 +21,30 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-bool Replace(const std::filesystem::path& path, std::string_view bytes, bool flush) {
-    std::error_code error;
-    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::filesystem::create_directories(folder, error);
-    if (error) return false;
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+    return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}
 
-    std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+// The name mkstemp makes from the pattern below: the prefix and six more characters.
+std::string TemporaryPrefix(const std::filesystem::path& path) {
+    return "." + path.filename().string() + ".";
+}
+constexpr std::size_t kTemporarySuffixLength = 6;
+
+bool Replace(const std::filesystem::path& path, std::string_view bytes, bool flush,
+             std::error_code* failure) {
+    std::error_code error;
+    const auto fail = [&](int number) {
+        if (failure) *failure = error ? error : std::error_code(number, std::generic_category());
+        return false;
+    };
+    const auto folder = FolderOf(path);
+    std::filesystem::create_directories(folder, error);
+    if (error) return fail(0);
+
+    std::string temporary = (folder / (TemporaryPrefix(path) + "XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return false;
+    if (fd < 0) return fail(errno);
 
     // Keep the permissions of the file being replaced; a new file gets the usual 0644 less umask.
     struct stat existing {};
@@ -41,11 +56,13 @@ bool Replace(const std::filesystem::path& path, std::string_view bytes, bool flu
         ::fchmod(fd, 0666 & ~mask);
     }
 
-    const bool written = WriteAll(fd, bytes) && (!flush || ::fsync(fd) == 0);
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    int number = 0;
+    if (!WriteAll(fd, bytes) || (flush && ::fsync(fd) != 0)) number = errno;
+    if (::close(fd) != 0 && number == 0) number = errno;
+    if (number == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) number = errno;
+    if (number != 0) {
         ::unlink(temporary.c_str());
-        return false;
+        return fail(number);
     }
     // Make the rename itself durable.
     if (!flush) return true;
@@ -58,12 +75,13 @@ bool Replace(const std::filesystem::path& path, std::string_view bytes, bool flu
 
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    return Replace(path, bytes, true);
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         std::error_code* failure) {
+    return Replace(path, bytes, true, failure);
 }
 
 bool WriteFileAtomicallyUnflushed(const std::filesystem::path& path, std::string_view bytes) {
-    return Replace(path, bytes, false);
+    return Replace(path, bytes, false, nullptr);
 }
 
 bool FlushFileSystem(const std::filesystem::path& folder) {
@@ -72,6 +90,19 @@ bool FlushFileSystem(const std::filesystem::path& folder) {
     const bool flushed = ::syncfs(fd) == 0;
     ::close(fd);
     return flushed;
+}
+
+void RemoveStaleTemporaries(const std::filesystem::path& path) {
+    const std::string prefix = TemporaryPrefix(path);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(FolderOf(path), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + kTemporarySuffixLength || !name.starts_with(prefix))
+            continue;
+        std::error_code ignored;
+        if (it->is_regular_file(ignored)) std::filesystem::remove(it->path(), ignored);
+    }
 }
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {

@@ -4,14 +4,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace platform {
 
 // Replaces a file's whole contents atomically: the bytes go to a temporary file in the same
 // folder, which is flushed to disk and then renamed over the target, so a crash or a full disk
 // leaves either the old file or the new one, never a mixture. The folder is created when it is
-// missing. Answers false, leaving the old file untouched, when any step fails.
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// missing. Answers false, leaving the old file untouched, when any step fails; `failure`, when
+// given, then says why.
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         std::error_code* failure = nullptr);
+
+// Removes the temporary files that a writer of `path` killed before its rename left behind.
+// Only a caller holding the file's lock may do so: another writer's temporary is then no
+// longer being written.
+void RemoveStaleTemporaries(const std::filesystem::path& path);
 
 // As WriteFileAtomically, without waiting for the disk: for many files written together, which
 // one FlushFileSystem afterwards makes durable. A reader never sees a part of the new bytes.

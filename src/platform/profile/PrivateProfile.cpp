@@ -53,11 +53,18 @@ std::optional<std::string_view> SectionName(std::string_view content) {
     return Trim(trimmed.substr(1, close == std::string_view::npos ? close : close - 1));
 }
 
+// Editors may start a UTF-8 file with a byte-order mark; it is read past and kept.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::size_t ContentStart(std::string_view bytes) {
+    return bytes.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+}
+
 Location Find(std::string_view bytes, std::string_view section, std::string_view key) {
     Location where;
     bool inMatchingSection = false;
     bool inFirstMatchingSection = false;
-    for (std::size_t at = 0; at < bytes.size();) {
+    for (std::size_t at = ContentStart(bytes); at < bytes.size();) {
         const Line line = LineAt(bytes, at);
         at = line.next;
         const auto content = bytes.substr(line.begin, line.end - line.begin);
@@ -137,19 +144,24 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
         if (::lstat(path.c_str(), &status) == 0 || errno != ENOENT) return false;
     }
 
+    if (lock.Held()) RemoveStaleTemporaries(path);
+
     const Location where = Find(bytes, section, key);
     const std::string eol(LineEnding(bytes));
-    const bool endsOpen = !bytes.empty() && bytes.back() != '\n';
+    const bool empty = bytes.size() == ContentStart(bytes);
+    // What ends an open last line; a bare CR there becomes a whole CR LF, not a CR in the value.
+    std::string closer;
+    if (!empty && bytes.back() != '\n') closer = bytes.back() == '\r' ? "\n" : eol;
     if (where.keyFound) {
         bytes.replace(where.valueBegin, where.valueEnd - where.valueBegin, value);
     } else if (where.sectionFound) {
         std::string line;
-        if (where.keyInsertAt == bytes.size() && endsOpen) line = eol;
+        if (where.keyInsertAt == bytes.size()) line = closer;
         line.append(key).append("=").append(value).append(eol);
         bytes.insert(where.keyInsertAt, line);
     } else {
-        if (endsOpen) bytes += eol;
-        if (!bytes.empty()) bytes += eol;
+        bytes += closer;
+        if (!empty) bytes += eol;
         bytes.append("[").append(section).append("]").append(eol);
         bytes.append(key).append("=").append(value).append(eol);
     }

@@ -5,6 +5,9 @@
 #include "platform/files/FileLock.h"
 #include "platform/registry/RegistryError.h"
 
+#include <cerrno>
+#include <cstring>
+#include <string>
 #include <system_error>
 
 namespace platform {
@@ -13,11 +16,19 @@ namespace {
 RegistryTree ReadFile(const std::filesystem::path& file) {
     std::error_code error;
     if (!std::filesystem::exists(file, error)) {
-        if (error) throw RegistryError("registry: cannot reach " + file.string());
+        if (error)
+            throw RegistryError("registry: cannot reach " + file.string() + ": " + error.message());
         return {};
     }
+    // A file far beyond any registry is refused before it is read into memory.
+    const auto size = std::filesystem::file_size(file, error);
+    if (!error && size > RegistryTree::kMaxFileBytes) {
+        throw RegistryError(file.string() + ": registry: file larger than " +
+                            std::to_string(RegistryTree::kMaxFileBytes >> 20) + " MiB");
+    }
     const auto bytes = ReadWholeFile(file);
-    if (!bytes) throw RegistryError("registry: cannot read " + file.string());
+    if (!bytes)
+        throw RegistryError("registry: cannot read " + file.string() + ": " + std::strerror(errno));
     try {
         return RegistryTree::Parse(*bytes);
     } catch (const RegistryError& fault) {
@@ -37,8 +48,16 @@ void Registry::Update(const std::function<void(RegistryTree&)>& change) const {
     FileLock lock(m_file);
     RegistryTree tree = ReadFile(m_file);
     change(tree);
-    if (!WriteFileAtomically(m_file, tree.Serialize()))
-        throw RegistryError("registry: cannot write " + m_file.string());
+    const std::string bytes = tree.Serialize();
+    // What could not be read back is not written.
+    if (bytes.size() > RegistryTree::kMaxFileBytes) {
+        throw RegistryError("registry: cannot write " + m_file.string() + ": it would grow past " +
+                            std::to_string(RegistryTree::kMaxFileBytes >> 20) + " MiB");
+    }
+    if (lock.Held()) RemoveStaleTemporaries(m_file);
+    std::error_code failure;
+    if (!WriteFileAtomically(m_file, bytes, &failure))
+        throw RegistryError("registry: cannot write " + m_file.string() + ": " + failure.message());
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/registry/RegistryError.h"
 #include "platform/text/Utf8.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <set>
@@ -14,24 +15,50 @@ constexpr std::string_view kHeader = "Velmora registry 1";
 
 std::string Fold(std::string_view text) { return text::FoldCase(text); }
 
-// Checks a key path and answers it as given; empty components and control characters would
-// make keys that the file form cannot carry.
-std::string_view CheckedPath(std::string_view key) {
-    if (key.empty()) throw RegistryError("registry: empty key path");
+// The parts of a key path between its backslashes.
+std::vector<std::string_view> Split(std::string_view key) {
+    std::vector<std::string_view> parts;
     std::size_t start = 0;
     while (true) {
         const std::size_t end = key.find('\\', start);
-        const std::string_view part = key.substr(start, end - start);
+        parts.push_back(key.substr(start, end - start));
+        if (end == std::string_view::npos) return parts;
+        start = end + 1;
+    }
+}
+
+// The parts of a key path that may be created; empty parts and control characters would make
+// keys that the file form cannot carry, and the bounds keep a hostile path from growing the
+// file beyond use.
+std::vector<std::string_view> CheckedSplit(std::string_view key) {
+    if (key.empty()) throw RegistryError("registry: empty key path");
+    const std::vector<std::string_view> parts = Split(key);
+    if (parts.size() > RegistryTree::kMaxDepth) {
+        throw RegistryError("registry: key path deeper than " +
+                            std::to_string(RegistryTree::kMaxDepth) + " levels");
+    }
+    for (const std::string_view part : parts) {
         if (part.empty())
             throw RegistryError("registry: empty component in key \"" + std::string(key) + "\"");
         for (unsigned char c : part) {
             if (c < 0x20 || c == 0x7F)
                 throw RegistryError("registry: control character in key path");
         }
-        if (end == std::string_view::npos) break;
-        start = end + 1;
+        if (text::CharacterCount(part) > RegistryTree::kMaxKeyNameCharacters) {
+            throw RegistryError("registry: key name longer than " +
+                                std::to_string(RegistryTree::kMaxKeyNameCharacters) +
+                                " characters");
+        }
     }
-    return key;
+    return parts;
+}
+
+void CheckValueSize(std::string_view name, const RegistryValue& value) {
+    const auto* text = std::get_if<std::string>(&value);
+    if (name.size() + (text ? text->size() : 0) > RegistryTree::kMaxValueBytes) {
+        throw RegistryError("registry: value larger than " +
+                            std::to_string(RegistryTree::kMaxValueBytes / 1024) + " KiB");
+    }
 }
 
 std::string Quote(std::string_view text) {
@@ -154,25 +181,32 @@ class LineParser {
 }  // namespace
 
 RegistryTree::Key& RegistryTree::Insert(std::string_view key) {
-    CheckedPath(key);
-    Key* found = nullptr;
-    std::size_t end = 0;
-    while (true) {
-        end = key.find('\\', end);
-        const std::string_view prefix = key.substr(0, end);
-        auto [it, inserted] = m_keys.try_emplace(Fold(prefix));
-        if (inserted) it->second.path = std::string(prefix);
-        found = &it->second;
-        if (end == std::string_view::npos) break;
-        ++end;
+    Key* found = &m_root;
+    for (const std::string_view part : CheckedSplit(key)) {
+        std::string folded = Fold(part);
+        auto& subkeys = found->subkeys;
+        auto it = std::lower_bound(subkeys.begin(), subkeys.end(), folded,
+                                   [](const Key& k, const std::string& f) { return k.folded < f; });
+        if (it == subkeys.end() || it->folded != folded)
+            it = subkeys.insert(it, Key{std::string(part), std::move(folded), {}, {}});
+        found = &*it;
     }
     return *found;
 }
 
 const RegistryTree::Key* RegistryTree::Find(std::string_view key) const {
     if (key.empty()) return nullptr;
-    const auto it = m_keys.find(Fold(key));
-    return it == m_keys.end() ? nullptr : &it->second;
+    const Key* found = &m_root;
+    for (const std::string_view part : Split(key)) {
+        const std::string folded = Fold(part);
+        const auto& subkeys = found->subkeys;
+        const auto it =
+            std::lower_bound(subkeys.begin(), subkeys.end(), folded,
+                             [](const Key& k, const std::string& f) { return k.folded < f; });
+        if (it == subkeys.end() || it->folded != folded) return nullptr;
+        found = &*it;
+    }
+    return found;
 }
 
 void RegistryTree::CreateKey(std::string_view key) { Insert(key); }
@@ -180,27 +214,26 @@ void RegistryTree::CreateKey(std::string_view key) { Insert(key); }
 bool RegistryTree::KeyExists(std::string_view key) const { return Find(key) != nullptr; }
 
 bool RegistryTree::DeleteKey(std::string_view key) {
-    const std::string folded = Fold(key);
-    const auto it = m_keys.find(folded);
-    if (it == m_keys.end()) return false;
-    const std::string prefix = folded + "\\";
-    auto next = m_keys.erase(it);
-    while (next != m_keys.end() && next->first.starts_with(prefix)) next = m_keys.erase(next);
+    const Key* target = Find(key);
+    if (!target) return false;
+    const std::size_t cut = key.rfind('\\');
+    // The parent exists, as the key does; the top level's parent is the root.
+    Key& parent =
+        cut == std::string_view::npos ? m_root : const_cast<Key&>(*Find(key.substr(0, cut)));
+    parent.subkeys.erase(parent.subkeys.begin() + (target - parent.subkeys.data()));
     return true;
 }
 
 std::vector<std::string> RegistryTree::SubKeys(std::string_view key) const {
     std::vector<std::string> names;
-    const std::string prefix = Fold(key) + "\\";
-    for (auto it = m_keys.lower_bound(prefix); it != m_keys.end(); ++it) {
-        if (!it->first.starts_with(prefix)) break;
-        const std::string_view rest = std::string_view(it->second.path).substr(prefix.size());
-        if (rest.find('\\') == std::string_view::npos) names.emplace_back(rest);
+    if (const Key* found = Find(key)) {
+        for (const Key& subkey : found->subkeys) names.push_back(subkey.name);
     }
     return names;
 }
 
 void RegistryTree::SetValue(std::string_view key, std::string_view name, RegistryValue value) {
+    CheckValueSize(name, value);
     Key& target = Insert(key);
     auto [it, inserted] = target.values.try_emplace(Fold(name));
     if (inserted) it->second.name = std::string(name);
@@ -224,16 +257,17 @@ std::optional<std::string> RegistryTree::GetString(std::string_view key,
 }
 
 bool RegistryTree::DeleteValue(std::string_view key, std::string_view name) {
-    const auto it = m_keys.find(Fold(key));
-    if (it == m_keys.end()) return false;
-    return it->second.values.erase(Fold(name)) > 0;
+    const Key* found = Find(key);
+    if (!found) return false;
+    return const_cast<Key*>(found)->values.erase(Fold(name)) > 0;
 }
 
-std::string RegistryTree::Serialize() const {
-    std::string out(kHeader);
-    out += '\n';
-    for (const auto& [folded, key] : m_keys) {
-        out += "\n[" + key.path + "]\n";
+void RegistryTree::Write(const Key& key, std::string& path, std::string& out) {
+    const std::size_t parentLength = path.size();
+    if (!path.empty()) path += '\\';
+    path += key.name;
+    if (!key.values.empty() || key.subkeys.empty()) {
+        out += "\n[" + path + "]\n";
         for (const auto& [foldedName, value] : key.values) {
             out += value.name.empty() ? std::string("@") : Quote(value.name);
             out += '=';
@@ -248,6 +282,15 @@ std::string RegistryTree::Serialize() const {
             out += '\n';
         }
     }
+    for (const Key& subkey : key.subkeys) Write(subkey, path, out);
+    path.resize(parentLength);
+}
+
+std::string RegistryTree::Serialize() const {
+    std::string out(kHeader);
+    out += '\n';
+    std::string path;
+    for (const Key& key : m_root.subkeys) Write(key, path, out);
     return out;
 }
 
@@ -257,6 +300,10 @@ RegistryTree RegistryTree::Parse(std::string_view text) {
     std::size_t pos = 0;
     Key* current = nullptr;
     std::set<std::string> sections;
+    if (text.size() > kMaxFileBytes) {
+        throw RegistryError("registry: file larger than " + std::to_string(kMaxFileBytes >> 20) +
+                            " MiB");
+    }
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
@@ -265,6 +312,8 @@ RegistryTree RegistryTree::Parse(std::string_view text) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         LineParser parser(line, number);
+        if (line.size() > kMaxLineBytes)
+            parser.Fail("line longer than " + std::to_string(kMaxLineBytes >> 20) + " MiB");
         if (number == 1) {
             if (line != kHeader) {
                 if (line.starts_with("Velmora registry "))
@@ -277,12 +326,14 @@ RegistryTree RegistryTree::Parse(std::string_view text) {
         if (line.front() == '[') {
             if (line.back() != ']') parser.Fail("key line without ']'");
             const std::string_view path = line.substr(1, line.size() - 2);
-            if (!sections.insert(Fold(path)).second) parser.Fail("key given twice");
             try {
                 current = &tree.Insert(path);
             } catch (const RegistryError& error) {
                 parser.Fail(error.what());
             }
+            std::string folded;
+            for (const std::string_view part : Split(path)) folded += Fold(part) + '\\';
+            if (!sections.insert(std::move(folded)).second) parser.Fail("key given twice");
             continue;
         }
         if (!current) parser.Fail("value before any key");
@@ -305,6 +356,11 @@ RegistryTree RegistryTree::Parse(std::string_view text) {
             value = parser.Quoted();
             parser.End();
         }
+        try {
+            CheckValueSize(name, value);
+        } catch (const RegistryError& error) {
+            parser.Fail(error.what());
+        }
         const std::string folded = Fold(name);
         if (current->values.count(folded)) parser.Fail("value given twice");
         current->values.emplace(folded, Value{name, std::move(value)});
@@ -313,6 +369,6 @@ RegistryTree RegistryTree::Parse(std::string_view text) {
     return tree;
 }
 
-bool RegistryTree::operator==(const RegistryTree& other) const { return m_keys == other.m_keys; }
+bool RegistryTree::operator==(const RegistryTree& other) const { return m_root == other.m_root; }
 
 }  // namespace platform

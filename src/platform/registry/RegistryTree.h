@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -14,11 +15,21 @@ namespace platform {
 using RegistryValue = std::variant<std::string, std::uint32_t>;
 
 // The registry's keys and values in memory. Key paths are separated by backslashes and, like
-// value names, compared without regard to case; the case first written is kept. The value
-// named "" is the key's default value. Writing a value creates the key and its parents.
+// value names, compared without regard to case; each key keeps the spelling it was first
+// written with. The value named "" is the key's default value. Writing a value creates the key
+// and its parents.
 class RegistryTree {
   public:
-    // Throws RegistryError for an empty path, an empty path component or a control character.
+    // What a key, a value and the file form may hold; beyond these a change or a file is refused.
+    static constexpr std::size_t kMaxDepth = 512;
+    static constexpr std::size_t kMaxKeyNameCharacters = 255;
+    // A value's name and text together, in bytes; escaped, they still fit one line.
+    static constexpr std::size_t kMaxValueBytes = 128 * 1024;
+    static constexpr std::size_t kMaxLineBytes = 1024 * 1024;
+    static constexpr std::size_t kMaxFileBytes = 64 * 1024 * 1024;
+
+    // Throws RegistryError for an empty path, an empty path component, a control character, a
+    // key name longer than kMaxKeyNameCharacters or a path deeper than kMaxDepth.
     void CreateKey(std::string_view key);
     bool KeyExists(std::string_view key) const;
     // Removes the key with all its subkeys and values; false when it did not exist.
@@ -26,6 +37,7 @@ class RegistryTree {
     // Names of the key's immediate subkeys, in folded-name order.
     std::vector<std::string> SubKeys(std::string_view key) const;
 
+    // Throws RegistryError, as CreateKey does, and for a name and text over kMaxValueBytes.
     void SetValue(std::string_view key, std::string_view name, RegistryValue value);
     std::optional<RegistryValue> GetValue(std::string_view key, std::string_view name) const;
     // The value when it is a text; nothing when absent or a number.
@@ -33,8 +45,11 @@ class RegistryTree {
     bool DeleteValue(std::string_view key, std::string_view name);
 
     // The textual file form: a version line, then each key in brackets followed by its values.
+    // A key without values that has subkeys is not written on its own: their paths bring it
+    // back, so each key is written once and the file grows with the keys, not their depth.
     std::string Serialize() const;
-    // Throws RegistryError naming the line of the first fault.
+    // Throws RegistryError naming the line of the first fault; a text over kMaxFileBytes, a line
+    // over kMaxLineBytes and the faults CreateKey refuses are faults.
     static RegistryTree Parse(std::string_view text);
 
     bool operator==(const RegistryTree& other) const;
@@ -46,15 +61,18 @@ class RegistryTree {
         bool operator==(const Value&) const = default;
     };
     struct Key {
-        std::string path;
+        std::string name;                     // this key's own part of the path, as first written
+        std::string folded;                   // the name case-folded, the order of subkeys
         std::map<std::string, Value> values;  // by folded name
+        std::vector<Key> subkeys;             // in folded-name order
         bool operator==(const Key&) const = default;
     };
 
     Key& Insert(std::string_view key);
     const Key* Find(std::string_view key) const;
+    static void Write(const Key& key, std::string& path, std::string& out);
 
-    std::map<std::string, Key> m_keys;  // by folded path
+    Key m_root;
 };
 
 }  // namespace platform

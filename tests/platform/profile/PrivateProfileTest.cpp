@@ -64,6 +64,8 @@ TEST(PrivateProfileTest, ReadsValuesAsWindowsDoes) {
         {"1 MB value cut", "[s]\nk=" + longLine + "\n", "s", "k", 512, std::string(511, 'x')},
         {"1 MB line before", longLine + "\n[s]\nk=v\n", "s", "k", 512, "v"},
         {"section without ]", "[s\nk=v\n", "s", "k", 512, "v"},
+        {"byte-order mark before the first section", "\xEF\xBB\xBF[s]\nk=v\n", "s", "k", 512, "v"},
+        {"last line ends in a bare CR", "[s]\r\nk=v\r", "s", "k", 512, "v"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -102,6 +104,14 @@ TEST(PrivateProfileTest, WritesOneKeyAndKeepsEverythingElse) {
         {"keeps CRLF", "[s]\r\na=1\r\n", "s", "k", "v", "[s]\r\na=1\r\nk=v\r\n"},
         {"ends an open last line", "[s]\na=1", "s", "k", "v", "[s]\na=1\nk=v\n"},
         {"section after an open last line", "x=1", "s", "k", "v", "x=1\n\n[s]\nk=v\n"},
+        {"keeps a byte-order mark", "\xEF\xBB\xBF[Mirabold_Server]\r\nk=old\r\n", "mirabold_server",
+         "k", "new", "\xEF\xBB\xBF[Mirabold_Server]\r\nk=new\r\n"},
+        {"adds to the first section after a byte-order mark", "\xEF\xBB\xBF[s]\na=1\n", "s", "k",
+         "v", "\xEF\xBB\xBF[s]\na=1\nk=v\n"},
+        {"a byte-order mark alone", "\xEF\xBB\xBF", "s", "k", "v", "\xEF\xBB\xBF[s]\nk=v\n"},
+        {"completes a bare CR at the end", "[s]\r\na=1\r", "s", "k", "v", "[s]\r\na=1\r\nk=v\r\n"},
+        {"section after a bare CR at the end", "[t]\r\na=1\r", "s", "k", "v",
+         "[t]\r\na=1\r\n\r\n[s]\r\nk=v\r\n"},
         {"keeps garbage byte for byte", std::string("\x01\xFF\0zz\n[s]\nnoequals\n", 18), "s", "k",
          "v", std::string("\x01\xFF\0zz\n[s]\nnoequals\nk=v\n", 23)},
     };
@@ -141,6 +151,21 @@ TEST(PrivateProfileTest, RefusesWritesThatWouldAddLinesOrCannotBeMade) {
     std::filesystem::create_directory(dir / "folder.ini");
     EXPECT_FALSE(platform::WritePrivateProfileString("s", "k", "v", dir / "folder.ini"));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.ini"));
+}
+
+TEST(PrivateProfileTest, WriterRemovesTemporariesThatAKilledWriterLeft) {
+    TempDir dir;
+    dir.WriteFile("a.ini", "[s]\nk=1\n");
+    // Names as a writer killed before its rename leaves them, and names that are no such thing.
+    const std::vector<std::string> stale = {".a.ini.Xy12Zw", ".a.ini.000000"};
+    const std::vector<std::string> kept = {".a.ini.short", ".b.ini.Xy12Zw", "a.ini.lock.Xy12Zw"};
+    for (const auto& name : stale) dir.WriteFile(name, "[s]\nk=half");
+    for (const auto& name : kept) dir.WriteFile(name, "other");
+
+    EXPECT_TRUE(platform::WritePrivateProfileString("s", "k", "2", dir / "a.ini"));
+    for (const auto& name : stale) EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+    for (const auto& name : kept) EXPECT_EQ(dir.ReadFile(name), "other") << name;
+    EXPECT_EQ(dir.ReadFile("a.ini"), "[s]\nk=2\n");
 }
 
 TEST(PrivateProfileTest, NameWithoutDirectoryLivesInConfigurationFolderCreatedOnFirstWrite) {

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,12 +51,76 @@ TEST(RegistryTree, DeletesAKeyWithItsSubkeysOnly) {
     EXPECT_FALSE(tree.DeleteKey("A\\B"));
 }
 
-TEST(RegistryTree, RefusesMalformedTextNamingTheLine) {
+TEST(RegistryTree, KeysThatFoldAlikeKeepTheirFirstSpellingThroughTheFile) {
     struct Case {
-        const char* text;
-        const char* message;
+        std::string first, second;
     };
     const Case cases[] = {
+        {"Foo", "FOO"},
+        {"Stra\xC3\x9F"
+         "e",
+         "STRASSE"},
+        // Windows-1252 bytes fold as the characters they stand for, one byte to two.
+        {"\xC4pfel", "\xC3\xA4PFEL"},
+        {"\xC7\xB0ump", "J\xCC\x8CUMP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        RegistryTree tree;
+        tree.SetValue(c.first + "\\One", "", "1");
+        tree.SetValue(c.second + "\\Two", "", "2");
+        tree.CreateKey(c.second);
+        const RegistryTree read = RegistryTree::Parse(tree.Serialize());
+        EXPECT_EQ(read, tree);
+        for (const RegistryTree* t : {&std::as_const(tree), &read}) {
+            EXPECT_EQ(t->SubKeys(c.second), (std::vector<std::string>{"One", "Two"}));
+            EXPECT_EQ(t->GetString(c.first + "\\two"), "2");
+        }
+        EXPECT_NE(tree.Serialize().find("[" + c.first + "\\Two]"), std::string::npos)
+            << tree.Serialize();
+    }
+}
+
+TEST(RegistryTree, WritesEachKeyOnceSoADeepPathStaysSmall) {
+    std::string path = "Deep";
+    for (std::size_t level = 1; level < RegistryTree::kMaxDepth; ++level) path += "\\Level";
+    RegistryTree tree;
+    tree.SetValue(path, "", "leaf");
+    tree.SetValue("Deep", "", "top");
+    const std::string text = tree.Serialize();
+    EXPECT_LT(text.size(), 2 * path.size() + 100);
+    const RegistryTree read = RegistryTree::Parse(text);
+    EXPECT_EQ(read, tree);
+    EXPECT_EQ(read.GetString(path), "leaf");
+    EXPECT_TRUE(read.KeyExists(path.substr(0, path.size() - 6)));
+
+    EXPECT_THROW(tree.CreateKey(path + "\\OneTooMany"), RegistryError);
+    EXPECT_THROW(tree.SetValue(std::string(256, 'k'), "", "x"), RegistryError);
+    tree.CreateKey(std::string(255, 'k'));
+    EXPECT_THROW(tree.SetValue("K", "", std::string(RegistryTree::kMaxValueBytes + 1, 'v')),
+                 RegistryError);
+}
+
+TEST(RegistryTree, RefusesMalformedTextNamingTheLine) {
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    std::string tooDeep = "Velmora registry 1\n\n[A";
+    for (int level = 0; level < 2000; ++level) tooDeep += "\\A";
+    tooDeep += "]\n";
+    const std::string longLine(RegistryTree::kMaxLineBytes, 'x');
+    const Case cases[] = {
+        {tooDeep, "line 3: registry: key path deeper than 512 levels"},
+        {"Velmora registry 1\n[" + std::string(256, 'k') + "]\n",
+         "line 2: registry: key name longer than 255 characters"},
+        {"Velmora registry 1\n[A]\n@=\"" + longLine + "\"\n", "line 3: line longer than 1 MiB"},
+        {"Velmora registry 1\n[A]\n@=\"" + std::string(RegistryTree::kMaxValueBytes + 1, 'x') +
+             "\"\n",
+         "line 3: registry: value larger than 128 KiB"},
+        {"Velmora registry 1\n" + std::string(RegistryTree::kMaxFileBytes, '\n'),
+         "file larger than 64 MiB"},
+        {"Velmora registry 1\n[A]\n[A\\B]\n[a\\b]\n", "line 4: key given twice"},
         {"", "empty file"},
         {"REGEDIT4\n", "not a Velmora registry"},
         {"Velmora registry 2\n", "unsupported registry version"},
@@ -72,7 +138,7 @@ TEST(RegistryTree, RefusesMalformedTextNamingTheLine) {
         {"Velmora registry 1\n[A]\n[a]\n", "line 3: key given twice"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 80));
         try {
             RegistryTree::Parse(c.text);
             ADD_FAILURE() << "accepted";
@@ -92,9 +158,41 @@ TEST(Registry, UpdatesTheFileAndNeverWipesAMalformedOne) {
     const std::string broken = "Velmora registry 1\n[Key]\n@=\"unterminated\n";
     dir.WriteFile("registry.txt", broken);
     EXPECT_THROW(registry.Read(), RegistryError);
-    EXPECT_THROW(registry.Update([](RegistryTree& tree) { tree.SetValue("Other", "", "x"); }),
-                 RegistryError);
+    try {
+        registry.Update([](RegistryTree& tree) { tree.SetValue("Other", "", "x"); });
+        ADD_FAILURE() << "updated a malformed file";
+    } catch (const RegistryError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  (dir / "registry.txt").string() + ": registry: line 3: unterminated text");
+    }
     EXPECT_EQ(dir.ReadFile("registry.txt"), broken);
+
+    // A file far too big is refused without being read.
+    dir.WriteFile("huge.txt", "Velmora registry 1\n");
+    std::filesystem::resize_file(dir / "huge.txt", RegistryTree::kMaxFileBytes + 1);
+    EXPECT_THROW(Registry(dir / "huge.txt").Read(), RegistryError);
+}
+
+TEST(Registry, SaysWhyItCannotWriteAndClearsAKilledWritersTemporaries) {
+    testing_support::TempDir dir;
+    dir.WriteFile("file", "");
+    try {
+        Registry(dir / "file" / "registry.txt").Update([](RegistryTree& tree) {
+            tree.CreateKey("Key");
+        });
+        ADD_FAILURE() << "wrote below a file";
+    } catch (const RegistryError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("cannot write " + (dir / "file" / "registry.txt").string() + ": "),
+                  std::string::npos)
+            << message;
+        EXPECT_NE(message.find("Not a directory"), std::string::npos) << message;
+    }
+
+    dir.WriteFile(".registry.txt.a1B2c3", "Velmora registry 1\n[Half");
+    Registry(dir / "registry.txt").Update([](RegistryTree& tree) { tree.CreateKey("Key"); });
+    EXPECT_FALSE(std::filesystem::exists(dir / ".registry.txt.a1B2c3"));
+    EXPECT_TRUE(Registry(dir / "registry.txt").Read().KeyExists("key"));
 }
 
 TEST(Registry, DefaultsToTheConfigurationFolder) {

@@ -111,7 +111,7 @@ void CCallLogPage::SortList(int column) {
     const std::int32_t selectedId = hadSelection ? m_list.GetItemData(m_selected) : 0;
     // In the order the address list shows its names. The texts come from fields of at most
     // 56 bytes, so none is longer than the 511 characters a comparison reads.
-    m_list.SortItemsByColumn(m_sortColumn, platform::text::CollateCompare, !m_ascending);
+    m_list.SortItemsByColumnKey(m_sortColumn, &platform::text::CollationKey, !m_ascending);
     Reselect(selectedId, hadSelection);
 }
 

@@ -88,6 +88,23 @@ class CListView : public CWnd {
     }
     // The same in byte order of the texts.
     void SortItemsByColumn(int column, bool descending = false);
+    // Reorders the items by a key made once from each row's text of one column: makeKey(const
+    // std::string&) answers a std::string ordered by its bytes (a case-folded text, a collation
+    // key); descending reverses it. Stable, as SortItems; a costly key is made n times, not once
+    // per comparison.
+    template <typename MakeKey>
+    void SortItemsByColumnKey(int column, MakeKey makeKey, bool descending = false) {
+        std::vector<std::pair<std::string, int>> keys = ColumnKeys(column);
+        for (auto& key : keys) key.first = makeKey(key.first);
+        if (descending) {
+            std::stable_sort(keys.begin(), keys.end(),
+                             [](const auto& a, const auto& b) { return b.first < a.first; });
+        } else {
+            std::stable_sort(keys.begin(), keys.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        }
+        ApplyOrder(OrderOf(keys));
+    }
 
     QTreeView* GetTreeView() const;
 

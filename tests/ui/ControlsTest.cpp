@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,38 @@ TEST(Controls, ListViewBulkInsertDataIndexAndColumnSortAtScale) {
     EXPECT_EQ(w.results.GetItemText(0, 1), "");
     EXPECT_FALSE(w.results.GetItemText(0, 2).empty()) << "the calls moved one column on";
     EXPECT_EQ(w.results.GetTreeView()->columnWidth(2), 60);
+}
+
+TEST(Controls, ListViewSortsByAKeyMadeOncePerRow) {
+    ControlsWindow w;
+    ASSERT_TRUE(w.UpdateData(false));
+    w.results.InsertColumn(0, "Name", ui::LVCFMT_LEFT, 100);
+    w.results.InsertItems(0, {{{"bob"}, -1, 1},
+                              {{"Ann"}, -1, 2},
+                              {{"BOB"}, -1, 3},
+                              {{"carol"}, -1, 4},
+                              {{"ann"}, -1, 5}});
+    w.results.SetSelection(w.results.FindItemData(3));
+    int made = 0;
+    const auto lower = [&made](const std::string& text) {
+        ++made;
+        std::string key = text;
+        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return key;
+    };
+    const auto order = [&w] {
+        std::vector<std::int32_t> data;
+        for (int i = 0; i < w.results.GetItemCount(); ++i) data.push_back(w.results.GetItemData(i));
+        return data;
+    };
+    w.results.SortItemsByColumnKey(0, lower);
+    EXPECT_EQ(made, 5) << "one key per row";
+    EXPECT_EQ(order(), (std::vector<std::int32_t>{2, 5, 1, 3, 4})) << "stable among equal keys";
+    w.results.SortItemsByColumnKey(0, lower, true);
+    EXPECT_EQ(order(), (std::vector<std::int32_t>{4, 1, 3, 2, 5}));
+    EXPECT_EQ(w.results.GetItemData(w.results.GetNextItem(-1, ui::LVNI_SELECTED)), 3)
+        << "the selection stays with its row";
+    EXPECT_TRUE(w.notes.empty());
 }
 
 TEST(Controls, PictureStaticFitsItsClientAreaAndBitmapButtonsShowNoText) {

@@ -4,14 +4,17 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 using automation::Variant;
 
@@ -27,6 +30,8 @@ constexpr Sample kSamples[] = {
     {"Ann Smith", "10.0.0.1", "TCP/IP"},
     {"Bob Jones", "555-0100", "Modem"},
     {"Carol White", "carol.example.com", "TCP/IP"},
+    // A directory name: Call looks it up on the servers of uls.dat (run.sh's directory knows it).
+    {"Ann Smith at ULS", "ann.smith@uls.example", "TCP/IP"},
 };
 
 QString FileNameFor(int index, QString title) {
@@ -57,6 +62,79 @@ bool PressCall(QWidget* page) {
     return false;
 }
 
+// The ULS page's results arrive while the sheet runs: waits until the search button offers
+// "More..." or the list has stopped growing, at most a few seconds, then runs `then`.
+void WhenResultsShown(QObject* guard, QPointer<QWidget> page, std::function<void()> then,
+                      int attempts = 50, int lastCount = -1) {
+    if (!page) return;
+    auto* list = page ? page->findChild<QAbstractItemView*>(QStringLiteral("ctl219")) : nullptr;
+    auto* search = page ? page->findChild<QPushButton*>(QStringLiteral("ctl225")) : nullptr;
+    const int count = list && list->model() ? list->model()->rowCount() : 0;
+    const bool more = search && search->text() == QStringLiteral("More...");
+    // Without a server in the box there is nothing to wait for.
+    auto* servers = page->findChild<QComboBox*>(QStringLiteral("ctl218"));
+    const bool noServer = servers && servers->count() == 0;
+    if (more || noServer || attempts == 0 || (count > 0 && count == lastCount)) {
+        then();
+        return;
+    }
+    QTimer::singleShot(100, guard,
+                       [=] { WhenResultsShown(guard, page, then, attempts - 1, count); });
+}
+
+bool SaveShot(QWidget* sheet, const QString& folder, const QString& name) {
+    QApplication::processEvents();
+    return sheet->grab().save(QDir(folder).filePath(name));
+}
+
+// Ends the demo: a call from the first page, or Close.
+void Finish(QWidget* sheet, QTabWidget* tabs) {
+    QWidget* firstPage = tabs ? tabs->widget(0) : nullptr;
+    if (tabs) tabs->setCurrentIndex(0);
+    if (PressCall(firstPage)) return;
+    // The pages turn OK into "Close" and disable Cancel, so the sheet closes through OK.
+    if (auto* ok = sheet->findChild<QPushButton*>(QStringLiteral("ctl1")))
+        ok->click();
+    else
+        sheet->close();
+}
+
+// Shows tab `index` and saves it; the ULS tab once its results are in, and again with the
+// next batch after "More..." when the directory offers one.
+void CaptureTab(QObject* guard, QPointer<QWidget> sheet, QPointer<QTabWidget> tabs,
+                const QString& folder, int* saved, int index) {
+    if (!sheet) return;
+    const int count = tabs ? tabs->count() : 1;
+    if (index >= count) {
+        Finish(sheet, tabs);
+        return;
+    }
+    if (tabs) tabs->setCurrentIndex(index);
+    QApplication::processEvents();
+    const QString title = tabs ? tabs->tabText(index) : QStringLiteral("sheet");
+    QPointer<QWidget> page = tabs ? tabs->widget(index) : nullptr;
+    auto next = [=] { CaptureTab(guard, sheet, tabs, folder, saved, index + 1); };
+    if (!page || !page->findChild<QAbstractItemView*>(QStringLiteral("ctl219"))) {
+        if (SaveShot(sheet, folder, FileNameFor(index, title))) ++*saved;
+        next();
+        return;
+    }
+    WhenResultsShown(guard, page, [=] {
+        if (SaveShot(sheet, folder, FileNameFor(index, title))) ++*saved;
+        auto* search = page->findChild<QPushButton*>(QStringLiteral("ctl225"));
+        if (!search || search->text() != QStringLiteral("More...")) {
+            next();
+            return;
+        }
+        search->click();
+        WhenResultsShown(guard, page, [=] {
+            if (SaveShot(sheet, folder, FileNameFor(index, title + QStringLiteral(" More"))))
+                ++*saved;
+            next();
+        });
+    });
+}
+
 // Runs from inside the sheet's modal loop; `guard` ends pending retries when the demo returns.
 void Capture(QObject* guard, const QString& folder, int* saved, int attempts) {
     QWidget* sheet = QApplication::activeModalWidget();
@@ -66,22 +144,8 @@ void Capture(QObject* guard, const QString& folder, int* saved, int attempts) {
         return;
     }
     auto* tabs = sheet->findChild<QTabWidget*>();
-    QWidget* firstPage = tabs ? tabs->widget(0) : nullptr;
-    SelectFirstEntry(firstPage);
-    const int count = tabs ? tabs->count() : 1;
-    for (int i = 0; i < count; ++i) {
-        if (tabs) tabs->setCurrentIndex(i);
-        QApplication::processEvents();
-        const QString name = FileNameFor(i, tabs ? tabs->tabText(i) : QStringLiteral("sheet"));
-        if (sheet->grab().save(QDir(folder).filePath(name))) ++*saved;
-    }
-    if (tabs) tabs->setCurrentIndex(0);
-    if (PressCall(firstPage)) return;
-    // The pages turn OK into "Close" and disable Cancel, so the sheet closes through OK.
-    if (auto* ok = sheet->findChild<QPushButton*>(QStringLiteral("ctl1")))
-        ok->click();
-    else
-        sheet->close();
+    SelectFirstEntry(tabs ? tabs->widget(0) : nullptr);
+    CaptureTab(guard, sheet, tabs, folder, saved, 0);
 }
 
 }  // namespace

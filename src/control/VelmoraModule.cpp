@@ -122,16 +122,18 @@ VELMORA_EXPORT HRESULT DllCanUnloadNow() {
     return g_lock.CanUnload() ? automation::S_OK : automation::S_FALSE;
 }
 
-VELMORA_EXPORT HRESULT DllGetClassObject(const Guid* clsid, const Guid* iid, void** object) {
+// No exception may leave the module: each entry point ends any that reaches it.
+VELMORA_EXPORT HRESULT DllGetClassObject(const Guid* clsid, const Guid* iid, void** object) try {
     if (!clsid || !iid || !object) return automation::E_POINTER;
     *object = nullptr;
     for (automation::CClassFactory* factory : {&g_controlFactory, &g_pageFactory}) {
         if (factory->Clsid() == *clsid) return factory->QueryInterface(*iid, object);
     }
     return automation::CLASS_E_CLASSNOTAVAILABLE;
+} catch (...) {
+    return automation::E_UNEXPECTED;
 }
 
-// No exception may leave the module: each entry point that can raise one ends it here.
 VELMORA_EXPORT HRESULT DllRegisterServer() try {
     const std::string module = ModulePath();
     if (module.empty() || !UpdateRegistry([&](platform::RegistryTree& tree) {
@@ -159,10 +161,12 @@ VELMORA_EXPORT HRESULT DllUnregisterServer() try {
     return automation::E_UNEXPECTED;
 }
 
-VELMORA_EXPORT HRESULT DllGetTypeLib(const automation::TypeLibInfo** info) {
+VELMORA_EXPORT HRESULT DllGetTypeLib(const automation::TypeLibInfo** info) try {
     if (!info) return automation::E_POINTER;
     *info = &velmora::VelmoraTypeLib();
     return automation::S_OK;
+} catch (...) {
+    return automation::E_UNEXPECTED;
 }
 
 VELMORA_EXPORT HRESULT DllGetVersionInfo(const automation::VersionInfo** info) {

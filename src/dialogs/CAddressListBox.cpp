@@ -19,3 +19,7 @@ int CAddressListBox::GetCount() const { return m_listBox.GetCount(); }
 void CAddressListBox::SetCurSel(int index) { m_listBox.SetCurSel(index); }
 
 int CAddressListBox::GetCurSel() const { return m_listBox.GetCurSel(); }
+
+void CAddressListBox::BeginFill() { m_listBox.BeginFill(); }
+
+void CAddressListBox::EndFill() { m_listBox.EndFill(); }

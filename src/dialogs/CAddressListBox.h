@@ -23,6 +23,8 @@ class CAddressListBox final : public AddressList {
     int GetCount() const override;
     void SetCurSel(int index) override;
     int GetCurSel() const override;
+    void BeginFill() override;
+    void EndFill() override;
 
   private:
     ui::CListBox& m_listBox;

@@ -4,6 +4,9 @@
 #include "dialogs/CUserPropertySheet.h"
 #include "dialogs/CVCardDropImport.h"
 #include "dialogs/PictureLoader.h"
+#include "directory/CUlsConnection.h"
+#include "directory/CUlsServerList.h"
+#include "directory/UlsResultReceiver.h"
 #include "events/CControlEvents.h"
 #include "platform/messagebox/MessageBox.h"
 #include "resources/Resources.h"
@@ -33,6 +36,10 @@ using resources::IDC_SUMMARY_NAME;
 
 // The online lookup's time-out timer.
 constexpr int kLookupTimer = 123;
+constexpr int kLookupTimeout = 25000;
+// What a call to a user found by the lookup asks of the host.
+constexpr const char* kLookupConnectType = "TCP";
+constexpr std::int16_t kLookupBandwidth = 28;
 
 std::string TrimRight(std::string text) {
     text.erase(text.find_last_not_of(" \t\r\n\v\f") + 1);
@@ -58,18 +65,6 @@ int ListAndSelect(ui::CListBox& list, const CAddresses& addresses) {
     return index;
 }
 
-// Items added between the two calls are sorted once, so a large book fills quickly.
-class ListFill {
-  public:
-    explicit ListFill(ui::CListBox& list) : m_list(list) { m_list.BeginFill(); }
-    ~ListFill() { m_list.EndFill(); }
-    ListFill(const ListFill&) = delete;
-    ListFill& operator=(const ListFill&) = delete;
-
-  private:
-    ui::CListBox& m_list;
-};
-
 // A right-button press leaves the list's selection alone, as the platform's list box does; the
 // context menu that follows picks the item under the pointer itself.
 class RightPressFilter final : public QObject {
@@ -88,9 +83,22 @@ class RightPressFilter final : public QObject {
 CMainPropertyPage::CMainPropertyPage()
     : CPropertyPage(*resources::FindDialog(resources::IDD_ADDRESS_BOOK)) {
     m_listPublication.Publish(&m_addressListAdapter);
+    // One connection per usable server, opened now and kept as long as the page; each goes to
+    // the front, so the servers are asked in the reverse of the file's order.
+    CUlsServerList::LoadServers("uls.dat");
+    const std::uint16_t count = CUlsServerList::GetServerCount();
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const UlsServerEntry* entry = CUlsServerList::GetServer(i);
+        if (entry == nullptr) continue;
+        if (entry->IsFour11()) continue;
+        const std::string name(entry->Name());
+        m_connections.push_front(std::make_unique<CUlsConnection>(name.c_str(), entry->Port));
+    }
 }
 
-CMainPropertyPage::~CMainPropertyPage() = default;
+CMainPropertyPage::~CMainPropertyPage() {
+    while (!m_connections.empty()) m_connections.pop_front();
+}
 
 void CMainPropertyPage::SetAddressStore(CAddresses* addresses) {
     m_pAddresses = addresses;
@@ -110,6 +118,8 @@ bool CMainPropertyPage::OnInitDialog() {
     }
     if (QListView* view = m_addressList.GetListView())
         view->viewport()->installEventFilter(new RightPressFilter(view->viewport()));
+    m_receiver = new UlsResultReceiver(
+        GetWindow(), [this](const UlsResult& result) { return OnUlsResult(result); });
     FillList();
     CancelToClose();
     RefreshSummary();
@@ -120,7 +130,8 @@ bool CMainPropertyPage::OnInitDialog() {
 void CMainPropertyPage::FillList() {
     ui::CWaitCursor wait;
     if (m_pAddresses == nullptr || !m_pAddresses->IsOpen()) return;
-    ListFill fill(m_addressList);
+    // Items added meanwhile are sorted once, so a large book fills quickly.
+    const AddressListFill fill(m_addressListAdapter);
     m_pAddresses->FillAddressList(m_addressListAdapter);
 }
 
@@ -322,17 +333,57 @@ void CMainPropertyPage::OnDropFiles(const std::vector<std::string>& paths) {
     import.Import(paths);
 }
 
-void CMainPropertyPage::StartOnlineLookup(const std::string& /*address*/) {
-    // The page opens no ULS connection yet, so there is never a server to ask.
+void CMainPropertyPage::StartOnlineLookup(const std::string& address) {
+    for (const auto& connection : m_connections) {
+        UlsSetNameQueryCallBackWindow(connection->GetHandle(), m_receiver.data());
+        UlsNameQuery(connection->GetHandle(), address.c_str());
+        m_bAnswered = false;
+        // Restarted with every query, so the time-out counts from the last one sent.
+        SetTimer(kLookupTimer, kLookupTimeout);
+        m_callButton.EnableWindow(false);
+        m_bWaiting = true;
+    }
+    if (!m_connections.empty()) return;
     m_bWaiting = false;
     platform::ShowMessageBox(resources::LoadString(resources::IDS_NO_ULS_SERVER),
                              resources::LoadString(resources::IDS_NO_ULS_SERVER_CAPTION),
                              platform::MB_OK, GetWindow());
 }
 
-void CMainPropertyPage::AbortOnlineLookup() {
-    if (!m_bWaiting) return;
-    platform::ShowMessageBox("Call aborted by user", "Address Book", platform::MB_OK, GetWindow());
+// Each way a lookup ends clears its state before anything is shown or the host is called, so
+// a result or the timer that arrives meanwhile finds the lookup over.
+
+bool CMainPropertyPage::OnUlsResult(const UlsResult& result) {
+    if (!m_bWaiting) return false;
+    m_bWaiting = false;
+    m_bAnswered = true;
+    KillTimer(kLookupTimer);
+    m_callButton.EnableWindow(true);
+    // The directory's name for the user and the address it reports; the entry is not changed.
+    // The host's answer is not consulted: the call goes to the host, which decides on it.
+    const std::string name = result.name != nullptr ? result.name : "";
+    const std::string address = result.ipAddress != nullptr ? result.ipAddress : "";
+    if (m_pEvents == nullptr) return true;
+    m_pEvents->VerifyAddress(address, kLookupConnectType);
+    m_pEvents->CallUser(name, address, kLookupConnectType, "", "", true, true, true, true,
+                        kLookupBandwidth);
+    return true;
+}
+
+void CMainPropertyPage::OnTimer(int id) {
+    if (id != kLookupTimer) return;
     KillTimer(kLookupTimer);
     m_bWaiting = false;
+    m_callButton.EnableWindow(true);
+    if (m_bAnswered) return;
+    platform::ShowMessageBox(resources::LoadString(resources::IDS_USER_NOT_ONLINE),
+                             resources::LoadString(resources::IDS_ATTEMPTED_TO_CALL),
+                             platform::MB_OK, nullptr);
+}
+
+void CMainPropertyPage::AbortOnlineLookup() {
+    if (!m_bWaiting) return;
+    KillTimer(kLookupTimer);
+    m_bWaiting = false;
+    platform::ShowMessageBox("Call aborted by user", "Address Book", platform::MB_OK, GetWindow());
 }

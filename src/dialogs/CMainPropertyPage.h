@@ -8,12 +8,19 @@
 #include "ui/CPropertyPage.h"
 #include "ui/CStatic.h"
 
+#include <QPointer>
+
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 class AddressList;
 class CAddresses;
 class CControlEvents;
+class CUlsConnection;
+class UlsResultReceiver;
+struct UlsResult;
 
 // The Personal Address Book page (template 106), the main sheet's first page: the sorted list of
 // every entry, a find box that selects the first entry whose name begins with what is typed, a
@@ -36,12 +43,17 @@ class CMainPropertyPage : public ui::CPropertyPage {
     // window exists and is empty otherwise.
     AddressList& GetAddressList() { return m_addressListAdapter; }
 
-    // Looks up a directory name on the ULS servers before calling it; with no server to ask it
-    // shows the no-server message.
+    // Looks up a directory name on every ULS server of uls.dat before calling it: the first
+    // user a server reports is called at the IP address found, and with no answer in 25
+    // seconds the user is told. With no server to ask it shows the no-server message.
     void StartOnlineLookup(const std::string& address);
     // Ends a lookup that is waiting for an answer, telling the user; otherwise does nothing.
     void AbortOnlineLookup();
     bool IsWaitingForLookup() const { return m_bWaiting; }
+    // The servers asked on a lookup, in the order asked.
+    const std::deque<std::unique_ptr<CUlsConnection>>& GetUlsConnections() const {
+        return m_connections;
+    }
 
   protected:
     bool OnInitDialog() override;
@@ -50,6 +62,7 @@ class CMainPropertyPage : public ui::CPropertyPage {
     void OnContextMenu(QWidget* control, QPoint globalPos) override;
     // vCard files dropped from the desktop become entries, each selected without the summary.
     void OnDropFiles(const std::vector<std::string>& paths) override;
+    void OnTimer(int id) override;
 
   private:
     void RefreshSummary();
@@ -61,6 +74,8 @@ class CMainPropertyPage : public ui::CPropertyPage {
     void OnCall();
     // The selected item's row made current in the store; false when there is none.
     bool SeekSelected();
+    // A user found by the lookup; false when no lookup is waiting.
+    bool OnUlsResult(const UlsResult& result);
 
     ui::CStatic m_picture;
     ui::CListBox m_addressList;
@@ -74,7 +89,13 @@ class CMainPropertyPage : public ui::CPropertyPage {
     // The entry the summary shows, as it was read: calls out to the host may move the store's
     // cursor, so what the summary and Call use is taken from here.
     AddressRecord m_shown;
+    // The lookup's state is the page's own, so pages of two controls never disturb each other;
+    // the Call button it re-enables is this page's, held by a guarded pointer.
+    std::deque<std::unique_ptr<CUlsConnection>> m_connections;
     bool m_bWaiting = false;
+    bool m_bAnswered = false;
+    // Lives with the window, so results still queued when it goes are dropped.
+    QPointer<UlsResultReceiver> m_receiver;
     CControlEvents* m_pEvents = nullptr;
     CAddresses* m_pAddresses = nullptr;
 

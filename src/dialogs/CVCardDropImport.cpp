@@ -3,6 +3,7 @@
 #include "store/AddressList.h"
 #include "store/CAddresses.h"
 #include "store/CDatabaseException.h"
+#include "store/CFlushWindow.h"
 #include "store/CWriteTransaction.h"
 #include "store/ConnectType.h"
 #include "vcard/VCardEntryReader.h"
@@ -95,6 +96,9 @@ std::optional<std::string> CVCardDropImport::ReadDroppedFile(const std::filesyst
 
 std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
     const ProgressScope scope(m_progress, paths.size());
+    // One file is one commit, and its flush to disk is grouped with its neighbours': a drop of a
+    // thousand files waits for a few flushes, not a thousand.
+    const CFlushWindow flushes(m_addresses);
     // Adding rows moves the store's cursor, while the page's summary, and Call with it, keep
     // to the current row; it is made current again when the drop ends.
     const std::optional<std::int32_t> current = CurrentID(m_addresses);

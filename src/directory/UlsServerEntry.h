@@ -13,4 +13,6 @@ struct UlsServerEntry {
     std::uint32_t Reserved32;
 
     std::string_view Name() const { return {ServerName, strnlen(ServerName, sizeof ServerName)}; }
+    // Servers of the Four11 directory stay in the list, but neither page searches them.
+    bool IsFour11() const { return Name().find("four11") != std::string_view::npos; }
 };

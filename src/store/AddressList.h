@@ -18,7 +18,24 @@ class AddressList {
     // Selects an item (-1: none) without raising a selection-change notification.
     virtual void SetCurSel(int index) = 0;
     virtual int GetCurSel() const = 0;
+    // A bulk fill: items added between the two calls may be put in their sorted places once, at
+    // EndFill, which is much quicker for a large book; an index AddString answers meanwhile is
+    // good for SetItemData until EndFill. By default items are placed as they come.
+    virtual void BeginFill() {}
+    virtual void EndFill() {}
 
   protected:
     ~AddressList() = default;
+};
+
+// A bulk fill of an address list for the scope's lifetime.
+class AddressListFill {
+  public:
+    explicit AddressListFill(AddressList& list) : m_list(list) { m_list.BeginFill(); }
+    ~AddressListFill() { m_list.EndFill(); }
+    AddressListFill(const AddressListFill&) = delete;
+    AddressListFill& operator=(const AddressListFill&) = delete;
+
+  private:
+    AddressList& m_list;
 };

@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -29,6 +31,9 @@ constexpr const char* kNoFreeID = "No ID above the highest ID is left.";
 
 // A busy file is waited for this long before the operation fails.
 constexpr int kBusyTimeoutMs = 3000;
+
+// Within a flush window, commits reach the disk at most this long after they return.
+constexpr std::chrono::milliseconds kFlushInterval{100};
 
 // Sizes are enforced by the database itself, counting characters; no text column takes a
 // zero-length text (the store writes an empty text as NULL).
@@ -216,9 +221,18 @@ void CreateBook(const std::string& name) {
     // Journals without their book belong to one deleted while it was open; the engine would
     // replay them into the new book.
     for (const char* suffix : {"-journal", "-wal", "-shm"}) ::unlink((name + suffix).c_str());
+    // No one else is making a book here while the lock is held: temporary books found now were
+    // left by a maker that was killed.
+    const std::string prefix = "." + target.filename().string() + ".";
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             target.parent_path().empty() ? "." : target.parent_path(), ignored)) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind(prefix, 0) == 0 && file.size() >= prefix.size() + 6)
+            std::filesystem::remove(entry.path(), ignored);
+    }
 
-    std::string temporary =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string temporary = (target.parent_path() / (prefix + "XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) throw CDatabaseException(CannotOpen(errno));
     // The book gets the mode of a file created plainly, not mkstemp's private one. The umask is
@@ -249,14 +263,22 @@ void CreateBook(const std::string& name) {
     }
     sqlite3_close_v2(db);
 
-    // link() never replaces a file that appeared meanwhile; where the file system has no links,
-    // rename() under the folder lock is the next best.
-    if (::link(temporary.c_str(), name.c_str()) != 0 && errno != EEXIST) {
-        const bool noLinks = errno == EPERM || errno == EOPNOTSUPP;
-        if (!noLinks || (!FileExists(name) && ::rename(temporary.c_str(), name.c_str()) != 0)) {
+    // The temporary book moves into place only where no file appeared meanwhile. Where the
+    // file system cannot rename so, a hard link does the same (leaving the temporary name to
+    // remove); where it has no links either, a plain rename under the folder lock.
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS && errno != EEXIST) {
             const int error = errno;
             removeTemporary();
             throw CDatabaseException(CannotOpen(error));
+        }
+        if (errno != EEXIST && ::link(temporary.c_str(), name.c_str()) != 0 && errno != EEXIST) {
+            const bool noLinks = errno == EPERM || errno == EOPNOTSUPP;
+            if (!noLinks || (!FileExists(name) && ::rename(temporary.c_str(), name.c_str()) != 0)) {
+                const int error = errno;
+                removeTemporary();
+                throw CDatabaseException(CannotOpen(error));
+            }
         }
     }
     removeTemporary();
@@ -377,6 +399,8 @@ void CAddresses::Close() {
     m_hasCurrent = false;
     m_mode = Mode::Browsing;
     m_writeDepth = 0;
+    m_flushEveryCommit = true;
+    m_unflushed = false;
 }
 
 bool CAddresses::IsOpen() const { return m_db != nullptr; }
@@ -394,13 +418,54 @@ void CAddresses::BeginWrite() {
     RequireWritable();
     // IMMEDIATE takes the write lock at once, so what is read inside (the next free ID) cannot
     // be taken by another writer before the row is inserted.
-    if (m_writeDepth == 0) Execute(m_db, "BEGIN IMMEDIATE");
+    if (m_writeDepth == 0) {
+        // Within a flush window, a commit flushes (with all unflushed ones before it, as a flush
+        // covers the whole log) only when the last flush is kFlushInterval old. The engine takes
+        // the setting only between transactions.
+        if (m_flushWindows > 0)
+            SetFlushEveryCommit(std::chrono::steady_clock::now() - m_lastFlush >= kFlushInterval);
+        Execute(m_db, "BEGIN IMMEDIATE");
+    }
     ++m_writeDepth;
 }
 
 void CAddresses::CommitWrite() {
-    if (m_writeDepth == 1 && m_db != nullptr) Execute(m_db, "COMMIT");
+    if (m_writeDepth == 1 && m_db != nullptr) {
+        Execute(m_db, "COMMIT");
+        if (m_flushWindows > 0) {
+            if (m_flushEveryCommit) m_lastFlush = std::chrono::steady_clock::now();
+            m_unflushed = !m_flushEveryCommit;
+        }
+    }
     --m_writeDepth;
+}
+
+void CAddresses::SetFlushEveryCommit(bool flush) {
+    if (flush == m_flushEveryCommit) return;
+    Execute(m_db, flush ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
+    m_flushEveryCommit = flush;
+}
+
+void CAddresses::OpenFlushWindow() {
+    if (m_flushWindows++ == 0) m_lastFlush = std::chrono::steady_clock::now();
+}
+
+void CAddresses::CloseFlushWindow() {
+    if (--m_flushWindows > 0 || m_db == nullptr) return;
+    if (m_unflushed) {
+        // The log holds commits not yet on disk: flush it now, through the engine's own file.
+        sqlite3_file* log = nullptr;
+        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK &&
+            log != nullptr && log->pMethods != nullptr) {
+            log->pMethods->xSync(log, SQLITE_SYNC_FULL);
+        }
+        m_unflushed = false;
+    }
+    try {
+        SetFlushEveryCommit(true);
+    } catch (const CDatabaseException&) {
+        // A connection that cannot even set a pragma fails its next commit instead.
+    }
 }
 
 void CAddresses::RollbackWrite() noexcept {

@@ -5,6 +5,7 @@
 #include "store/AddressRecord.h"
 #include "store/SqliteStatement.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -94,6 +95,7 @@ class CAddresses {
 
   private:
     friend class CWriteTransaction;
+    friend class CFlushWindow;
     enum class Mode { Browsing, Adding, Editing };
 
     void Connect(const std::string& name, bool readOnly);
@@ -104,6 +106,10 @@ class CAddresses {
     void BeginWrite();
     void CommitWrite();
     void RollbackWrite() noexcept;
+    // The grouping of flushes of CFlushWindow.
+    void OpenFlushWindow();
+    void CloseFlushWindow();
+    void SetFlushEveryCommit(bool flush);
     void LoadCurrent(const SqliteStatement& statement);
     void BindRecord(SqliteStatement& statement);
 
@@ -124,6 +130,10 @@ class CAddresses {
     bool m_defaultReadOnly = false;
     bool m_readOnly = false;
     int m_writeDepth = 0;
+    int m_flushWindows = 0;
+    bool m_flushEveryCommit = true;
+    bool m_unflushed = false;
+    std::chrono::steady_clock::time_point m_lastFlush;
     // A shared-memory file that a read-only open had to make, removed again on closing.
     std::string m_createdShm;
     platform::OwnerThread m_owner;

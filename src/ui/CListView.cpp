@@ -55,6 +55,25 @@ int CListView::GetColumnCount() const {
     return model != nullptr ? model->ColumnsInserted() : 0;
 }
 
+int CListView::GetColumnWidth(int column) const {
+    QTreeView* view = GetTreeView();
+    if (view == nullptr || column < 0 || column >= GetColumnCount()) return 0;
+    return view->columnWidth(column);
+}
+
+bool CListView::SetColumnWidth(int column, int width) {
+    QTreeView* view = GetTreeView();
+    if (view == nullptr || column < 0 || column >= GetColumnCount()) return false;
+    view->setColumnWidth(column, width);
+    return true;
+}
+
+int CListView::GetStringWidth(const std::string& text) const {
+    QTreeView* view = GetTreeView();
+    return view != nullptr ? view->fontMetrics().horizontalAdvance(QString::fromStdString(text))
+                           : 0;
+}
+
 void CListView::SetImageList(const CImageList& images) {
     ListViewModel* model = Model();
     if (model == nullptr) return;

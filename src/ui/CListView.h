@@ -38,6 +38,11 @@ class CListView : public CWnd {
   public:
     int InsertColumn(int column, const std::string& heading, int format, int width);
     int GetColumnCount() const;
+    // Column widths in pixels (0 for a column that does not exist); GetStringWidth measures a
+    // text in the list's font.
+    int GetColumnWidth(int column) const;
+    bool SetColumnWidth(int column, int width);
+    int GetStringWidth(const std::string& text) const;
     void SetImageList(const CImageList& images);
     // Answers the new item's index.
     int InsertItem(int index, const std::string& text, int image = -1);

@@ -7,6 +7,8 @@ constexpr int BN_CLICKED = 0;
 constexpr int LBN_SELCHANGE = 1;
 constexpr int LBN_DBLCLK = 2;
 constexpr int CBN_SELCHANGE = 1;
+// The user accepted an item of the combo box (chosen from its list or by keys when closed).
+constexpr int CBN_SELENDOK = 9;
 constexpr int CBN_EDITCHANGE = 5;
 constexpr int EN_CHANGE = 0x0300;
 

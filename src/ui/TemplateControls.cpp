@@ -279,6 +279,8 @@ void Connect(QWidget* widget, const ControlTemplate& control, const ControlHandl
         if (command) {
             QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
                              [id, command] { command(id, CBN_SELCHANGE); });
+            QObject::connect(combo, &QComboBox::activated, combo,
+                             [id, command] { command(id, CBN_SELENDOK); });
             QObject::connect(combo, &QComboBox::editTextChanged, combo, [combo, id, command] {
                 if (combo->isEditable()) command(id, CBN_EDITCHANGE);
             });

@@ -1,5 +1,7 @@
 #include "HostFixture.h"
 
+#include "support/UlsDirectory.h"
+
 #include <QDir>
 #include <QImage>
 
@@ -45,6 +47,23 @@ TEST_F(HostTest, TheDemoSavesEveryTabAndReportsTheEventsAsJson) {
             EXPECT_EQ(last["event"].toString(), "VerifyAddress");
         }
     }
+}
+
+TEST_F(HostTest, WithADirectoryTheDemoShowsItsResultsAndTheNextBatch) {
+    // The suite's directory holds more than 25 sample users.
+    const int port = testing_support::SharedDirectoryPort();
+    ASSERT_NE(port, 0);
+    m_dir.WriteFile("uls.dat",
+                    testing_support::UlsDatRecord("127.0.0.1", static_cast<std::uint16_t>(port)));
+    ASSERT_EQ(Host({"register"}).exitCode, 0);
+    const QString shots = QString::fromStdString((m_dir / "shots").string());
+    const HostRun run = Host({"demo", "--screenshots", shots});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QImage first(QDir(shots).filePath("sheet-3-uls-name-query.png"));
+    const QImage more(QDir(shots).filePath("sheet-3-uls-name-query-more.png"));
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(more.isNull()) << "no shot after More...";
+    EXPECT_NE(first, more) << "the next batch shows other users";
 }
 
 }  // namespace

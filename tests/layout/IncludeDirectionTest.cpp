@@ -47,6 +47,13 @@ bool IsMainSheet(const std::string& file) {
     return file == "dialogs/CMainPropertySheet.h" || file == "dialogs/CMainPropertySheet.cpp";
 }
 
+// The directory's connections, server list and result receiver also serve the address book
+// page's lookup before a call; the directory's page stays its own.
+bool IsDirectoryService(const std::string& target) {
+    return target == "directory/CUlsConnection.h" || target == "directory/CUlsServerList.h" ||
+           target == "directory/UlsServerEntry.h" || target == "directory/UlsResultReceiver.h";
+}
+
 // The room of a path relative to src/: its first folder, except that the string table and the
 // ids stand apart from the rest of the resources, which need Qt.
 std::string RoomOf(const std::string& path) {
@@ -69,6 +76,7 @@ std::optional<std::string> Violation(const std::string& file, const std::string&
     if (from == to || rule->second.count(to) != 0) return std::nullopt;
     if (IsMainSheet(file) && (to == "directory" || to == "web" || to == "calllog"))
         return std::nullopt;
+    if (from == "dialogs" && IsDirectoryService(target)) return std::nullopt;
     return from + " may not include " + to;
 }
 
@@ -116,6 +124,8 @@ TEST(IncludeDirectionTest, TheRulesTellUpAndSidewaysFromDown) {
         {"dialogs/CMainPropertyPage.cpp", "control/CVelmoraCtrl.h", false},
         {"dialogs/CMainPropertySheet.h", "directory/CUlsSearchPropPage.h", true},
         {"dialogs/CMainPropertyPage.h", "directory/CUlsSearchPropPage.h", false},
+        {"dialogs/CMainPropertyPage.cpp", "directory/CUlsConnection.h", true},
+        {"web/CFour11PropertyPage.cpp", "directory/CUlsConnection.h", false},
         {"directory/CUlsSearchPropPage.cpp", "dialogs/CMainPropertyPage.h", false},
         {"web/CFour11PropertyPage.cpp", "calllog/CCallLogPage.h", false},
         {"calllog/CCallLogPage.cpp", "settings/SettingsFile.h", true},

@@ -3,6 +3,7 @@
 #include "store/CAddresses.h"
 
 #include "store/CDatabaseException.h"
+#include "store/CFlushWindow.h"
 #include "store/CReadOnlyBookException.h"
 #include "store/CWriteTransaction.h"
 #include "support/ChildProcesses.h"
@@ -124,6 +125,13 @@ TEST_F(CAddressesReliabilityTest, AFirstStartKilledAtAnyPointLeavesNoBookOrAWhol
         ASSERT_TRUE(store.OpenOrCreate()) << store.OpenError();
         AddInTransaction(store, "after");
         EXPECT_EQ(IDs(folder / "address.mdb"), OneTo(1));
+        // What a killed maker left is gone once a book has been made.
+        if (fs::exists(folder / "address.mdb")) {
+            for (const auto& entry : fs::directory_iterator(folder)) {
+                const std::string name = entry.path().filename().string();
+                EXPECT_TRUE(name.rfind("address.mdb", 0) == 0) << name;
+            }
+        }
     }
 }
 
@@ -273,6 +281,32 @@ TEST_F(CAddressesReliabilityTest, EverySaveThatReturnsHasReachedTheDisk) {
         step.change();
         EXPECT_GT(counting.Syncs("-wal"), before) << "the change returned before it was flushed";
     }
+}
+
+TEST_F(CAddressesReliabilityTest, AFlushWindowGroupsFlushesAndFlushesTheRestWhenItCloses) {
+    const testing_support::SyncCountingVfs counting;
+    CAddresses store("");
+    ASSERT_TRUE(store.OpenOrCreate());
+    constexpr int kCommits = 40;
+    const int start = counting.Syncs("-wal");
+    int inside = 0;
+    {
+        const CFlushWindow window(store);
+        for (int i = 0; i < kCommits; ++i) AddInTransaction(store, std::to_string(i));
+        inside = counting.Syncs("-wal") - start;
+    }
+    const int closed = counting.Syncs("-wal");
+    // Grouped: far fewer flushes than commits (one per 100 ms at most; usually none until the
+    // window closes, which flushes them all at once).
+    EXPECT_LT(inside, kCommits / 2);
+    EXPECT_GE(closed - start, 1);
+    if (inside == 0) {
+        EXPECT_EQ(closed - start, 1) << "the window's commits were not flushed when it closed";
+    }
+    EXPECT_EQ(IDs(File()), OneTo(kCommits));
+    // Afterwards every commit flushes again.
+    AddInTransaction(store, "after");
+    EXPECT_GT(counting.Syncs("-wal"), closed);
 }
 
 TEST_F(CAddressesReliabilityTest, UnusableFilesAreReportedAsTheyAreAndLeftAlone) {

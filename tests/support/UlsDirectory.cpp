@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -93,6 +94,14 @@ int ScratchDirectory::Pid() const {
     int pid = 0;
     file >> pid;
     return pid;
+}
+
+std::string UlsDatRecord(const std::string& name, std::uint16_t port) {
+    std::string record(264, '\0');
+    name.copy(record.data(), std::min<std::size_t>(name.size(), 255));
+    record[256] = static_cast<char>(port & 0xFF);
+    record[257] = static_cast<char>(port >> 8);
+    return record;
 }
 
 MuteServer::MuteServer(int backlog) {

@@ -75,6 +75,9 @@ class DeadPort {
     int m_port = 0;
 };
 
+// One 264-byte uls.dat record: the name zero-filled to 256 bytes, the port, reserved zeros.
+std::string UlsDatRecord(const std::string& name, std::uint16_t port);
+
 // A window that records the ULS events it receives.
 class UlsRecorder : public QObject {
   public:

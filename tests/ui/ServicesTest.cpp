@@ -66,6 +66,42 @@ TEST(MessageBoxService, ShowsPlainTextWithTheButtonsAndIconOfTheFlags) {
     platform::SetMessageBoxService(nullptr);
 }
 
+TEST(MessageBoxService, WhereNobodyCanAnswerEachBoxIsOneLineOnStandardErrorWithItsDefault) {
+    ui::SetApplicationTitle("Velmora");
+    ui::InstallApplicationServices();
+    qApp->setProperty(platform::kUnattendedProperty, true);
+    const QString program = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("velmora-host"));
+    struct Case {
+        unsigned flags;
+        const char* caption;
+        const char* text;
+        int answer;
+        const char* line;
+    };
+    const Case cases[] = {
+        {platform::MB_OK | platform::MB_ICONEXCLAMATION, "", "file is not a database",
+         platform::IDOK, "velmora-host: Velmora: file is not a database\n"},
+        {platform::MB_OKCANCEL, "Drop", "two\r\nlines\nhere", platform::IDOK,
+         "velmora-host: Drop: two lines here\n"},
+        {platform::MB_YESNO | platform::MB_ICONQUESTION, "Ask", "Sure?", platform::IDYES,
+         "velmora-host: Ask: Sure?\n"},
+        {platform::MB_YESNOCANCEL, "Ask", "Save?", platform::IDYES, "velmora-host: Ask: Save?\n"},
+    };
+    // No window may open: the driver fails the test for one it has no step for.
+    ModalDriver driver;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        testing::internal::CaptureStderr();
+        const int answer = platform::ShowMessageBox(c.text, c.caption, c.flags);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_EQ(answer, c.answer);
+    }
+    qApp->setProperty(platform::kUnattendedProperty, false);
+    QCoreApplication::setApplicationName(program);
+    platform::SetMessageBoxService(nullptr);
+}
+
 TEST(MessageBoxService, InstallingKeepsAServiceATestPutInPlace) {
     RecordingMessageBox boxes;
     ui::InstallApplicationServices();

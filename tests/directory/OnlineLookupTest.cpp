@@ -1,0 +1,274 @@
+// The Personal Address Book page's lookup of a directory name before a call, against a real
+// slapd on loopback: the servers asked, the first result called, the time-out driven through
+// the page's timer, the aborts, and servers that refuse or never answer.
+#include "DirectoryPageFixture.h"
+
+#include "directory/CUlsConnection.h"
+#include "platform/messagebox/MessageBox.h"
+
+#include <QTest>
+
+namespace {
+
+using testing_support::CallRecord;
+using testing_support::DeadPort;
+using testing_support::DirectoryPageTest;
+using testing_support::MuteServer;
+
+constexpr int kLookupTimer = 123;
+const char* const kNotOnline =
+    "User is no longer online, or is not registered with the Uls server.";
+
+class OnlineLookupTest : public DirectoryPageTest {
+  protected:
+    void SetUp() override {
+        DirectoryPageTest::SetUp();
+        AddEntry(1, "Annie", "ann@call.example", "TCP/IP");
+        AddEntry(2, "Bert", "10.0.0.2", "TCP/IP");
+        AddEntry(3, "Nobody", "nobody@nowhere.example", "TCP/IP");
+        host.rule = [](const std::string&, const std::string&) { return true; };
+    }
+    bool Waiting() { return Page().IsWaitingForLookup(); }
+    int TimerInterval() { return Page().GetTimerInterval(kLookupTimer); }
+    // Selects the entry by its row in the list and presses Call.
+    void CallRow(int row) {
+        ClickItem(row);
+        ClickButton(1020);
+    }
+};
+
+void ExpectLookupCall(const CallRecord& call) {
+    // The directory's name for the user and the address it reports.
+    EXPECT_EQ(call.name, "Ann");
+    EXPECT_EQ(call.address, "10.1.2.3");
+    EXPECT_EQ(call.connectType, "TCP");
+    EXPECT_EQ(call.videoFormat, "");
+    EXPECT_EQ(call.audioFormat, "");
+    EXPECT_TRUE(call.sendAudio && call.receiveAudio && call.sendVideo && call.receiveVideo);
+    EXPECT_EQ(call.maxBandwidth, 28);
+}
+
+TEST_F(OnlineLookupTest, TheServersAreAskedInReverseFileOrderAndTheFirstResultIsCalled) {
+    WriteServers({{"127.0.0.1", DirectoryPort()},
+                  {"four11.example", DirectoryPort()},
+                  {"localhost", DirectoryPort()}});
+    const auto& connections = Page().GetUlsConnections();
+    ASSERT_EQ(connections.size(), 2u) << "the four11 server is passed over";
+    EXPECT_EQ(connections[0]->GetServerName(), "localhost");
+    EXPECT_EQ(connections[1]->GetServerName(), "127.0.0.1");
+    host.verified.clear();
+    Show([&](QWidget*) {
+        CallRow(0);  // Annie, whose address is a directory name
+        EXPECT_TRUE(Waiting());
+        EXPECT_FALSE(CallEnabled());
+        EXPECT_EQ(TimerInterval(), 25000);
+        // Both servers know Ann; the first answer calls her and closes the sheet.
+        EXPECT_TRUE(WaitFor([&] { return !host.calls.empty(); }));
+        Settle();  // the window lives until the sheet's loop ends: the second answer arrives
+    });
+    ASSERT_EQ(host.calls.size(), 1u) << "the second answer is ignored";
+    ExpectLookupCall(host.calls[0]);
+    EXPECT_EQ(host.verified.back(), (std::pair<std::string, std::string>{"10.1.2.3", "TCP"}));
+    EXPECT_EQ(Row(1)->Address, "ann@call.example") << "the entry is not changed";
+    EXPECT_FALSE(Waiting());
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(OnlineLookupTest, AFalseVerifyAddressDoesNotStopTheCall) {
+    WriteServers({{"127.0.0.1", DirectoryPort()}});
+    Show([&](QWidget*) {
+        CallRow(0);
+        host.rule = [](const std::string&, const std::string&) { return false; };
+        EXPECT_TRUE(WaitFor([&] { return !host.calls.empty(); }));
+    });
+    ASSERT_EQ(host.calls.size(), 1u);
+    ExpectLookupCall(host.calls[0]);
+}
+
+TEST_F(OnlineLookupTest, AResultWhileAnotherTabIsShownStillCalls) {
+    WriteServers({{"127.0.0.1", DirectoryPort()}});
+    Show([&](QWidget*) {
+        CallRow(0);
+        Sheet().SetActivePage(1);
+        EXPECT_TRUE(WaitFor([&] { return !host.calls.empty(); }));
+    });
+    ASSERT_EQ(host.calls.size(), 1u);
+    ExpectLookupCall(host.calls[0]);
+}
+
+TEST_F(OnlineLookupTest, TheTimeOutTellsTheUserAndEndsTheWait) {
+    WriteServers({{"127.0.0.1", DirectoryPort()}});
+    Show([&](QWidget*) {
+        CallRow(0);
+        // Before any answer can arrive, as though 25 seconds had passed.
+        ASSERT_TRUE(Page().FireTimer(kLookupTimer));
+        EXPECT_FALSE(Waiting());
+        EXPECT_TRUE(CallEnabled());
+        EXPECT_EQ(TimerInterval(), 0);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, kNotOnline);
+        EXPECT_EQ(boxes.shown[0].caption, "Attempted to call!");
+        EXPECT_EQ(boxes.shown[0].owner, nullptr);
+        Settle();  // Ann's answer comes too late
+        EXPECT_TRUE(host.calls.empty());
+        ClickItem(1);  // no abort message: the lookup is over
+        EXPECT_EQ(boxes.shown.size(), 1u);
+        Close();
+    });
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(OnlineLookupTest, ChoosingAnotherEntryOrTypingThatMovesTheSelectionAborts) {
+    WriteServers({{"127.0.0.1", DirectoryPort()}});
+    struct Case {
+        const char* how;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"click", [this] { ClickItem(1); }},
+        {"typing",
+         [this] {
+             Control<QLineEdit>(1024)->selectAll();
+             Type("B");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        boxes.shown.clear();
+        Show([&](QWidget*) {
+            ClearFind();
+            CallRow(0);
+            // A find text that matches nothing leaves the summary, so the wait goes on.
+            Type("x");
+            EXPECT_TRUE(Waiting());
+            EXPECT_TRUE(boxes.shown.empty());
+            c.act();
+            EXPECT_FALSE(Waiting());
+            EXPECT_EQ(TimerInterval(), 0);
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].text, "Call aborted by user");
+            EXPECT_EQ(boxes.shown[0].caption, "Address Book");
+            EXPECT_EQ(boxes.shown[0].owner, Page().GetWindow());
+            EXPECT_EQ(SelectedText(), "Bert");
+            EXPECT_TRUE(CallEnabled()) << "Call follows the entry now shown";
+            Settle();  // Ann's answer places no call
+            Close();
+        });
+        EXPECT_TRUE(host.calls.empty());
+    }
+}
+
+TEST_F(OnlineLookupTest, ClosingTheSheetWhileWaitingAbortsWhenThePageIsSetUpAgain) {
+    WriteServers({{"127.0.0.1", DirectoryPort()}});
+    Show([&](QWidget*) {
+        CallRow(0);
+        Close();
+    });
+    EXPECT_TRUE(Waiting());
+    EXPECT_TRUE(boxes.shown.empty());
+    Settle();  // the answer went with the window
+    EXPECT_TRUE(host.calls.empty());
+    Show([&](QWidget*) {
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Call aborted by user");
+        EXPECT_FALSE(Waiting());
+        Close();
+    });
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(OnlineLookupTest, WithNoUsableServerCallShowsTheNoServerMessage) {
+    struct Case {
+        const char* what;
+        std::string ulsDat;
+    };
+    const Case cases[] = {
+        {"no uls.dat", ""},
+        {"only a four11 server", testing_support::UlsDatRecord("www.four11.example", 389)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sheet.reset();
+        boxes.shown.clear();
+        std::filesystem::remove(folder / "uls.dat");
+        if (!c.ulsDat.empty()) folder.WriteFile("uls.dat", c.ulsDat);
+        Show([&](QWidget*) {
+            CallRow(0);
+            EXPECT_FALSE(Waiting());
+            EXPECT_TRUE(CallEnabled());
+            EXPECT_EQ(TimerInterval(), 0);
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].caption, "No Uls Server Selected!");
+            Close();
+        });
+    }
+}
+
+TEST_F(OnlineLookupTest, ServersThatRefuseOrNeverAnswerCallNobodyAndTimeOut) {
+    MuteServer silent;
+    DeadPort dead;
+    WriteServers(
+        {{"127.0.0.1", dead.Port()}, {"127.0.0.1", silent.Port()}, {"localhost", silent.Port()}});
+    ASSERT_EQ(Page().GetUlsConnections().size(), 2u) << "a repeated name is read once";
+    Show([&](QWidget*) {
+        CallRow(0);
+        Settle(500);
+        EXPECT_TRUE(Waiting());
+        EXPECT_TRUE(host.calls.empty());
+        ClickItem(2);  // the page is not held up: the user can go on
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        CallRow(0);
+        ASSERT_TRUE(Page().FireTimer(kLookupTimer));
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[1].text, kNotOnline);
+        Close();
+    });
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(OnlineLookupTest, TheLookupsOfTwoControlsKeepTheirOwnState) {
+    WriteServers({{"127.0.0.1", DirectoryPort()}});
+    testing_support::TestHost otherHost;
+    otherHost.rule = host.rule;
+    CMainPropertySheet other(&otherHost, store.get());
+    otherHost.sheet = &other;
+    Show([&](QWidget*) {
+        CallRow(2);  // nobody@nowhere.example: no answer comes
+        // The second control's sheet, over the first: its lookup is answered and calls.
+        driver.Then([&](QWidget*) {
+            auto* page = dynamic_cast<CMainPropertyPage*>(other.GetPage(0));
+            QListView* list = dynamic_cast<QListView*>(page->GetDlgItem(1046));
+            ASSERT_NE(list, nullptr);
+            list->setCurrentIndex(list->model()->index(0, 0));  // Annie
+            QTest::mouseClick(dynamic_cast<QPushButton*>(page->GetDlgItem(1020)), Qt::LeftButton);
+            EXPECT_TRUE(WaitFor([&] { return !otherHost.calls.empty(); }));
+        });
+        other.DoModal();
+        ASSERT_EQ(otherHost.calls.size(), 1u);
+        // The first lookup still waits, and its time-out is not taken for answered.
+        EXPECT_TRUE(Waiting());
+        EXPECT_FALSE(CallEnabled());
+        ASSERT_TRUE(Page().FireTimer(kLookupTimer));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, kNotOnline);
+        EXPECT_TRUE(CallEnabled());
+        Close();
+    });
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(OnlineLookupTest, AnUnknownNameFindsNobodyAndTimesOut) {
+    WriteServers({{"127.0.0.1", DirectoryPort()}});
+    Show([&](QWidget*) {
+        CallRow(2);  // nobody@nowhere.example
+        Settle(500);
+        EXPECT_TRUE(Waiting());
+        ASSERT_TRUE(Page().FireTimer(kLookupTimer));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, kNotOnline);
+        Close();
+    });
+    EXPECT_TRUE(host.calls.empty());
+}
+
+}  // namespace

@@ -5,13 +5,13 @@
 #include "events/CControlEvents.h"
 #include "events/PublishedAddressBook.h"
 #include "platform/messagebox/MessageBox.h"
+#include "platform/text/Collation.h"
 #include "platform/text/Utf8.h"
 #include "resources/Resources.h"
 #include "settings/SettingsFile.h"
 #include "store/CAddresses.h"
 #include "ui/ApplicationServices.h"
 #include "ui/CDataExchange.h"
-#include "ui/ListBoxModel.h"
 #include "ui/Notifications.h"
 #include "ui/ResourceImages.h"
 
@@ -273,12 +273,12 @@ std::string CUlsSearchPropPage::CellText(int row, int column) const {
 void CUlsSearchPropPage::OnSort(int column) {
     if (column < 0 || column >= kColumnCount) return;
     m_sortColumn = column;
-    // Ascending, case ignored as the address list compares, empty texts last: a non-empty text
-    // keys as a zero byte and its folded text, an empty one as a single byte above that.
+    // Ascending in the address list's order, empty texts last: a non-empty text keys as a zero
+    // byte and its collation key (which holds no zero byte), an empty one as a single byte above.
     m_list.SortItemsByColumnKey(m_sortColumn, [](const std::string& text) {
         const std::string_view cell = platform::text::LeftCharacters(text, kCellTextLimit);
         if (cell.empty()) return std::string(1, '\1');
-        return std::string(1, '\0') + ui::FoldKey(std::string(cell));
+        return std::string(1, '\0') + platform::text::CollationKey(cell);
     });
 }
 

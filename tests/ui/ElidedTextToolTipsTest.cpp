@@ -3,6 +3,7 @@
 #include "support/ModalDriver.h"
 #include "ui/CDialog.h"
 #include "ui/CListBox.h"
+#include "ui/CListView.h"
 #include "ui/ControlText.h"
 #include "ui/ElidedTextToolTips.h"
 
@@ -12,6 +13,7 @@
 #include <QListView>
 #include <QTest>
 #include <QToolTip>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -25,8 +27,9 @@ constexpr std::array kControls{
     ui::ControlTemplate{-1, ui::ControlKind::Static, "Name:", 6, 20, 60, 8},
     ui::ControlTemplate{1046, ui::ControlKind::ListBox, "", 6, 34, 60, 60,
                         ui::kSort | ui::kVScroll},
+    ui::ControlTemplate{219, ui::ControlKind::ListView, "", 70, 6, 120, 90, ui::kTabStop},
 };
-constexpr ui::DialogTemplate kTemplate{960, "Long", 0, 0, 100, 100, "MS Sans Serif", 8, kControls};
+constexpr ui::DialogTemplate kTemplate{960, "Long", 0, 0, 200, 100, "MS Sans Serif", 8, kControls};
 
 class Window : public ui::CDialog {
   public:
@@ -35,11 +38,13 @@ class Window : public ui::CDialog {
         CreateChildWindow(&host);
         host.show();
         list.Attach(GetDlgItem(1046));
+        results.Attach(GetDlgItem(219));
     }
     ~Window() override { DestroyWindow(); }
     testing_support::ModalDriver quietPlatform;  // tooltips raise their window
     QWidget host;
     ui::CListBox list;
+    ui::CListView results;
 };
 
 // The tooltip a hover at `pos` of `widget` shows; empty when none.
@@ -86,6 +91,21 @@ TEST(ElidedTextToolTips, AListItemTooLongForTheListHasItsWholeTextAsTooltip) {
     EXPECT_EQ(HoverAt(view->viewport(), centre(1)).toStdString(), kLong);
     EXPECT_EQ(HoverAt(view->viewport(), QPoint(5, view->viewport()->height() - 2)), "")
         << "below the items";
+    QToolTip::hideText();
+}
+
+TEST(ElidedTextToolTips, AListViewCellTooNarrowForItsTextHasItsWholeTextAsTooltip) {
+    Window w;
+    w.results.InsertColumn(0, "Name", ui::LVCFMT_LEFT, 60);
+    w.results.InsertColumn(1, "Address", ui::LVCFMT_LEFT, 300);
+    w.results.InsertItem(0, kLong);
+    w.results.SetItemText(0, 1, "10.0.0.1");
+    QTreeView* view = w.results.GetTreeView();
+    const auto centre = [&](int column) {
+        return view->visualRect(view->model()->index(0, column)).center();
+    };
+    EXPECT_EQ(HoverAt(view->viewport(), centre(0)).toStdString(), kLong);
+    EXPECT_EQ(HoverAt(view->viewport(), centre(1)), "") << "the address fits its column";
     QToolTip::hideText();
 }
 

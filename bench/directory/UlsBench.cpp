@@ -150,6 +150,17 @@ double Must(double ms, const char* what) {
     return ms;
 }
 
+// From UlsOpen of a new handle until its query's 25th result, as a new search page costs.
+double TimeOnNewHandle(int port, const char* text, const char* what) {
+    QElapsedTimer clock;
+    clock.start();
+    const UlsHandle handle = UlsOpen("127.0.0.1", port);
+    Must(TimeQuery(handle, text), what);
+    const double ms = Ms(clock.nsecsElapsed());
+    UlsClose(handle);
+    return ms;
+}
+
 // One synchronous search on a connected LDAP session, with the given controls.
 double TimeRaw(LDAP* ld, LDAPControl** controls, int* entries) {
     char* attrs[9];
@@ -342,12 +353,8 @@ int main(int argc, char** argv) {
             const double nextMs = Must(TimeQuery(handle, "OFFSET:=100"), "batch 100");
             UlsClose(handle);
 
-            QElapsedTimer freshClock;
-            freshClock.start();
-            const UlsHandle page = UlsOpen("127.0.0.1", port);
-            Must(TimeQuery(page, "OFFSET:=100"), "batch 100 on a fresh handle");
-            const double freshMs = Ms(freshClock.nsecsElapsed());
-            UlsClose(page);
+            const double freshMs =
+                TimeOnNewHandle(port, "OFFSET:=100", "batch 100 on a fresh handle");
 
             // The search page's "More...": a new handle for batch 100 right after batch 99 on
             // the closed one, while the address book page holds a connection of its own.
@@ -356,12 +363,7 @@ int main(int argc, char** argv) {
             const UlsHandle before = UlsOpen("127.0.0.1", port);
             Must(TimeQuery(before, "OFFSET:=99"), "batch 99");
             UlsClose(before);
-            QElapsedTimer moreClock;
-            moreClock.start();
-            const UlsHandle more = UlsOpen("127.0.0.1", port);
-            Must(TimeQuery(more, "OFFSET:=100"), "batch 100 after More...");
-            const double moreMs = Ms(moreClock.nsecsElapsed());
-            UlsClose(more);
+            const double moreMs = TimeOnNewHandle(port, "OFFSET:=100", "batch 100 after More...");
             UlsClose(lookup);
             probe.SetActive(false);
 

@@ -237,6 +237,33 @@ LDAP* Connect(const QString& url) {
     return ld;
 }
 
+// The server's cost of one sorted window of 25 users from `offset` (sort + virtual list view).
+// slapd keeps one sort per connection for the windows that follow: each window gets a fresh
+// connection, made before the clock starts.
+double TimeVlvWindow(const QString& url, int offset) {
+    LDAP* ld = Connect(url);
+    LDAPSortKey key{const_cast<char*>("ulsName"), nullptr, 0};
+    LDAPSortKey* keys[] = {&key, nullptr};
+    LDAPControl* sort = nullptr;
+    ldap_create_sort_control(ld, keys, 1, &sort);
+    LDAPVLVInfo info{};
+    info.ldvlv_version = 1;
+    info.ldvlv_before_count = 0;
+    info.ldvlv_after_count = 24;
+    info.ldvlv_offset = offset;
+    info.ldvlv_count = 0;
+    LDAPControl* vlv = nullptr;
+    ldap_create_vlv_control(ld, &info, &vlv);
+    LDAPControl* list[] = {sort, vlv, nullptr};
+    int entries = 0;
+    const double ms = TimeRaw(ld, list, &entries);
+    if (entries != 25) throw std::runtime_error("a VLV window of fewer than 25");
+    ldap_control_free(sort);
+    ldap_control_free(vlv);
+    ldap_unbind_ext(ld, nullptr, nullptr);
+    return ms;
+}
+
 int ListeningSocket() {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -376,30 +403,7 @@ int main(int argc, char** argv) {
             ldap_control_free(paged);
             // The page after 99 pages: the skip is not timed, only the page with the cookie.
             const double pageNextMs = TimePageAfter(ld, 99 * 25);
-            double vlvMs[2];
-            for (int w = 0; w < 2; ++w) {
-                // slapd keeps one sort per connection for the windows that follow: a fresh
-                // connection, made before the clock starts, for each.
-                LDAP* vld = Connect(url);
-                LDAPSortKey key{const_cast<char*>("ulsName"), nullptr, 0};
-                LDAPSortKey* keys[] = {&key, nullptr};
-                LDAPControl* sort = nullptr;
-                ldap_create_sort_control(vld, keys, 1, &sort);
-                LDAPVLVInfo info{};
-                info.ldvlv_version = 1;
-                info.ldvlv_before_count = 0;
-                info.ldvlv_after_count = 24;
-                info.ldvlv_offset = w == 0 ? 1 : 2501;
-                info.ldvlv_count = 0;
-                LDAPControl* vlv = nullptr;
-                ldap_create_vlv_control(vld, &info, &vlv);
-                LDAPControl* list[] = {sort, vlv, nullptr};
-                vlvMs[w] = TimeRaw(vld, list, &entries);
-                if (entries != 25) throw std::runtime_error("a VLV window of fewer than 25");
-                ldap_control_free(sort);
-                ldap_control_free(vlv);
-                ldap_unbind_ext(vld, nullptr, nullptr);
-            }
+            const double vlvMs[2] = {TimeVlvWindow(url, 1), TimeVlvWindow(url, 2501)};
             if (!counted) continue;
             ldapsearch.ms.push_back(searchMs);
             first.ms.push_back(firstMs);

@@ -4,8 +4,8 @@
 #include "CallLogWriter.h"
 #include "calllog/CCallLogFile.h"
 #include "calllog/CCallLogPage.h"
-#include "events/CControlEvents.h"
 #include "support/TempDir.h"
+#include "support/TestHost.h"
 #include "support/WhenShown.h"
 #include "ui/CPropertySheet.h"
 
@@ -28,13 +28,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using testing_support::WhenShown;
 constexpr std::int32_t kRecords = 100000;
-
-class AnsweringHost final : public CControlEvents {
-  public:
-    bool VerifyAddress(const std::string&, const std::string&) override { return true; }
-    void CallUser(const std::string&, const std::string&, const std::string&, const std::string&,
-                  const std::string&, bool, bool, bool, bool, std::int16_t) override {}
-};
 
 // call.log of `kRecords` records in a current folder of its own, written once per process.
 class Log {
@@ -66,7 +59,7 @@ struct Sheet {
     }
     QTreeView* List() const { return dynamic_cast<QTreeView*>(page.GetDlgItem(232)); }
 
-    AnsweringHost host;
+    testing_support::TestHost host;
     CCallLogPage page;
     ui::CPropertySheet sheet;
 };

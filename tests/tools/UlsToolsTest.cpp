@@ -182,3 +182,15 @@ TEST(UlsToolsTest, StartAndStopDirectory) {
                                 dir.WriteFile("bad.ldif", "dn: nonsense\nfoo: bar\n").string()}),
               1);
 }
+
+TEST(UlsToolsTest, StartDirectoryTakesAFolderWhoseNameHasBlanksQuotesAndAmpersands) {
+    const TempDir dir;
+    const std::string folder = (dir.Path() / "Jo's \"ULS\" & co\\1").string();
+    std::string output;
+    ASSERT_EQ(RunDirectoryTool("start-directory", {folder}, &output), 0);
+    const ToolRun users = RunTool("uls-query", {"127.0.0.1", Lines(output).back(), ""});
+    EXPECT_EQ(users.status, 0) << users.err;
+    EXPECT_EQ(Lines(users.out).size(), 25u);
+    EXPECT_EQ(RunDirectoryTool("stop-directory", {folder}), 0);
+    EXPECT_EQ(RunTool("uls-query", {"127.0.0.1", Lines(output).back(), ""}).status, 1);
+}

@@ -9,7 +9,6 @@
 #include "support/WhenShown.h"
 #include "ui/CPropertySheet.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QTest>
 #include <QTreeView>
@@ -17,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -122,14 +120,3 @@ void BM_MarkDeletedLast(benchmark::State& state) {
 BENCHMARK(BM_MarkDeletedLast)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    testing_support::TempDir settings;
-    setenv("VELMORA_CONFIG_DIR", settings.Path().c_str(), 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

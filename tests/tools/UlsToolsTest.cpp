@@ -144,6 +144,18 @@ TEST(UlsToolsTest, UlsDatWritesRecordsTheServerListReads) {
     EXPECT_EQ(RunTool("uls-dat", {}).status, 2);
 }
 
+TEST(UlsToolsTest, UlsLdifRefusesACountThatIsNotAWholeNumber) {
+    // strtoul reads "-1" as the largest count there is: an LDIF without end.
+    for (const std::string bad : {"-1", "-0", "", "12x", "x"}) {
+        const ToolRun run = RunTool("uls-ldif", {bad});
+        EXPECT_EQ(run.status, 2) << bad;
+        EXPECT_EQ(run.out, "") << bad;
+    }
+    const ToolRun none = RunTool("uls-ldif", {"0"});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, "dn: o=uls\nobjectClass: organization\no: uls\n\n");
+}
+
 TEST(UlsToolsTest, StartAndStopDirectory) {
     // A directory already running for the folder is reported, not started twice.
     std::string output;

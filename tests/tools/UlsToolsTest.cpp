@@ -144,6 +144,15 @@ TEST(UlsToolsTest, UlsDatWritesRecordsTheServerListReads) {
     EXPECT_EQ(RunTool("uls-dat", {}).status, 2);
 }
 
+TEST(UlsToolsTest, UlsDatRefusesASignedPort) {
+    // strtoul negates what follows a "-": this one would come out as port 1.
+    for (const std::string bad : {"alpha:-0", "alpha:-18446744073709551615"}) {
+        const ToolRun failed = RunTool("uls-dat", {bad});
+        EXPECT_EQ(failed.status, 2) << bad;
+        EXPECT_EQ(failed.out, "") << bad;
+    }
+}
+
 TEST(UlsToolsTest, UlsLdifRefusesACountThatIsNotAWholeNumber) {
     // strtoul reads "-1" as the largest count there is: an LDIF without end.
     for (const std::string bad : {"-1", "-0", "", "12x", "x"}) {

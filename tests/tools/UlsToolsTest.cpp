@@ -86,6 +86,16 @@ TEST(UlsToolsTest, UlsQueryPrintsEachUserAsOneLineOfEightFields) {
     EXPECT_EQ(none.out, "");
 }
 
+TEST(UlsToolsTest, UlsQueryFailsWhenItsOutputCannotBeWritten) {
+    QProcess process;
+    process.setStandardOutputFile("/dev/full");
+    process.start(QString(std::getenv("VELMORA_BIN_DIR")) + "/uls-query",
+                  {"127.0.0.1", QString::number(SharedDirectoryPort()), ""});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_NE(process.readAllStandardError().toStdString(), "");
+}
+
 TEST(UlsToolsTest, UlsQueryFailsForDeadServersAndBadArguments) {
     DeadPort refused;
     const ToolRun dead = RunTool("uls-query", {"127.0.0.1", std::to_string(refused.Port()), ""});

@@ -104,6 +104,9 @@ int main(int argc, char** argv) {
     while (platform::uls::UlsWorker::Instance().IsRunning() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    std::fflush(stdout);
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == 0) {
+        std::fprintf(stderr, "uls-query: cannot write the output\n");
+        return 1;
+    }
     return status;
 }

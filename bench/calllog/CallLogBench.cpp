@@ -4,12 +4,11 @@
 #include "CallLogWriter.h"
 #include "calllog/CCallLogFile.h"
 #include "calllog/CCallLogPage.h"
-#include "events/CControlEvents.h"
 #include "support/TempDir.h"
+#include "support/TestHost.h"
 #include "support/WhenShown.h"
 #include "ui/CPropertySheet.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QTest>
 #include <QTreeView>
@@ -17,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -28,13 +26,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using testing_support::WhenShown;
 constexpr std::int32_t kRecords = 100000;
-
-class AnsweringHost final : public CControlEvents {
-  public:
-    bool VerifyAddress(const std::string&, const std::string&) override { return true; }
-    void CallUser(const std::string&, const std::string&, const std::string&, const std::string&,
-                  const std::string&, bool, bool, bool, bool, std::int16_t) override {}
-};
 
 // call.log of `kRecords` records in a current folder of its own, written once per process.
 class Log {
@@ -66,7 +57,7 @@ struct Sheet {
     }
     QTreeView* List() const { return dynamic_cast<QTreeView*>(page.GetDlgItem(232)); }
 
-    AnsweringHost host;
+    testing_support::TestHost host;
     CCallLogPage page;
     ui::CPropertySheet sheet;
 };
@@ -129,14 +120,3 @@ void BM_MarkDeletedLast(benchmark::State& state) {
 BENCHMARK(BM_MarkDeletedLast)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    testing_support::TempDir settings;
-    setenv("VELMORA_CONFIG_DIR", settings.Path().c_str(), 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

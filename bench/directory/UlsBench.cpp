@@ -150,6 +150,17 @@ double Must(double ms, const char* what) {
     return ms;
 }
 
+// From UlsOpen of a new handle until its query's 25th result, as a new search page costs.
+double TimeOnNewHandle(int port, const char* text, const char* what) {
+    QElapsedTimer clock;
+    clock.start();
+    const UlsHandle handle = UlsOpen("127.0.0.1", port);
+    Must(TimeQuery(handle, text), what);
+    const double ms = Ms(clock.nsecsElapsed());
+    UlsClose(handle);
+    return ms;
+}
+
 // One synchronous search on a connected LDAP session, with the given controls.
 double TimeRaw(LDAP* ld, LDAPControl** controls, int* entries) {
     char* attrs[9];
@@ -224,6 +235,33 @@ LDAP* Connect(const QString& url) {
     ldap_msgfree(result);
     if (rc != LDAP_SUCCESS) throw std::runtime_error("cannot connect to the directory");
     return ld;
+}
+
+// The server's cost of one sorted window of 25 users from `offset` (sort + virtual list view).
+// slapd keeps one sort per connection for the windows that follow: each window gets a fresh
+// connection, made before the clock starts.
+double TimeVlvWindow(const QString& url, int offset) {
+    LDAP* ld = Connect(url);
+    LDAPSortKey key{const_cast<char*>("ulsName"), nullptr, 0};
+    LDAPSortKey* keys[] = {&key, nullptr};
+    LDAPControl* sort = nullptr;
+    ldap_create_sort_control(ld, keys, 1, &sort);
+    LDAPVLVInfo info{};
+    info.ldvlv_version = 1;
+    info.ldvlv_before_count = 0;
+    info.ldvlv_after_count = 24;
+    info.ldvlv_offset = offset;
+    info.ldvlv_count = 0;
+    LDAPControl* vlv = nullptr;
+    ldap_create_vlv_control(ld, &info, &vlv);
+    LDAPControl* list[] = {sort, vlv, nullptr};
+    int entries = 0;
+    const double ms = TimeRaw(ld, list, &entries);
+    if (entries != 25) throw std::runtime_error("a VLV window of fewer than 25");
+    ldap_control_free(sort);
+    ldap_control_free(vlv);
+    ldap_unbind_ext(ld, nullptr, nullptr);
+    return ms;
 }
 
 int ListeningSocket() {
@@ -342,12 +380,8 @@ int main(int argc, char** argv) {
             const double nextMs = Must(TimeQuery(handle, "OFFSET:=100"), "batch 100");
             UlsClose(handle);
 
-            QElapsedTimer freshClock;
-            freshClock.start();
-            const UlsHandle page = UlsOpen("127.0.0.1", port);
-            Must(TimeQuery(page, "OFFSET:=100"), "batch 100 on a fresh handle");
-            const double freshMs = Ms(freshClock.nsecsElapsed());
-            UlsClose(page);
+            const double freshMs =
+                TimeOnNewHandle(port, "OFFSET:=100", "batch 100 on a fresh handle");
 
             // The search page's "More...": a new handle for batch 100 right after batch 99 on
             // the closed one, while the address book page holds a connection of its own.
@@ -356,12 +390,7 @@ int main(int argc, char** argv) {
             const UlsHandle before = UlsOpen("127.0.0.1", port);
             Must(TimeQuery(before, "OFFSET:=99"), "batch 99");
             UlsClose(before);
-            QElapsedTimer moreClock;
-            moreClock.start();
-            const UlsHandle more = UlsOpen("127.0.0.1", port);
-            Must(TimeQuery(more, "OFFSET:=100"), "batch 100 after More...");
-            const double moreMs = Ms(moreClock.nsecsElapsed());
-            UlsClose(more);
+            const double moreMs = TimeOnNewHandle(port, "OFFSET:=100", "batch 100 after More...");
             UlsClose(lookup);
             probe.SetActive(false);
 
@@ -374,30 +403,7 @@ int main(int argc, char** argv) {
             ldap_control_free(paged);
             // The page after 99 pages: the skip is not timed, only the page with the cookie.
             const double pageNextMs = TimePageAfter(ld, 99 * 25);
-            double vlvMs[2];
-            for (int w = 0; w < 2; ++w) {
-                // slapd keeps one sort per connection for the windows that follow: a fresh
-                // connection, made before the clock starts, for each.
-                LDAP* vld = Connect(url);
-                LDAPSortKey key{const_cast<char*>("ulsName"), nullptr, 0};
-                LDAPSortKey* keys[] = {&key, nullptr};
-                LDAPControl* sort = nullptr;
-                ldap_create_sort_control(vld, keys, 1, &sort);
-                LDAPVLVInfo info{};
-                info.ldvlv_version = 1;
-                info.ldvlv_before_count = 0;
-                info.ldvlv_after_count = 24;
-                info.ldvlv_offset = w == 0 ? 1 : 2501;
-                info.ldvlv_count = 0;
-                LDAPControl* vlv = nullptr;
-                ldap_create_vlv_control(vld, &info, &vlv);
-                LDAPControl* list[] = {sort, vlv, nullptr};
-                vlvMs[w] = TimeRaw(vld, list, &entries);
-                if (entries != 25) throw std::runtime_error("a VLV window of fewer than 25");
-                ldap_control_free(sort);
-                ldap_control_free(vlv);
-                ldap_unbind_ext(vld, nullptr, nullptr);
-            }
+            const double vlvMs[2] = {TimeVlvWindow(url, 1), TimeVlvWindow(url, 2501)};
             if (!counted) continue;
             ldapsearch.ms.push_back(searchMs);
             first.ms.push_back(firstMs);

@@ -3,8 +3,6 @@
 #include "ui/CDialog.h"
 #include "ui/CListBox.h"
 
-#include <QApplication>
-
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -84,12 +82,3 @@ void BM_FindPrefix(benchmark::State& state) {
 BENCHMARK(BM_FindPrefix)->Unit(benchmark::kNanosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

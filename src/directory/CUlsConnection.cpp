@@ -5,5 +5,4 @@ CUlsConnection::CUlsConnection(const char* name, std::int32_t port)
 
 CUlsConnection::~CUlsConnection() {
     if (m_handle != 0) UlsClose(m_handle);
-    m_handle = 0;
 }

@@ -86,6 +86,16 @@ TEST(UlsToolsTest, UlsQueryPrintsEachUserAsOneLineOfEightFields) {
     EXPECT_EQ(none.out, "");
 }
 
+TEST(UlsToolsTest, UlsQueryFailsWhenItsOutputCannotBeWritten) {
+    QProcess process;
+    process.setStandardOutputFile("/dev/full");
+    process.start(QString(std::getenv("VELMORA_BIN_DIR")) + "/uls-query",
+                  {"127.0.0.1", QString::number(SharedDirectoryPort()), ""});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_NE(process.readAllStandardError().toStdString(), "");
+}
+
 TEST(UlsToolsTest, UlsQueryFailsForDeadServersAndBadArguments) {
     DeadPort refused;
     const ToolRun dead = RunTool("uls-query", {"127.0.0.1", std::to_string(refused.Port()), ""});
@@ -144,6 +154,27 @@ TEST(UlsToolsTest, UlsDatWritesRecordsTheServerListReads) {
     EXPECT_EQ(RunTool("uls-dat", {}).status, 2);
 }
 
+TEST(UlsToolsTest, UlsDatRefusesASignedPort) {
+    // strtoul negates what follows a "-": this one would come out as port 1.
+    for (const std::string bad : {"alpha:-0", "alpha:-18446744073709551615"}) {
+        const ToolRun failed = RunTool("uls-dat", {bad});
+        EXPECT_EQ(failed.status, 2) << bad;
+        EXPECT_EQ(failed.out, "") << bad;
+    }
+}
+
+TEST(UlsToolsTest, UlsLdifRefusesACountThatIsNotAWholeNumber) {
+    // strtoul reads "-1" as the largest count there is: an LDIF without end.
+    for (const std::string bad : {"-1", "-0", "", "12x", "x"}) {
+        const ToolRun run = RunTool("uls-ldif", {bad});
+        EXPECT_EQ(run.status, 2) << bad;
+        EXPECT_EQ(run.out, "") << bad;
+    }
+    const ToolRun none = RunTool("uls-ldif", {"0"});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, "dn: o=uls\nobjectClass: organization\no: uls\n\n");
+}
+
 TEST(UlsToolsTest, StartAndStopDirectory) {
     // A directory already running for the folder is reported, not started twice.
     std::string output;
@@ -181,4 +212,16 @@ TEST(UlsToolsTest, StartAndStopDirectory) {
                                {(dir.Path() / "b").string(), "--ldif",
                                 dir.WriteFile("bad.ldif", "dn: nonsense\nfoo: bar\n").string()}),
               1);
+}
+
+TEST(UlsToolsTest, StartDirectoryTakesAFolderWhoseNameHasBlanksQuotesAndAmpersands) {
+    const TempDir dir;
+    const std::string folder = (dir.Path() / "Jo's \"ULS\" & co\\1").string();
+    std::string output;
+    ASSERT_EQ(RunDirectoryTool("start-directory", {folder}, &output), 0);
+    const ToolRun users = RunTool("uls-query", {"127.0.0.1", Lines(output).back(), ""});
+    EXPECT_EQ(users.status, 0) << users.err;
+    EXPECT_EQ(Lines(users.out).size(), 25u);
+    EXPECT_EQ(RunDirectoryTool("stop-directory", {folder}), 0);
+    EXPECT_EQ(RunTool("uls-query", {"127.0.0.1", Lines(output).back(), ""}).status, 1);
 }

@@ -24,10 +24,11 @@ bool Record(std::string_view arg, std::string& out) {
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
         host = host.substr(1, host.size() - 2);
     }
+    // Digits only: strtoul negates what follows a "-", so "-0" and worse would pass.
     char* end = nullptr;
     const unsigned long number = std::strtoul(port.c_str(), &end, 10);
-    if (port.empty() || *end != '\0' || number > 65535 || host.size() > 255 ||
-        host.find('\0') != std::string_view::npos) {
+    if (port.empty() || port.front() < '0' || port.front() > '9' || *end != '\0' ||
+        number > 65535 || host.size() > 255 || host.find('\0') != std::string_view::npos) {
         return false;
     }
     std::string record(kRecordSize, '\0');

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,9 +31,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: uls-ldif COUNT\n");
         return 2;
     }
+    // Digits only: strtoul would take "-1" as the largest count there is.
     char* end = nullptr;
+    errno = 0;
     const unsigned long count = std::strtoul(argv[1], &end, 10);
-    if (end == argv[1] || *end != '\0') {
+    if (argv[1][0] < '0' || argv[1][0] > '9' || *end != '\0' || errno != 0) {
         std::fprintf(stderr, "uls-ldif: COUNT must be a number\n");
         return 2;
     }

@@ -45,11 +45,8 @@ class Receiver : public QObject {
             const UlsResult& r = static_cast<UlsResultEvent*>(event)->Result();
             const char* fields[] = {r.name,  r.city,      r.state,    r.country,
                                     r.email, r.ipAddress, r.comments, r.status};
-            std::string line;
-            for (const char* field : fields) {
-                if (!line.empty() || field != fields[0]) line += '\t';
-                line += OneLine(field);
-            }
+            std::string line = OneLine(fields[0]);
+            for (std::size_t i = 1; i < std::size(fields); ++i) line += '\t' + OneLine(fields[i]);
             m_lines += line + '\n';
             return true;
         }
@@ -107,6 +104,9 @@ int main(int argc, char** argv) {
     while (platform::uls::UlsWorker::Instance().IsRunning() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    std::fflush(stdout);
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == 0) {
+        std::fprintf(stderr, "uls-query: cannot write the output\n");
+        return 1;
+    }
     return status;
 }

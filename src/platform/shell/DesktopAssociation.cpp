@@ -54,8 +54,8 @@ std::vector<fs::path> ApplicationFolders() {
     return folders;
 }
 
-// Every mimeapps.list in the order the specification ranks them: for each folder, the ones of
-// the current desktops (lower case, in $XDG_CURRENT_DESKTOP's order), then the plain one.
+// Every mimeapps.list, the one whose choice wins first: for each folder, the ones of the current
+// desktops (lower case, in $XDG_CURRENT_DESKTOP's order), then the plain one.
 std::vector<KeyFile> MimeAppsLists() {
     std::vector<std::string> desktops;
     const std::string current = Environment("XDG_CURRENT_DESKTOP");

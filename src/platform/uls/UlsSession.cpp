@@ -91,7 +91,11 @@ void UlsSession::FinishConnect() {
         ConnectNext();
         return;
     }
-    const std::string url = "ldap://" + m_server + ":" + std::to_string(m_port);
+    // libldap parses the URL even though the socket is connected: an IPv6 address needs its
+    // brackets there, or the first colon would be read as the port's.
+    const bool ipv6 = m_server.find(':') != std::string::npos;
+    const std::string host = ipv6 ? "[" + m_server + "]" : m_server;
+    const std::string url = "ldap://" + host + ":" + std::to_string(m_port);
     if (ldap_init_fd(m_fd, LDAP_PROTO_TCP, url.c_str(), &m_ld) != LDAP_SUCCESS) {
         close(m_fd);
         m_fd = -1;

@@ -16,6 +16,51 @@
 #include <thread>
 
 namespace platform::uls {
+namespace {
+
+using Clock = UlsSession::Clock;
+
+// Sessions of closed handles kept for the next handle to the same server, so that the search
+// page, which opens a new handle for every search, continues a query with one page.
+class ParkedSessions {
+  public:
+    // The newest kept session to the server that can still serve, taken out of the list.
+    std::unique_ptr<UlsSession> Take(const std::string& server, int port) {
+        const auto found = std::find_if(m_parked.rbegin(), m_parked.rend(), [&](const Parked& p) {
+            return p.session->Server() == server && p.session->Port() == port &&
+                   p.session->CanHandOver();
+        });
+        if (found == m_parked.rend()) return nullptr;
+        std::unique_ptr<UlsSession> session = std::move(found->session);
+        m_parked.erase(std::next(found).base());
+        return session;
+    }
+
+    void Park(std::unique_ptr<UlsSession> session) {
+        m_parked.push_back({std::move(session), Clock::now()});
+        if (m_parked.size() > kMaxParked) m_parked.erase(m_parked.begin());
+    }
+
+    void Clear() { m_parked.clear(); }
+
+    // Drops what was kept too long, and brings `wake` forward to when the next one is due.
+    void Expire(Clock::time_point now, Clock::time_point& wake) {
+        std::erase_if(m_parked, [&](const Parked& p) { return now - p.since >= kParkedTime; });
+        if (!m_parked.empty()) wake = std::min(wake, m_parked.front().since + kParkedTime);
+    }
+
+  private:
+    struct Parked {
+        std::unique_ptr<UlsSession> session;
+        Clock::time_point since;
+    };
+    static constexpr std::size_t kMaxParked = 4;
+    static constexpr auto kParkedTime = std::chrono::seconds(30);
+
+    std::vector<Parked> m_parked;
+};
+
+}  // namespace
 
 UlsWorker& UlsWorker::Instance() {
     // Never destroyed: a worker still finishing at process exit must find it in place.
@@ -105,18 +150,8 @@ void UlsWorker::Post(UlsHandle handle, std::uint32_t query, QEvent* event) {
 }
 
 void UlsWorker::Run() {
-    using Clock = UlsSession::Clock;
-    // Sessions of closed handles kept for the next handle to the same server, so that the
-    // search page, which opens a new handle for every search, continues a query with one page.
-    struct Parked {
-        std::unique_ptr<UlsSession> session;
-        Clock::time_point since;
-    };
-    constexpr std::size_t kMaxParked = 4;
-    constexpr auto kParkedTime = std::chrono::seconds(30);
-
     std::map<UlsHandle, std::unique_ptr<UlsSession>> sessions;
-    std::vector<Parked> parked;
+    ParkedSessions parked;
     std::vector<pollfd> fds;
     const auto post = [this](UlsHandle handle) {
         return [this, handle](std::uint32_t query, QEvent* event) { Post(handle, query, event); };
@@ -135,15 +170,9 @@ void UlsWorker::Run() {
             const UlsHandle handle = command.handle;
             switch (command.kind) {
                 case Command::Kind::Open: {
-                    const auto found =
-                        std::find_if(parked.rbegin(), parked.rend(), [&](const Parked& p) {
-                            return p.session->Server() == command.server &&
-                                   p.session->Port() == command.port && p.session->CanHandOver();
-                        });
-                    if (found != parked.rend()) {
-                        found->session->HandOver(handle, post(handle));
-                        sessions[handle] = std::move(found->session);
-                        parked.erase(std::next(found).base());
+                    if (auto session = parked.Take(command.server, command.port)) {
+                        session->HandOver(handle, post(handle));
+                        sessions[handle] = std::move(session);
                         break;
                     }
                     sessions[handle] = std::make_unique<UlsSession>(
@@ -160,19 +189,17 @@ void UlsWorker::Run() {
                     break;
                 case Command::Kind::Close:
                     if (const auto it = sessions.find(handle); it != sessions.end()) {
-                        if (it->second->CanHandOver()) {
-                            parked.push_back({std::move(it->second), Clock::now()});
-                            if (parked.size() > kMaxParked) parked.erase(parked.begin());
-                        }
+                        if (it->second->CanHandOver()) parked.Park(std::move(it->second));
                         sessions.erase(it);
                     }
                     break;
             }
         }
         // Nothing outlives the last open handle; a parked session waits a while at most.
-        if (sessions.empty()) parked.clear();
+        if (sessions.empty()) parked.Clear();
         const auto now = Clock::now();
-        std::erase_if(parked, [&](const Parked& p) { return now - p.since >= kParkedTime; });
+        auto wake = now + std::chrono::seconds(60);
+        parked.Expire(now, wake);
         std::erase_if(m_orphans, [](const std::unique_ptr<UlsLookup>& lookup) {
             return lookup->Poll() != UlsLookup::State::Pending;
         });
@@ -180,8 +207,6 @@ void UlsWorker::Run() {
 
         fds.clear();
         fds.push_back({m_wake, POLLIN, 0});
-        auto wake = now + std::chrono::seconds(60);
-        if (!parked.empty()) wake = std::min(wake, parked.front().since + kParkedTime);
         if (!m_orphans.empty()) wake = std::min(wake, now + std::chrono::milliseconds(20));
         for (auto& [handle, session] : sessions) session->Prepare(fds, wake);
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();

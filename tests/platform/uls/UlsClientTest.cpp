@@ -8,8 +8,14 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,6 +23,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -26,6 +33,99 @@ namespace {
 
 const std::string kHost = "127.0.0.1";
 const std::string kStar = "Star *Light* (test) \\back";
+
+// Listens on [::1] and relays each connection to a directory on 127.0.0.1, so that the
+// suite's slapd can be reached by a server name that is an IPv6 address.
+class Ipv6Relay {
+  public:
+    explicit Ipv6Relay(int target) : m_target(target) {
+        m_listen = socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_addr = in6addr_loopback;
+        socklen_t length = sizeof(address);
+        if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            listen(m_listen, 4) != 0 ||
+            getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            pipe2(m_stop, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "cannot listen on [::1]";
+            return;
+        }
+        m_port = ntohs(address.sin6_port);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~Ipv6Relay() {
+        if (m_thread.joinable()) {
+            [[maybe_unused]] const auto written = write(m_stop[1], "x", 1);
+            m_thread.join();
+        }
+        for (const int fd : {m_listen, m_stop[0], m_stop[1]}) {
+            if (fd >= 0) close(fd);
+        }
+    }
+    Ipv6Relay(const Ipv6Relay&) = delete;
+    Ipv6Relay& operator=(const Ipv6Relay&) = delete;
+    int Port() const { return m_port; }
+
+  private:
+    void Accept(std::vector<std::pair<int, int>>& pairs) const {
+        const int client = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(static_cast<std::uint16_t>(m_target));
+        if (client >= 0 && server >= 0 &&
+            connect(server, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0) {
+            pairs.emplace_back(client, server);
+            return;
+        }
+        if (client >= 0) close(client);
+        if (server >= 0) close(server);
+    }
+
+    void Run() const {
+        std::vector<std::pair<int, int>> pairs;
+        for (;;) {
+            std::vector<pollfd> fds{{m_stop[0], POLLIN, 0}, {m_listen, POLLIN, 0}};
+            for (const auto& [client, server] : pairs) {
+                fds.push_back({client, POLLIN, 0});
+                fds.push_back({server, POLLIN, 0});
+            }
+            if (poll(fds.data(), fds.size(), -1) < 0 || fds[0].revents != 0) break;
+            std::vector<std::pair<int, int>> kept;
+            for (std::size_t i = 0; i < pairs.size(); ++i) {
+                bool open = true;
+                for (std::size_t side = 0; side < 2 && open; ++side) {
+                    const pollfd& from = fds[2 + 2 * i + side];
+                    if (from.revents == 0) continue;
+                    char buffer[16384];
+                    const ssize_t got = read(from.fd, buffer, sizeof(buffer));
+                    const int to = side == 0 ? pairs[i].second : pairs[i].first;
+                    open = got > 0 && write(to, buffer, static_cast<std::size_t>(got)) == got;
+                }
+                if (open) {
+                    kept.push_back(pairs[i]);
+                } else {
+                    close(pairs[i].first);
+                    close(pairs[i].second);
+                }
+            }
+            pairs = std::move(kept);
+            if (fds[1].revents & POLLIN) Accept(pairs);
+        }
+        for (const auto& [client, server] : pairs) {
+            close(client);
+            close(server);
+        }
+    }
+
+    int m_target;
+    int m_listen = -1;
+    int m_stop[2] = {-1, -1};
+    int m_port = 0;
+    std::thread m_thread;
+};
 
 // Sends queries one after the other on one handle and collects each one's results.
 class Session {
@@ -258,6 +358,13 @@ TEST(UlsClientTest, DeadServersDeliverNothingAndNeverBlockTheCaller) {
     UlsRecorder::Pump(100ms);
     EXPECT_EQ(nobody.doneCount, 0);
     EXPECT_TRUE(nobody.results.empty());
+}
+
+TEST(UlsClientTest, AServerNamedByItsIpv6AddressIsReached) {
+    const Ipv6Relay relay(SharedDirectoryPort());
+    const UlsAnswer answer = RunQuery("::1", relay.Port(), "");
+    EXPECT_TRUE(answer.answered);
+    EXPECT_EQ(answer.results.size(), 25u);
 }
 
 TEST(UlsClientTest, AConnectionTheServerDroppedIsReopenedByTheNextQuery) {

@@ -37,6 +37,7 @@ function(velmora_uses_directory)
     set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED uls_directory)
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
       "VELMORA_ULS_DIRECTORY=${VELMORA_ULS_DIRECTORY}"
-      "VELMORA_DIRECTORY_TOOLS=${PROJECT_SOURCE_DIR}/tools/directory")
+      "VELMORA_DIRECTORY_TOOLS=${PROJECT_SOURCE_DIR}/tools/directory"
+      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/glibc-leaks.supp")
   endforeach()
 endfunction()

@@ -143,7 +143,7 @@ void UlsSession::Query(std::uint32_t serial, UlsQuery query) {
         m_pagedFilter.clear();
         m_cookie.clear();
     }
-    m_search.emplace();
+    m_search = Search{};
     m_search->serial = serial;
     m_search->filter = BuildFilter(query);
     m_search->query = std::move(query);

@@ -334,20 +334,23 @@ void CMainPropertyPage::OnDropFiles(const std::vector<std::string>& paths) {
 }
 
 void CMainPropertyPage::StartOnlineLookup(const std::string& address) {
+    if (m_connections.empty()) {
+        m_bWaiting = false;
+        platform::ShowMessageBox(resources::LoadString(resources::IDS_NO_ULS_SERVER),
+                                 resources::LoadString(resources::IDS_NO_ULS_SERVER_CAPTION),
+                                 platform::MB_OK, GetWindow());
+        return;
+    }
     for (const auto& connection : m_connections) {
         UlsSetNameQueryCallBackWindow(connection->GetHandle(), m_receiver.data());
         UlsNameQuery(connection->GetHandle(), address.c_str());
-        m_bAnswered = false;
-        // Restarted with every query, so the time-out counts from the last one sent.
-        SetTimer(kLookupTimer, kLookupTimeout);
-        m_callButton.EnableWindow(false);
-        m_bWaiting = true;
     }
-    if (!m_connections.empty()) return;
-    m_bWaiting = false;
-    platform::ShowMessageBox(resources::LoadString(resources::IDS_NO_ULS_SERVER),
-                             resources::LoadString(resources::IDS_NO_ULS_SERVER_CAPTION),
-                             platform::MB_OK, GetWindow());
+    // Results arrive through the window's queue, never during the loop above, so the state is
+    // set once and the time-out counts from the last query sent.
+    m_bAnswered = false;
+    SetTimer(kLookupTimer, kLookupTimeout);
+    m_callButton.EnableWindow(false);
+    m_bWaiting = true;
 }
 
 // Each way a lookup ends clears its state before anything is shown or the host is called, so

@@ -112,6 +112,11 @@ std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
     // Adding rows moves the store's cursor, while the page's summary, and Call with it, keep
     // to the current row; it is made current again when the drop ends.
     const std::optional<std::int32_t> current = CurrentID(m_addresses);
+    // Called on both ways out rather than from a destructor: the seek may throw.
+    const auto finish = [&] {
+        FlushPictures();
+        if (current) m_addresses.SeekID(*current);
+    };
     std::size_t added = 0;
     try {
         for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -122,12 +127,10 @@ std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
             ++added;
         }
     } catch (...) {
-        FlushPictures();
-        if (current) m_addresses.SeekID(*current);
+        finish();
         throw;
     }
-    FlushPictures();
-    if (current) m_addresses.SeekID(*current);
+    finish();
     return added;
 }
 

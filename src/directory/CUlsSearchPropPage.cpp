@@ -273,6 +273,8 @@ std::string CUlsSearchPropPage::CellText(int row, int column) const {
 void CUlsSearchPropPage::OnSort(int column) {
     if (column < 0 || column >= kColumnCount) return;
     m_sortColumn = column;
+    // The remembered row moves with the sort; it is found again by its item data.
+    const std::int32_t remembered = m_rememberedRow != -1 ? m_list.GetItemData(m_rememberedRow) : 0;
     // Ascending in the address list's order, empty texts last: a non-empty text keys as a zero
     // byte and its collation key (which holds no zero byte), an empty one as a single byte above.
     m_list.SortItemsByColumnKey(m_sortColumn, [](const std::string& text) {
@@ -280,6 +282,7 @@ void CUlsSearchPropPage::OnSort(int column) {
         if (cell.empty()) return std::string(1, '\1');
         return std::string(1, '\0') + platform::text::CollationKey(cell);
     });
+    if (m_rememberedRow != -1) m_rememberedRow = m_list.FindItemData(remembered);
 }
 
 void CUlsSearchPropPage::OnCall() {

@@ -131,13 +131,8 @@ class MimeCardReader {
   private:
     void ReadLine(const Line& line, VCardEntryBuilder& builder) {
         const std::string_view name = line.name;
+        if (!GivesToTheEntry(name)) return;
         const bool photo = EqualsAsciiIgnoreCase(name, "PHOTO");
-        const bool known =
-            photo || EqualsAsciiIgnoreCase(name, "FN") || EqualsAsciiIgnoreCase(name, "N") ||
-            EqualsAsciiIgnoreCase(name, "ORG") || EqualsAsciiIgnoreCase(name, "EMAIL") ||
-            EqualsAsciiIgnoreCase(name, "TEL") || EqualsAsciiIgnoreCase(name, "IMPP") ||
-            EqualsAsciiIgnoreCase(name, "X-SIP") || EqualsAsciiIgnoreCase(name, "NOTE");
-        if (!known) return;
         const LineParameters parameters = ReadParameters(line.parameters);
         std::string bytes;
         if (line.base64) {
@@ -163,15 +158,7 @@ class MimeCardReader {
         if (EqualsAsciiIgnoreCase(name, "FN")) {
             builder.AddFullName(Unescaped(text, m_escapedText));
         } else if (EqualsAsciiIgnoreCase(name, "N")) {
-            VCardEntryBuilder::NameParts parts;
-            std::size_t start = 0;
-            for (std::string& part : parts) {
-                if (start > text.size()) break;
-                const std::size_t end = PartEnd(text, start);
-                part = NamePart(std::string_view(text).substr(start, end - start));
-                start = end + 1;
-            }
-            builder.AddName(parts);
+            builder.AddName(SplitName(text));
         } else if (EqualsAsciiIgnoreCase(name, "ORG")) {
             builder.AddOrganization(
                 Unescaped(std::string_view(text).substr(0, PartEnd(text, 0)), m_escapedText));
@@ -184,6 +171,27 @@ class MimeCardReader {
         } else {
             builder.AddMessaging(Unescaped(text, m_escapedText), preference);
         }
+    }
+
+    static bool GivesToTheEntry(std::string_view name) {
+        for (const std::string_view known :
+             {"FN", "N", "ORG", "EMAIL", "TEL", "IMPP", "X-SIP", "NOTE", "PHOTO"}) {
+            if (EqualsAsciiIgnoreCase(name, known)) return true;
+        }
+        return false;
+    }
+
+    // The parts of N, split at unescaped semicolons; parts beyond the fifth are left out.
+    VCardEntryBuilder::NameParts SplitName(const std::string& text) const {
+        VCardEntryBuilder::NameParts parts;
+        std::size_t start = 0;
+        for (std::string& part : parts) {
+            if (start > text.size()) break;
+            const std::size_t end = PartEnd(text, start);
+            part = NamePart(std::string_view(text).substr(start, end - start));
+            start = end + 1;
+        }
+        return parts;
     }
 
     // One part of N. In 3.0 and 4.0 a part may hold several names separated by unescaped

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -260,6 +261,26 @@ TEST_F(UlsSearchPageTest, SortingIgnoresCaseAndPutsEmptyTextsLast) {
         EXPECT_EQ(Column(1).front(), "Alpha@sort.example");
         Close();
     });
+}
+
+// A sort moves the chosen row; Call still calls the user that was chosen, not whoever now
+// stands where that user stood.
+TEST_F(UlsSearchPageTest, CallAfterASortCallsTheChosenUser) {
+    UseDirectory();
+    host.rule = [](const std::string&, const std::string&) { return true; };
+    ShowSearch([&](QWidget*) {
+        ASSERT_TRUE(SearchFor("sort.example", 6));
+        const std::vector<std::string> names = Column(0);
+        const auto delta = std::find(names.begin(), names.end(), "delta");
+        ASSERT_NE(delta, names.end());
+        ClickRow(static_cast<int>(delta - names.begin()));
+        ClickHeading(1);
+        ClickHeading(0);
+        ASSERT_NE(Column(0), names) << "the sort must move the rows for this test";
+        Press(228);
+    });
+    ASSERT_EQ(host.calls.size(), 1u);
+    EXPECT_EQ(host.calls[0].name, "delta");
 }
 
 TEST_F(UlsSearchPageTest, CallAsksTheHostAndCallsTheChosenUser) {

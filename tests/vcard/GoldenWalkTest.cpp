@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,28 @@ TEST(VCardDumpToolTest, EntryExitCodes) {
     EXPECT_EQ(run("--entry"), 2);
     EXPECT_EQ(run("--entry a b"), 2);
     EXPECT_TRUE(fs::is_empty(folder));
+    fs::remove_all(folder);
+}
+
+// A path that opens but cannot be read, such as a folder, is an error with a message, in
+// either mode, and never an abort.
+TEST(VCardDumpToolTest, UnreadableFileIsAnError) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("vcard-dump-dir-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    for (const std::string mode : {"", "--entry "}) {
+        const std::string command =
+            "'" VCARD_DUMP_PATH "' " + mode + "'" + folder.string() + "' 2>&1 >/dev/null";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string error;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) error += buffer;
+        const int status = ::pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << mode;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << mode;
+        EXPECT_NE(error.find("cannot read"), std::string::npos) << mode << error;
+    }
     fs::remove_all(folder);
 }
 

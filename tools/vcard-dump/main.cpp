@@ -21,8 +21,14 @@ int main(int argc, char** argv) {
         std::cerr << "vcard-dump: cannot open " << path << "\n";
         return 1;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(file)),
-                            std::istreambuf_iterator<char>());
+    std::string bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        // A folder opens as a file and fails on the first read.
+        std::cerr << "vcard-dump: cannot read " << path << "\n";
+        return 1;
+    }
     if (!entry) {
         std::cout << vcard_dump::DumpFile(bytes);
         return 0;

@@ -422,8 +422,10 @@ void CAddresses::BeginWrite() {
         // Within a flush window, a commit flushes (with all unflushed ones before it, as a flush
         // covers the whole log) only when the last flush is kFlushInterval old. The engine takes
         // the setting only between transactions.
-        if (m_flushWindows > 0)
-            SetFlushEveryCommit(std::chrono::steady_clock::now() - m_lastFlush >= kFlushInterval);
+        // Outside a window every commit flushes again, also after a window that closed inside
+        // a transaction, where the engine refused to change the setting.
+        SetFlushEveryCommit(m_flushWindows == 0 ||
+                            std::chrono::steady_clock::now() - m_lastFlush >= kFlushInterval);
         Execute(m_db, "BEGIN IMMEDIATE");
     }
     ++m_writeDepth;
@@ -435,6 +437,9 @@ void CAddresses::CommitWrite() {
         if (m_flushWindows > 0) {
             if (m_flushEveryCommit) m_lastFlush = std::chrono::steady_clock::now();
             m_unflushed = !m_flushEveryCommit;
+        } else if (!m_flushEveryCommit) {
+            // Begun in a window that has closed since: flushed before it returns, as outside one.
+            FlushLog();
         }
     }
     --m_writeDepth;
@@ -452,20 +457,23 @@ void CAddresses::OpenFlushWindow() {
 
 void CAddresses::CloseFlushWindow() {
     if (--m_flushWindows > 0 || m_db == nullptr) return;
-    if (m_unflushed) {
-        // The log holds commits not yet on disk: flush it now, through the engine's own file.
-        sqlite3_file* log = nullptr;
-        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK &&
-            log != nullptr && log->pMethods != nullptr) {
-            log->pMethods->xSync(log, SQLITE_SYNC_FULL);
-        }
-        m_unflushed = false;
-    }
+    if (m_unflushed) FlushLog();
     try {
         SetFlushEveryCommit(true);
     } catch (const CDatabaseException&) {
-        // A connection that cannot even set a pragma fails its next commit instead.
+        // Refused inside a transaction (or by a failing connection): the next transaction sets
+        // it again, and a commit still unflushed then is flushed when it returns.
     }
+}
+
+void CAddresses::FlushLog() {
+    // The log holds commits not yet on disk: flush it now, through the engine's own file.
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK &&
+        log != nullptr && log->pMethods != nullptr) {
+        log->pMethods->xSync(log, SQLITE_SYNC_FULL);
+    }
+    m_unflushed = false;
 }
 
 void CAddresses::RollbackWrite() noexcept {

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -307,6 +308,27 @@ TEST_F(CAddressesReliabilityTest, AFlushWindowGroupsFlushesAndFlushesTheRestWhen
     // Afterwards every commit flushes again.
     AddInTransaction(store, "after");
     EXPECT_GT(counting.Syncs("-wal"), closed);
+}
+
+TEST_F(CAddressesReliabilityTest, AFlushWindowThatClosesInsideATransactionStillEndsInFlushes) {
+    const testing_support::SyncCountingVfs counting;
+    CAddresses store("");
+    ASSERT_TRUE(store.OpenOrCreate());
+    std::optional<CWriteTransaction> straddling;
+    {
+        const CFlushWindow window(store);
+        straddling.emplace(store);
+        store.NewRecord();
+        store.SetName("straddling");
+        store.SaveRecord();
+    }
+    int before = counting.Syncs("-wal");
+    straddling->Commit();
+    EXPECT_GT(counting.Syncs("-wal"), before) << "a commit after the window was not flushed";
+    before = counting.Syncs("-wal");
+    AddInTransaction(store, "after");
+    EXPECT_GT(counting.Syncs("-wal"), before) << "saves after the window are no longer flushed";
+    EXPECT_EQ(IDs(File()), OneTo(2));
 }
 
 TEST_F(CAddressesReliabilityTest, UnusableFilesAreReportedAsTheyAreAndLeftAlone) {

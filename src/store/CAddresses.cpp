@@ -1,5 +1,6 @@
 #include "store/CAddresses.h"
 
+#include "platform/files/AtomicFile.h"
 #include "resources/StringTable.h"
 #include "store/CDatabaseException.h"
 #include "store/CReadOnlyBookException.h"
@@ -235,11 +236,8 @@ void CreateBook(const std::string& name) {
     std::string temporary = (target.parent_path() / (prefix + "XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) throw CDatabaseException(CannotOpen(errno));
-    // The book gets the mode of a file created plainly, not mkstemp's private one. The umask is
-    // read by setting it back at once; the store runs on one thread.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    // The book gets the mode of a file created plainly, not mkstemp's private one.
+    ::fchmod(fd, 0666 & ~platform::CreationMask());
     ::close(fd);
     const auto removeTemporary = [&temporary] {
         for (const char* suffix : {"", "-journal", "-wal", "-shm"})

@@ -1,7 +1,6 @@
 #include "store/CAddresses.h"
 
 #include "platform/files/AtomicFile.h"
-#include "resources/StringTable.h"
 #include "store/CDatabaseException.h"
 #include "store/CReadOnlyBookException.h"
 
@@ -14,7 +13,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>

@@ -210,6 +210,33 @@ class FolderLock {
     int m_fd;
 };
 
+// No one else is making a book in the folder while its lock is held: temporary books found
+// then were left by a maker that was killed.
+void RemoveKilledMakersBooks(const std::filesystem::path& folder, const std::string& prefix) {
+    std::error_code ignored;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(folder.empty() ? "." : folder, ignored)) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind(prefix, 0) == 0 && file.size() >= prefix.size() + 6)
+            std::filesystem::remove(entry.path(), ignored);
+    }
+}
+
+// Moves the made book into place only where no file appeared meanwhile, which then stays;
+// answers 0, or the error number of the failure. Where the file system cannot rename so, a
+// hard link does the same (leaving the temporary name to remove); where it has no links
+// either, a plain rename under the folder lock.
+int MoveIntoPlace(const std::string& temporary, const std::string& name) {
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0 ||
+        errno == EEXIST)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (::link(temporary.c_str(), name.c_str()) == 0 || errno == EEXIST) return 0;
+    if (errno != EPERM && errno != EOPNOTSUPP) return errno;
+    if (FileExists(name) || ::rename(temporary.c_str(), name.c_str()) == 0) return 0;
+    return errno;
+}
+
 // Makes the book complete under a temporary name beside `name` and links it into place, so
 // that nobody ever sees the file half made. When another process has put a file there first,
 // that file is kept and this one dropped.
@@ -220,16 +247,8 @@ void CreateBook(const std::string& name) {
     // Journals without their book belong to one deleted while it was open; the engine would
     // replay them into the new book.
     for (const char* suffix : {"-journal", "-wal", "-shm"}) ::unlink((name + suffix).c_str());
-    // No one else is making a book here while the lock is held: temporary books found now were
-    // left by a maker that was killed.
     const std::string prefix = "." + target.filename().string() + ".";
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(
-             target.parent_path().empty() ? "." : target.parent_path(), ignored)) {
-        const std::string file = entry.path().filename().string();
-        if (file.rfind(prefix, 0) == 0 && file.size() >= prefix.size() + 6)
-            std::filesystem::remove(entry.path(), ignored);
-    }
+    RemoveKilledMakersBooks(target.parent_path(), prefix);
 
     std::string temporary = (target.parent_path() / (prefix + "XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
@@ -259,23 +278,9 @@ void CreateBook(const std::string& name) {
     }
     sqlite3_close_v2(db);
 
-    // The temporary book moves into place only where no file appeared meanwhile. Where the
-    // file system cannot rename so, a hard link does the same (leaving the temporary name to
-    // remove); where it has no links either, a plain rename under the folder lock.
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
-        if (errno != EINVAL && errno != ENOSYS && errno != EEXIST) {
-            const int error = errno;
-            removeTemporary();
-            throw CDatabaseException(CannotOpen(error));
-        }
-        if (errno != EEXIST && ::link(temporary.c_str(), name.c_str()) != 0 && errno != EEXIST) {
-            const bool noLinks = errno == EPERM || errno == EOPNOTSUPP;
-            if (!noLinks || (!FileExists(name) && ::rename(temporary.c_str(), name.c_str()) != 0)) {
-                const int error = errno;
-                removeTemporary();
-                throw CDatabaseException(CannotOpen(error));
-            }
-        }
+    if (const int error = MoveIntoPlace(temporary, name); error != 0) {
+        removeTemporary();
+        throw CDatabaseException(CannotOpen(error));
     }
     removeTemporary();
     SyncFolder(target.parent_path());

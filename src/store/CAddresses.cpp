@@ -116,6 +116,19 @@ bool PathExists(const std::string& name) {
     return ::lstat(name.c_str(), &status) == 0;
 }
 
+// Asked with the process's effective rights, those that opening the file will meet.
+bool CanWrite(const std::string& name) {
+    return ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// Writes go through a log and a shared-memory file beside the book: where they are missing and
+// the folder takes no new files, the book can only be read.
+bool LogCanBeMade(const std::string& name) {
+    if (PathExists(name + "-wal") && PathExists(name + "-shm")) return true;
+    const std::filesystem::path folder = std::filesystem::path(name).parent_path();
+    return CanWrite(folder.empty() ? "." : folder.string());
+}
+
 std::string CannotOpen(int error) {
     return std::string(sqlite3_errstr(SQLITE_CANTOPEN)) + " (" + std::strerror(error) + ")";
 }
@@ -305,7 +318,7 @@ bool CAddresses::OpenOrCreate() {
     if (!FileExists(name)) CreateBook(name);
     try {
         CheckHeader(name);
-        m_readOnly = IsReadOnlyFile(name.c_str()) || ::access(name.c_str(), W_OK) != 0;
+        m_readOnly = IsReadOnlyFile(name.c_str()) || !CanWrite(name) || !LogCanBeMade(name);
         Connect(name, m_readOnly);
         ValidateAndPrepare();
     } catch (const CDatabaseException& error) {

@@ -7,6 +7,7 @@
 #include "store/CReadOnlyBookException.h"
 #include "store/CWriteTransaction.h"
 #include "support/ChildProcesses.h"
+#include "support/FilePermissionsEnforced.h"
 #include "support/RecordingMessageBox.h"
 #include "support/SyncCountingVfs.h"
 #include "support/TempDir.h"
@@ -230,6 +231,31 @@ TEST_F(CAddressesReliabilityTest, ReadOnlyBookIsOpenedReadOnlyAndTakesSavesOnceW
     EXPECT_FALSE(store.IsReadOnly());
     AddInTransaction(store, "two");
     EXPECT_EQ(IDs(File()), OneTo(2));
+}
+
+TEST_F(CAddressesReliabilityTest, ABookInAFolderThatTakesNoNewFilesIsOpenedReadOnly) {
+    {
+        CAddresses store("");
+        ASSERT_TRUE(store.OpenOrCreate());
+        AddInTransaction(store, "one");
+    }
+    // The book itself may be written, but its log cannot be made beside it.
+    const auto folder = fs::status(m_dir.Path()).permissions();
+    fs::permissions(m_dir.Path(),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    CAddresses store("");
+    bool opened = false;
+    {
+        const testing_support::FilePermissionsEnforced enforced;
+        opened = store.OpenOrCreate();
+    }
+    fs::permissions(m_dir.Path(), folder);
+    ASSERT_TRUE(opened) << store.OpenError();
+    EXPECT_TRUE(store.IsReadOnly());
+    ASSERT_TRUE(store.SeekID(1));
+    EXPECT_EQ(store.GetName(), "one");
+    EXPECT_THROW(store.RequireWritable(), CReadOnlyBookException);
 }
 
 TEST_F(CAddressesReliabilityTest, SharedMemoryLeftReadOnlyByAnEarlierOpenNoLongerBlocksSaves) {

@@ -8,9 +8,16 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <system_error>
 
 std::filesystem::path ModuleFile(const std::string& given) {
-    if (!given.empty()) return std::filesystem::absolute(given).lexically_normal();
+    if (!given.empty()) {
+        // Without a current folder (removed under the process) the name stays as given, and
+        // loading it says what is wrong.
+        std::error_code error;
+        const auto absolute = std::filesystem::absolute(given, error);
+        return (error ? std::filesystem::path(given) : absolute).lexically_normal();
+    }
     return std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) /
            "velmora.so";
 }

@@ -67,8 +67,8 @@ bool PressCall(QWidget* page) {
 void WhenResultsShown(QObject* guard, QPointer<QWidget> page, std::function<void()> then,
                       int attempts = 50, int lastCount = -1) {
     if (!page) return;
-    auto* list = page ? page->findChild<QAbstractItemView*>(QStringLiteral("ctl219")) : nullptr;
-    auto* search = page ? page->findChild<QPushButton*>(QStringLiteral("ctl225")) : nullptr;
+    auto* list = page->findChild<QAbstractItemView*>(QStringLiteral("ctl219"));
+    auto* search = page->findChild<QPushButton*>(QStringLiteral("ctl225"));
     const int count = list && list->model() ? list->model()->rowCount() : 0;
     const bool more = search && search->text() == QStringLiteral("More...");
     // Without a server in the box there is nothing to wait for.

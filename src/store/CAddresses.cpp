@@ -1,6 +1,6 @@
 #include "store/CAddresses.h"
 
-#include "resources/StringTable.h"
+#include "platform/files/AtomicFile.h"
 #include "store/CDatabaseException.h"
 #include "store/CReadOnlyBookException.h"
 
@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -117,6 +116,19 @@ bool PathExists(const std::string& name) {
     return ::lstat(name.c_str(), &status) == 0;
 }
 
+// Asked with the process's effective rights, those that opening the file will meet.
+bool CanWrite(const std::string& name) {
+    return ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// Writes go through a log and a shared-memory file beside the book: where they are missing and
+// the folder takes no new files, the book can only be read.
+bool LogCanBeMade(const std::string& name) {
+    if (PathExists(name + "-wal") && PathExists(name + "-shm")) return true;
+    const std::filesystem::path folder = std::filesystem::path(name).parent_path();
+    return CanWrite(folder.empty() ? "." : folder.string());
+}
+
 std::string CannotOpen(int error) {
     return std::string(sqlite3_errstr(SQLITE_CANTOPEN)) + " (" + std::strerror(error) + ")";
 }
@@ -211,6 +223,33 @@ class FolderLock {
     int m_fd;
 };
 
+// No one else is making a book in the folder while its lock is held: temporary books found
+// then were left by a maker that was killed.
+void RemoveKilledMakersBooks(const std::filesystem::path& folder, const std::string& prefix) {
+    std::error_code ignored;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(folder.empty() ? "." : folder, ignored)) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind(prefix, 0) == 0 && file.size() >= prefix.size() + 6)
+            std::filesystem::remove(entry.path(), ignored);
+    }
+}
+
+// Moves the made book into place only where no file appeared meanwhile, which then stays;
+// answers 0, or the error number of the failure. Where the file system cannot rename so, a
+// hard link does the same (leaving the temporary name to remove); where it has no links
+// either, a plain rename under the folder lock.
+int MoveIntoPlace(const std::string& temporary, const std::string& name) {
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0 ||
+        errno == EEXIST)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (::link(temporary.c_str(), name.c_str()) == 0 || errno == EEXIST) return 0;
+    if (errno != EPERM && errno != EOPNOTSUPP) return errno;
+    if (FileExists(name) || ::rename(temporary.c_str(), name.c_str()) == 0) return 0;
+    return errno;
+}
+
 // Makes the book complete under a temporary name beside `name` and links it into place, so
 // that nobody ever sees the file half made. When another process has put a file there first,
 // that file is kept and this one dropped.
@@ -221,25 +260,14 @@ void CreateBook(const std::string& name) {
     // Journals without their book belong to one deleted while it was open; the engine would
     // replay them into the new book.
     for (const char* suffix : {"-journal", "-wal", "-shm"}) ::unlink((name + suffix).c_str());
-    // No one else is making a book here while the lock is held: temporary books found now were
-    // left by a maker that was killed.
     const std::string prefix = "." + target.filename().string() + ".";
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(
-             target.parent_path().empty() ? "." : target.parent_path(), ignored)) {
-        const std::string file = entry.path().filename().string();
-        if (file.rfind(prefix, 0) == 0 && file.size() >= prefix.size() + 6)
-            std::filesystem::remove(entry.path(), ignored);
-    }
+    RemoveKilledMakersBooks(target.parent_path(), prefix);
 
     std::string temporary = (target.parent_path() / (prefix + "XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) throw CDatabaseException(CannotOpen(errno));
-    // The book gets the mode of a file created plainly, not mkstemp's private one. The umask is
-    // read by setting it back at once; the store runs on one thread.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    // The book gets the mode of a file created plainly, not mkstemp's private one.
+    ::fchmod(fd, 0666 & ~platform::CreationMask());
     ::close(fd);
     const auto removeTemporary = [&temporary] {
         for (const char* suffix : {"", "-journal", "-wal", "-shm"})
@@ -263,23 +291,9 @@ void CreateBook(const std::string& name) {
     }
     sqlite3_close_v2(db);
 
-    // The temporary book moves into place only where no file appeared meanwhile. Where the
-    // file system cannot rename so, a hard link does the same (leaving the temporary name to
-    // remove); where it has no links either, a plain rename under the folder lock.
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
-        if (errno != EINVAL && errno != ENOSYS && errno != EEXIST) {
-            const int error = errno;
-            removeTemporary();
-            throw CDatabaseException(CannotOpen(error));
-        }
-        if (errno != EEXIST && ::link(temporary.c_str(), name.c_str()) != 0 && errno != EEXIST) {
-            const bool noLinks = errno == EPERM || errno == EOPNOTSUPP;
-            if (!noLinks || (!FileExists(name) && ::rename(temporary.c_str(), name.c_str()) != 0)) {
-                const int error = errno;
-                removeTemporary();
-                throw CDatabaseException(CannotOpen(error));
-            }
-        }
+    if (const int error = MoveIntoPlace(temporary, name); error != 0) {
+        removeTemporary();
+        throw CDatabaseException(CannotOpen(error));
     }
     removeTemporary();
     SyncFolder(target.parent_path());
@@ -304,7 +318,7 @@ bool CAddresses::OpenOrCreate() {
     if (!FileExists(name)) CreateBook(name);
     try {
         CheckHeader(name);
-        m_readOnly = IsReadOnlyFile(name.c_str()) || ::access(name.c_str(), W_OK) != 0;
+        m_readOnly = IsReadOnlyFile(name.c_str()) || !CanWrite(name) || !LogCanBeMade(name);
         Connect(name, m_readOnly);
         ValidateAndPrepare();
     } catch (const CDatabaseException& error) {
@@ -422,8 +436,10 @@ void CAddresses::BeginWrite() {
         // Within a flush window, a commit flushes (with all unflushed ones before it, as a flush
         // covers the whole log) only when the last flush is kFlushInterval old. The engine takes
         // the setting only between transactions.
-        if (m_flushWindows > 0)
-            SetFlushEveryCommit(std::chrono::steady_clock::now() - m_lastFlush >= kFlushInterval);
+        // Outside a window every commit flushes again, also after a window that closed inside
+        // a transaction, where the engine refused to change the setting.
+        SetFlushEveryCommit(m_flushWindows == 0 ||
+                            std::chrono::steady_clock::now() - m_lastFlush >= kFlushInterval);
         Execute(m_db, "BEGIN IMMEDIATE");
     }
     ++m_writeDepth;
@@ -435,6 +451,9 @@ void CAddresses::CommitWrite() {
         if (m_flushWindows > 0) {
             if (m_flushEveryCommit) m_lastFlush = std::chrono::steady_clock::now();
             m_unflushed = !m_flushEveryCommit;
+        } else if (!m_flushEveryCommit) {
+            // Begun in a window that has closed since: flushed before it returns, as outside one.
+            FlushLog();
         }
     }
     --m_writeDepth;
@@ -452,20 +471,23 @@ void CAddresses::OpenFlushWindow() {
 
 void CAddresses::CloseFlushWindow() {
     if (--m_flushWindows > 0 || m_db == nullptr) return;
-    if (m_unflushed) {
-        // The log holds commits not yet on disk: flush it now, through the engine's own file.
-        sqlite3_file* log = nullptr;
-        if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK &&
-            log != nullptr && log->pMethods != nullptr) {
-            log->pMethods->xSync(log, SQLITE_SYNC_FULL);
-        }
-        m_unflushed = false;
-    }
+    if (m_unflushed) FlushLog();
     try {
         SetFlushEveryCommit(true);
     } catch (const CDatabaseException&) {
-        // A connection that cannot even set a pragma fails its next commit instead.
+        // Refused inside a transaction (or by a failing connection): the next transaction sets
+        // it again, and a commit still unflushed then is flushed when it returns.
     }
+}
+
+void CAddresses::FlushLog() {
+    // The log holds commits not yet on disk: flush it now, through the engine's own file.
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK &&
+        log != nullptr && log->pMethods != nullptr) {
+        log->pMethods->xSync(log, SQLITE_SYNC_FULL);
+    }
+    m_unflushed = false;
 }
 
 void CAddresses::RollbackWrite() noexcept {

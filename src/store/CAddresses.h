@@ -110,6 +110,7 @@ class CAddresses {
     void OpenFlushWindow();
     void CloseFlushWindow();
     void SetFlushEveryCommit(bool flush);
+    void FlushLog();
     void LoadCurrent(const SqliteStatement& statement);
     void BindRecord(SqliteStatement& statement);
 

@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,23 @@ TEST_F(HostTest, RegisterSaysWhatIsWrongWithTheRegistryAndWhere) {
 
 // The host as a script runs it: no display and nobody to press a button.
 HostRun Unattended(HostTest& test, const QStringList& args);
+
+TEST_F(HostTest, RegisterFromACurrentFolderThatIsGoneExitsWithTheReason) {
+    std::filesystem::create_directory(m_dir / "gone");
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(m_dir.Path().string()));
+    process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("cd gone && rmdir ../gone && exec \"$0\" register --module "
+                                  "velmora.so"),
+                   QStringLiteral(VELMORA_HOST_PATH)});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(process.exitCode(), 1) << err.toStdString();
+    EXPECT_TRUE(err.startsWith("velmora-host: ") && err.contains("velmora.so"))
+        << err.toStdString();
+}
 
 TEST_F(HostTest, UnusableBooksEndAnUnattendedRunWithTheReasonInsteadOfWaiting) {
     ASSERT_EQ(Host({"register"}).exitCode, 0);

@@ -7,6 +7,7 @@
 #include "store/CReadOnlyBookException.h"
 #include "store/CWriteTransaction.h"
 #include "support/ChildProcesses.h"
+#include "support/FilePermissionsEnforced.h"
 #include "support/RecordingMessageBox.h"
 #include "support/SyncCountingVfs.h"
 #include "support/TempDir.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -231,6 +233,31 @@ TEST_F(CAddressesReliabilityTest, ReadOnlyBookIsOpenedReadOnlyAndTakesSavesOnceW
     EXPECT_EQ(IDs(File()), OneTo(2));
 }
 
+TEST_F(CAddressesReliabilityTest, ABookInAFolderThatTakesNoNewFilesIsOpenedReadOnly) {
+    {
+        CAddresses store("");
+        ASSERT_TRUE(store.OpenOrCreate());
+        AddInTransaction(store, "one");
+    }
+    // The book itself may be written, but its log cannot be made beside it.
+    const auto folder = fs::status(m_dir.Path()).permissions();
+    fs::permissions(m_dir.Path(),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    CAddresses store("");
+    bool opened = false;
+    {
+        const testing_support::FilePermissionsEnforced enforced;
+        opened = store.OpenOrCreate();
+    }
+    fs::permissions(m_dir.Path(), folder);
+    ASSERT_TRUE(opened) << store.OpenError();
+    EXPECT_TRUE(store.IsReadOnly());
+    ASSERT_TRUE(store.SeekID(1));
+    EXPECT_EQ(store.GetName(), "one");
+    EXPECT_THROW(store.RequireWritable(), CReadOnlyBookException);
+}
+
 TEST_F(CAddressesReliabilityTest, SharedMemoryLeftReadOnlyByAnEarlierOpenNoLongerBlocksSaves) {
     {
         CAddresses store("");
@@ -307,6 +334,27 @@ TEST_F(CAddressesReliabilityTest, AFlushWindowGroupsFlushesAndFlushesTheRestWhen
     // Afterwards every commit flushes again.
     AddInTransaction(store, "after");
     EXPECT_GT(counting.Syncs("-wal"), closed);
+}
+
+TEST_F(CAddressesReliabilityTest, AFlushWindowThatClosesInsideATransactionStillEndsInFlushes) {
+    const testing_support::SyncCountingVfs counting;
+    CAddresses store("");
+    ASSERT_TRUE(store.OpenOrCreate());
+    std::optional<CWriteTransaction> straddling;
+    {
+        const CFlushWindow window(store);
+        straddling.emplace(store);
+        store.NewRecord();
+        store.SetName("straddling");
+        store.SaveRecord();
+    }
+    int before = counting.Syncs("-wal");
+    straddling->Commit();
+    EXPECT_GT(counting.Syncs("-wal"), before) << "a commit after the window was not flushed";
+    before = counting.Syncs("-wal");
+    AddInTransaction(store, "after");
+    EXPECT_GT(counting.Syncs("-wal"), before) << "saves after the window are no longer flushed";
+    EXPECT_EQ(IDs(File()), OneTo(2));
 }
 
 TEST_F(CAddressesReliabilityTest, UnusableFilesAreReportedAsTheyAreAndLeftAlone) {

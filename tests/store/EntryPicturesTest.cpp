@@ -1,10 +1,16 @@
 #include "store/EntryPictures.h"
 #include "support/TempDir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -38,4 +44,32 @@ TEST(EntryPicturesTest, AFailedSaveLeavesNothing) {
     const EntryPictures pictures(dir / "address.mdb");
     EXPECT_FALSE(pictures.Save(1, "png", std::vector<unsigned char>{1, 2, 3}));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST(EntryPicturesTest, SavingLeavesTheModeOfFilesOtherThreadsMakeAlone) {
+    testing_support::TempDir dir;
+    const EntryPictures pictures(dir / "address.mdb");
+    const mode_t previous = ::umask(022);
+    std::atomic<bool> stop{false};
+    std::atomic<int> widened{0};
+    std::thread other([&] {
+        const std::string file = (dir / "other").string();
+        while (!stop) {
+            const int fd = ::open(file.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+            if (fd < 0) continue;
+            struct stat status {};
+            if (::fstat(fd, &status) == 0 && (status.st_mode & 0777) != 0644) ++widened;
+            ::close(fd);
+            ::unlink(file.c_str());
+        }
+    });
+    const std::vector<unsigned char> bytes = {'B', 'M'};
+    for (int i = 0; i < 5000 && widened == 0; ++i) {
+        ASSERT_TRUE(pictures.Save(i % 50, "bmp", bytes));
+        fs::remove(dir / "pictures" / (std::to_string(i % 50) + ".bmp"));
+    }
+    stop = true;
+    other.join();
+    ::umask(previous);
+    EXPECT_EQ(widened, 0) << "a file another thread made meanwhile lost the process's mask";
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdlib>
 #include <system_error>
 
 namespace platform {
@@ -51,9 +52,7 @@ bool Replace(const std::filesystem::path& path, std::string_view bytes, bool flu
     if (::stat(path.c_str(), &existing) == 0) {
         ::fchmod(fd, existing.st_mode & 07777);
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+        ::fchmod(fd, 0666 & ~CreationMask());
     }
 
     int number = 0;
@@ -103,6 +102,22 @@ void RemoveStaleTemporaries(const std::filesystem::path& path) {
         std::error_code ignored;
         if (it->is_regular_file(ignored)) std::filesystem::remove(it->path(), ignored);
     }
+}
+
+mode_t CreationMask() {
+    if (const auto status = ReadWholeFile("/proc/self/status")) {
+        static constexpr std::string_view kField = "\nUmask:";
+        if (const std::size_t at = status->find(kField); at != std::string::npos) {
+            const char* digits = status->c_str() + at + kField.size();
+            char* end = nullptr;
+            const unsigned long mask = std::strtoul(digits, &end, 8);
+            if (end != digits) return static_cast<mode_t>(mask & 0777);
+        }
+    }
+    // Without /proc the mask can only be read by setting it.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
 }
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {

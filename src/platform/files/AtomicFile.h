@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,6 +30,10 @@ bool WriteFileAtomicallyUnflushed(const std::filesystem::path& path, std::string
 // Writes everything the file system of `folder` holds in memory to the disk; false when the
 // folder cannot be opened or the flush fails.
 bool FlushFileSystem(const std::filesystem::path& folder);
+
+// The process's file-creation mask (umask), read without changing it: setting it to read it
+// would, for that moment, give files that other threads create the wrong mode.
+mode_t CreationMask();
 
 // A whole file's bytes; nothing when it does not exist or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);

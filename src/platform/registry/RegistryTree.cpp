@@ -338,10 +338,7 @@ RegistryTree RegistryTree::Parse(std::string_view text) {
         }
         if (!current) parser.Fail("value before any key");
         std::string name;
-        if (!parser.Take("@"))
-            name = parser.Quoted();
-        else if (line == "@")
-            parser.Fail("expected '='");
+        if (!parser.Take("@")) name = parser.Quoted();
         parser.Expect('=');
         RegistryValue value;
         if (parser.Take("dword:")) {

@@ -2,10 +2,18 @@
 
 #include "platform/text/Collation.h"
 #include "platform/text/Utf8.h"
+#include "ui/ParallelChunks.h"
 
 #include <algorithm>
 
 namespace ui {
+namespace {
+
+// Items per chunk of the work at the end of a fill: large enough that handing a chunk to another
+// thread costs little beside it, small enough that a list of a few thousand items shares it out.
+constexpr std::size_t kFillChunk = 2048;
+
+}  // namespace
 
 std::string FoldKey(const std::string& text) {
     const bool ascii =
@@ -33,7 +41,8 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
 }
 
 int ListBoxModel::Add(const std::string& text) {
-    Item item{text, m_sorted ? platform::text::CollationKey(text) : std::string(), 0};
+    // A filled item gets its key at the end of the fill, with the others at once.
+    Item item{text, m_sorted && !m_filling ? platform::text::CollationKey(text) : std::string(), 0};
     if (m_filling || !m_sorted) {
         const int row = Count();
         if (!m_filling) beginInsertRows(QModelIndex(), row, row);
@@ -98,10 +107,11 @@ void ListBoxModel::IndexRemoved(int row) {
 }
 
 void ListBoxModel::RebuildIndex() {
-    m_index.clear();
-    m_index.reserve(m_items.size());
-    for (std::size_t i = 0; i < m_items.size(); ++i)
-        m_index.push_back(Folded{FoldKey(m_items[i].text), static_cast<int>(i)});
+    m_index.assign(m_items.size(), Folded{});
+    ForEachChunk(m_items.size(), kFillChunk, [this](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            m_index[i] = Folded{FoldKey(m_items[i].text), static_cast<int>(i)};
+    });
     std::sort(m_index.begin(), m_index.end(),
               [](const Folded& a, const Folded& b) { return a.fold < b.fold; });
 }
@@ -151,10 +161,21 @@ void ListBoxModel::BeginFill() {
 
 void ListBoxModel::EndFill() {
     if (!m_filling) return;
-    if (m_sorted) SortFilled();
+    if (m_sorted) {
+        MakeFilledKeys();
+        SortFilled();
+    }
     RebuildIndex();
     m_filling = false;
     endResetModel();
+}
+
+// Collation keys cost the most of a fill; each is made on its own, so they are made on every core.
+void ListBoxModel::MakeFilledKeys() {
+    ForEachChunk(m_items.size(), kFillChunk, [this](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            m_items[i].key = platform::text::CollationKey(m_items[i].text);
+    });
 }
 
 // Sorts the filled items by key. The sort works on small entries that carry the first bytes of

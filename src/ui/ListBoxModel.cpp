@@ -13,6 +13,38 @@ namespace {
 // thread costs little beside it, small enough that a list of a few thousand items shares it out.
 constexpr std::size_t kFillChunk = 2048;
 
+// The positions of `count` byte strings in their byte order, equal ones in position order. The
+// sort works on small entries that carry the first bytes of each string, so most comparisons
+// need not reach the strings themselves.
+template <typename BytesOf>
+std::vector<std::uint32_t> StableOrderByBytes(std::size_t count, const BytesOf& bytesOf) {
+    struct Entry {
+        std::uint64_t head[2];  // the first 16 bytes, big-endian, zero-padded
+        std::uint32_t index;
+    };
+    const auto headWord = [](const std::string& bytes, std::size_t from) {
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < 8; ++i) {
+            const std::size_t at = from + i;
+            word = (word << 8) | (at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : 0u);
+        }
+        return word;
+    };
+    std::vector<Entry> entries(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& bytes = bytesOf(i);
+        entries[i] = Entry{{headWord(bytes, 0), headWord(bytes, 8)}, static_cast<std::uint32_t>(i)};
+    }
+    std::stable_sort(entries.begin(), entries.end(), [&bytesOf](const Entry& a, const Entry& b) {
+        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+        return bytesOf(a.index) < bytesOf(b.index);
+    });
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = entries[i].index;
+    return order;
+}
+
 }  // namespace
 
 std::string FoldKey(const std::string& text) {
@@ -107,13 +139,16 @@ void ListBoxModel::IndexRemoved(int row) {
 }
 
 void ListBoxModel::RebuildIndex() {
-    m_index.assign(m_items.size(), Folded{});
-    ForEachChunk(m_items.size(), kFillChunk, [this](std::size_t begin, std::size_t end) {
+    std::vector<Folded> folded(m_items.size());
+    ForEachChunk(m_items.size(), kFillChunk, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
-            m_index[i] = Folded{FoldKey(m_items[i].text), static_cast<int>(i)};
+            folded[i] = Folded{FoldKey(m_items[i].text), static_cast<int>(i)};
     });
-    std::sort(m_index.begin(), m_index.end(),
-              [](const Folded& a, const Folded& b) { return a.fold < b.fold; });
+    const std::vector<std::uint32_t> order = StableOrderByBytes(
+        folded.size(), [&folded](std::size_t i) -> const std::string& { return folded[i].fold; });
+    m_index.clear();
+    m_index.reserve(folded.size());
+    for (const std::uint32_t i : order) m_index.push_back(std::move(folded[i]));
 }
 
 int ListBoxModel::FindData(std::int32_t data) const {
@@ -178,35 +213,13 @@ void ListBoxModel::MakeFilledKeys() {
     });
 }
 
-// Sorts the filled items by key. The sort works on small entries that carry the first bytes of
-// each key, so most comparisons need not reach the items themselves; a stable sort keeps equal
-// items in the order they were added.
+// Sorts the filled items by key.
 void ListBoxModel::SortFilled() {
-    struct Entry {
-        std::uint64_t head[2];  // the key's first 16 bytes, big-endian, zero-padded
-        std::uint32_t index;
-    };
-    const auto headWord = [](const std::string& key, std::size_t from) {
-        std::uint64_t word = 0;
-        for (std::size_t i = 0; i < 8; ++i) {
-            const std::size_t at = from + i;
-            word = (word << 8) | (at < key.size() ? static_cast<unsigned char>(key[at]) : 0u);
-        }
-        return word;
-    };
-    std::vector<Entry> entries(m_items.size());
-    for (std::size_t i = 0; i < m_items.size(); ++i) {
-        const std::string& key = m_items[i].key;
-        entries[i] = Entry{{headWord(key, 0), headWord(key, 8)}, static_cast<std::uint32_t>(i)};
-    }
-    std::stable_sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
-        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
-        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
-        return m_items[a.index].key < m_items[b.index].key;
-    });
+    const std::vector<std::uint32_t> order = StableOrderByBytes(
+        m_items.size(), [this](std::size_t i) -> const std::string& { return m_items[i].key; });
     std::vector<Item> sorted;
     sorted.reserve(m_items.size());
-    for (const Entry& entry : entries) sorted.push_back(std::move(m_items[entry.index]));
+    for (const std::uint32_t index : order) sorted.push_back(std::move(m_items[index]));
     m_items = std::move(sorted);
 }
 

@@ -6,11 +6,9 @@
 #include "events/CControlEvents.h"
 #include "store/CAddresses.h"
 #include "support/TempDir.h"
-#include "support/WhenShown.h"
 #include "ui/CPropertySheet.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -32,7 +30,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using testing_support::WhenShown;
 
 class AnsweringHost final : public CControlEvents {
   public:

@@ -16,8 +16,6 @@ class CPropertyPage : public CDialog {
 
     // The tab caption: the template's caption.
     std::string GetCaption() const;
-    // The sheet the page was added to, null before.
-    CPropertySheet* GetParentSheet() const { return m_sheet; }
 
     // Asks the sheet to make its changes final: OK reads "Close", Cancel is disabled.
     void CancelToClose();

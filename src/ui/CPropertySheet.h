@@ -67,7 +67,6 @@ class CPropertySheet {
     void SetModified(bool changed);
 
     void SetTitle(const std::string& caption);
-    std::string GetTitle() const { return m_caption; }
 
     bool IsWindowShown() const;
     // The window, null while not shown.

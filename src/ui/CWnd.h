@@ -19,7 +19,6 @@ class CWnd {
     CWnd& operator=(const CWnd&) = delete;
 
     void Attach(QWidget* widget) { m_widget = widget; }
-    void Detach() { m_widget = nullptr; }
     QWidget* GetWidget() const { return m_widget; }
     bool IsAttached() const { return !m_widget.isNull(); }
 

@@ -2,10 +2,50 @@
 
 #include "platform/text/Collation.h"
 #include "platform/text/Utf8.h"
+#include "ui/ParallelChunks.h"
 
 #include <algorithm>
 
 namespace ui {
+namespace {
+
+// Items per chunk of the work at the end of a fill: large enough that handing a chunk to another
+// thread costs little beside it, small enough that a list of a few thousand items shares it out.
+constexpr std::size_t kFillChunk = 2048;
+
+// The positions of `count` byte strings in their byte order, equal ones in position order. The
+// sort works on small entries that carry the first bytes of each string, so most comparisons
+// need not reach the strings themselves.
+template <typename BytesOf>
+std::vector<std::uint32_t> StableOrderByBytes(std::size_t count, const BytesOf& bytesOf) {
+    struct Entry {
+        std::uint64_t head[2];  // the first 16 bytes, big-endian, zero-padded
+        std::uint32_t index;
+    };
+    const auto headWord = [](const std::string& bytes, std::size_t from) {
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < 8; ++i) {
+            const std::size_t at = from + i;
+            word = (word << 8) | (at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : 0u);
+        }
+        return word;
+    };
+    std::vector<Entry> entries(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string& bytes = bytesOf(i);
+        entries[i] = Entry{{headWord(bytes, 0), headWord(bytes, 8)}, static_cast<std::uint32_t>(i)};
+    }
+    std::stable_sort(entries.begin(), entries.end(), [&bytesOf](const Entry& a, const Entry& b) {
+        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+        return bytesOf(a.index) < bytesOf(b.index);
+    });
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = entries[i].index;
+    return order;
+}
+
+}  // namespace
 
 std::string FoldKey(const std::string& text) {
     const bool ascii =
@@ -33,7 +73,8 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
 }
 
 int ListBoxModel::Add(const std::string& text) {
-    Item item{text, m_sorted ? platform::text::CollationKey(text) : std::string(), 0};
+    // A filled item gets its key at the end of the fill, with the others at once.
+    Item item{text, m_sorted && !m_filling ? platform::text::CollationKey(text) : std::string(), 0};
     if (m_filling || !m_sorted) {
         const int row = Count();
         if (!m_filling) beginInsertRows(QModelIndex(), row, row);
@@ -98,12 +139,16 @@ void ListBoxModel::IndexRemoved(int row) {
 }
 
 void ListBoxModel::RebuildIndex() {
+    std::vector<Folded> folded(m_items.size());
+    ForEachChunk(m_items.size(), kFillChunk, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            folded[i] = Folded{FoldKey(m_items[i].text), static_cast<int>(i)};
+    });
+    const std::vector<std::uint32_t> order = StableOrderByBytes(
+        folded.size(), [&folded](std::size_t i) -> const std::string& { return folded[i].fold; });
     m_index.clear();
-    m_index.reserve(m_items.size());
-    for (std::size_t i = 0; i < m_items.size(); ++i)
-        m_index.push_back(Folded{FoldKey(m_items[i].text), static_cast<int>(i)});
-    std::sort(m_index.begin(), m_index.end(),
-              [](const Folded& a, const Folded& b) { return a.fold < b.fold; });
+    m_index.reserve(folded.size());
+    for (const std::uint32_t i : order) m_index.push_back(std::move(folded[i]));
 }
 
 int ListBoxModel::FindData(std::int32_t data) const {
@@ -151,41 +196,30 @@ void ListBoxModel::BeginFill() {
 
 void ListBoxModel::EndFill() {
     if (!m_filling) return;
-    if (m_sorted) SortFilled();
+    if (m_sorted) {
+        MakeFilledKeys();
+        SortFilled();
+    }
     RebuildIndex();
     m_filling = false;
     endResetModel();
 }
 
-// Sorts the filled items by key. The sort works on small entries that carry the first bytes of
-// each key, so most comparisons need not reach the items themselves; a stable sort keeps equal
-// items in the order they were added.
-void ListBoxModel::SortFilled() {
-    struct Entry {
-        std::uint64_t head[2];  // the key's first 16 bytes, big-endian, zero-padded
-        std::uint32_t index;
-    };
-    const auto headWord = [](const std::string& key, std::size_t from) {
-        std::uint64_t word = 0;
-        for (std::size_t i = 0; i < 8; ++i) {
-            const std::size_t at = from + i;
-            word = (word << 8) | (at < key.size() ? static_cast<unsigned char>(key[at]) : 0u);
-        }
-        return word;
-    };
-    std::vector<Entry> entries(m_items.size());
-    for (std::size_t i = 0; i < m_items.size(); ++i) {
-        const std::string& key = m_items[i].key;
-        entries[i] = Entry{{headWord(key, 0), headWord(key, 8)}, static_cast<std::uint32_t>(i)};
-    }
-    std::stable_sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
-        if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
-        if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
-        return m_items[a.index].key < m_items[b.index].key;
+// Collation keys cost the most of a fill; each is made on its own, so they are made on every core.
+void ListBoxModel::MakeFilledKeys() {
+    ForEachChunk(m_items.size(), kFillChunk, [this](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            m_items[i].key = platform::text::CollationKey(m_items[i].text);
     });
+}
+
+// Sorts the filled items by key.
+void ListBoxModel::SortFilled() {
+    const std::vector<std::uint32_t> order = StableOrderByBytes(
+        m_items.size(), [this](std::size_t i) -> const std::string& { return m_items[i].key; });
     std::vector<Item> sorted;
     sorted.reserve(m_items.size());
-    for (const Entry& entry : entries) sorted.push_back(std::move(m_items[entry.index]));
+    for (const std::uint32_t index : order) sorted.push_back(std::move(m_items[index]));
     m_items = std::move(sorted);
 }
 

@@ -51,6 +51,7 @@ class ListBoxModel final : public QAbstractListModel {
         int row = 0;
     };
     static std::size_t Index(int index) { return static_cast<std::size_t>(index); }
+    void MakeFilledKeys();
     void SortFilled();
     void IndexInserted(int row);
     void IndexRemoved(int row);

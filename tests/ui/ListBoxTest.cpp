@@ -217,4 +217,51 @@ TEST(ListBox, FillsAHundredThousandItemsSortedWithTheirData) {
     EXPECT_TRUE(w.commands.empty());
 }
 
+// A fill makes its keys apart from the items' insertion, several chunks at once; the order must
+// be the one that adding each item alone gives, equal texts in the order they came in.
+TEST(ListBox, FillOrdersAsItemsAddedOneByOne) {
+    const std::vector<std::string> stems{"\xC3\x89mile",
+                                         "emile",
+                                         "Emile",
+                                         "\xC3\xA9mile",
+                                         "\xC3\x98yvind",
+                                         "oyvind",
+                                         "Zed",
+                                         "zed",
+                                         "stra\xC3\x9F"
+                                         "e",
+                                         "STRASSE",
+                                         "Adam",
+                                         "adam ",
+                                         "\xC4\x8C"
+                                         "apek",
+                                         "capek"};
+    std::vector<std::string> names;
+    for (int i = 0; i < 6000; ++i) {
+        // Repeats give many equal texts; the data tells them apart.
+        names.push_back(stems[static_cast<std::size_t>(i) % stems.size()] +
+                        (i % 5 == 0 ? std::string() : " " + std::to_string(i % 97)));
+    }
+    std::shuffle(names.begin(), names.end(), std::mt19937(3));
+
+    ListWindow filled;
+    filled.list.BeginFill();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        filled.list.SetItemData(filled.list.AddString(names[i]), static_cast<int>(i));
+    filled.list.EndFill();
+    ListWindow oneByOne;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        oneByOne.list.SetItemData(oneByOne.list.AddString(names[i]), static_cast<int>(i));
+
+    ASSERT_EQ(filled.list.GetCount(), oneByOne.list.GetCount());
+    for (int i = 0; i < filled.list.GetCount(); ++i) {
+        ASSERT_EQ(filled.list.GetText(i), oneByOne.list.GetText(i)) << i;
+        ASSERT_EQ(filled.list.GetItemData(i), oneByOne.list.GetItemData(i)) << i;
+    }
+    for (const char* prefix : {"emile 4", "\xC3\x89MILE", "STRASSE 1", "\xC3\xB8", "zz"})
+        EXPECT_EQ(filled.list.FindStringPrefix(-1, prefix),
+                  oneByOne.list.FindStringPrefix(-1, prefix))
+            << prefix;
+}
+
 }  // namespace

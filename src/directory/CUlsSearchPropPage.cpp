@@ -231,9 +231,9 @@ void CUlsSearchPropPage::CreateColumns() {
     }
     m_list.SetImageList(m_images);
     for (int column = 0; column < kColumnCount; ++column) {
-        const Column& spec = kColumns[static_cast<std::size_t>(column)];
-        m_list.InsertColumn(column, resources::LoadString(spec.heading), ui::LVCFMT_LEFT,
-                            spec.width);
+        const Column& layout = kColumns[static_cast<std::size_t>(column)];
+        m_list.InsertColumn(column, resources::LoadString(layout.heading), ui::LVCFMT_LEFT,
+                            layout.width);
     }
     m_columnsReady = true;
 }

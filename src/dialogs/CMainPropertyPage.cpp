@@ -9,6 +9,7 @@
 #include "directory/UlsResultReceiver.h"
 #include "events/CControlEvents.h"
 #include "platform/messagebox/MessageBox.h"
+#include "platform/text/Trim.h"
 #include "resources/Resources.h"
 #include "store/CAddresses.h"
 #include "store/CWriteTransaction.h"
@@ -41,9 +42,8 @@ constexpr int kLookupTimeout = 25000;
 constexpr const char* kLookupConnectType = "TCP";
 constexpr std::int16_t kLookupBandwidth = 28;
 
-std::string TrimRight(std::string text) {
-    text.erase(text.find_last_not_of(" \t\r\n\v\f") + 1);
-    return text;
+std::string TrimRight(const std::string& text) {
+    return std::string(platform::text::TrimRight(text, " \t\r\n\v\f"));
 }
 
 bool IsDirectoryName(const std::string& address) { return address.find('@') != std::string::npos; }

@@ -6,6 +6,7 @@
 #include "events/PublishedAddressBook.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/Collation.h"
+#include "platform/text/Trim.h"
 #include "platform/text/Utf8.h"
 #include "resources/Resources.h"
 #include "settings/SettingsFile.h"
@@ -56,10 +57,7 @@ constexpr std::array<Column, kColumnCount> kColumns{{{resources::IDS_COLUMN_NAME
 std::string Text(const char* text) { return text != nullptr ? text : ""; }
 
 std::string Trim(const std::string& text) {
-    constexpr const char* kBlanks = " \t\r\n\v\f";
-    const auto first = text.find_first_not_of(kBlanks);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+    return std::string(platform::text::Trim(text, " \t\r\n\v\f"));
 }
 
 }  // namespace

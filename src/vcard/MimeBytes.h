@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/text/Trim.h"
 #include "vcard/MsvTables.h"
 
 #include <bit>
@@ -15,11 +16,7 @@ namespace vcard {
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 inline bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
 
-inline std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
+inline std::string_view Trim(std::string_view text) { return platform::text::Trim(text, " \t"); }
 
 // The first `a` or `b` in [from, end), or end. Sixteen bytes are looked at together, never
 // past the end.

@@ -1,6 +1,7 @@
 #include "vcard/VCardEntryBuilder.h"
 
 #include "platform/text/Charset.h"
+#include "platform/text/Trim.h"
 #include "platform/text/Utf8.h"
 
 #include <algorithm>
@@ -11,11 +12,7 @@ namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
+std::string_view Trimmed(std::string_view text) { return platform::text::Trim(text, " \t\r\n"); }
 
 bool IsSchemeCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||

@@ -3,6 +3,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/ConfigurationDirectory.h"
 #include "platform/files/FileLock.h"
+#include "platform/text/Trim.h"
 #include "platform/text/Utf8.h"
 
 #include <sys/stat.h>
@@ -13,12 +14,7 @@
 namespace platform {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
+std::string_view Trim(std::string_view value) { return text::Trim(value, " \t"); }
 
 struct Line {
     std::size_t begin = 0;

@@ -1,16 +1,12 @@
 #include "platform/shell/KeyFile.h"
 
 #include "platform/files/AtomicFile.h"
+#include "platform/text/Trim.h"
 
 namespace platform::shell {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
+std::string_view Trim(std::string_view line) { return platform::text::Trim(line, " \t\r"); }
 
 }  // namespace
 

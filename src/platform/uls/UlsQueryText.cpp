@@ -1,5 +1,6 @@
 #include "platform/uls/UlsQueryText.h"
 
+#include "platform/text/Trim.h"
 #include "platform/text/Utf8.h"
 
 #include <limits>
@@ -11,11 +12,7 @@ constexpr std::string_view kOffset = "OFFSET:=";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
+std::string_view Trim(std::string_view text) { return platform::text::Trim(text, " \t\r\n"); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

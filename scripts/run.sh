@@ -12,7 +12,7 @@ build_dir=${VELMORA_BUILD_DIR:-build}
 demo_port=${VELMORA_DEMO_PORT:-38389}
 scripts/install-deps.sh
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir" --target velmora_module velmora_host calllog-generator uls-dat
+cmake --build "$build_dir" --target velmora_module velmora_host velmora_tools
 bin="$PWD/$build_dir/bin"
 host="$bin/velmora-host"
 tools="$PWD/tools/directory"

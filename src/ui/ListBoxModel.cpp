@@ -45,8 +45,7 @@ std::vector<std::uint32_t> StableOrderByBytes(std::size_t count, const BytesOf& 
     return order;
 }
 
-}  // namespace
-
+// Case folding with a fast path for ASCII, the common case in large lists.
 std::string FoldKey(const std::string& text) {
     const bool ascii =
         std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
@@ -57,6 +56,8 @@ std::string FoldKey(const std::string& text) {
     }
     return key;
 }
+
+}  // namespace
 
 ListBoxModel::ListBoxModel(bool sorted, QObject* parent)
     : QAbstractListModel(parent), m_sorted(sorted) {}

@@ -63,7 +63,4 @@ class ListBoxModel final : public QAbstractListModel {
     std::vector<Folded> m_index;
 };
 
-// Case folding with a fast path for ASCII, the common case in large lists.
-std::string FoldKey(const std::string& text);
-
 }  // namespace ui

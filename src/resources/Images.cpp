@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 #include <iterator>
@@ -42,7 +43,15 @@ const Picture* Find(const Picture (&pictures)[N], int id) {
     return nullptr;
 }
 
+// Each picture is drawn once per size and then shared: the summary asks for the default picture
+// on every selection, and drawing SVG costs far more than a lookup.
 QPixmap Render(const char* path, QSize size) {
+    const QString key = QStringLiteral("velmora-art:%1:%2x%3")
+                            .arg(QLatin1String(path))
+                            .arg(size.width())
+                            .arg(size.height());
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) return pixmap;
     QSvgRenderer renderer{QString::fromLatin1(path)};
     if (!renderer.isValid()) return {};
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -50,7 +59,9 @@ QPixmap Render(const char* path, QSize size) {
     QPainter painter(&image);
     renderer.render(&painter);
     painter.end();
-    return QPixmap::fromImage(image);
+    pixmap = QPixmap::fromImage(image);
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
 }
 
 }  // namespace

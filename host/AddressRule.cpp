@@ -58,7 +58,8 @@ bool IsHostName(std::string_view address) {
 }  // namespace
 
 bool IsUsableAddress(std::string_view address, std::string_view connectType) {
-    if (connectType == "Modem") return IsPhoneNumber(address);
+    // The call log keeps "MOD" and "TCP", so a call again from there is judged the same way.
+    if (connectType == "Modem" || connectType == "MOD") return IsPhoneNumber(address);
     if (connectType == "TCP/IP" || connectType == "TCP")
         return IsIpv4(address) || IsHostName(address);
     return false;

@@ -5,9 +5,12 @@
 #include "CHostEvents.h"
 #include "CHostWindow.h"
 #include "EventReport.h"
+#include "HostCallLog.h"
+#include "HostFolders.h"
 #include "JsonLine.h"
 #include "ModuleRegistration.h"
 #include "ScreenshotDemo.h"
+#include "VCardImport.h"
 
 #include "platform/messagebox/MessageBox.h"
 
@@ -99,27 +102,40 @@ int CallMethod(CControlClient& client, const char* method) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before the application object, which wants a runtime folder of its own.
+    const PrivateRuntimeFolder runtime;
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Demo host of the Velmora address book"));
     parser.addHelpOption();
     parser.addPositionalArgument(
         QStringLiteral("command"),
         QStringLiteral("register | unregister | add-user NAME ADDRESS CONNECT_TYPE | dialog | "
-                       "about | demo; none opens the window"));
+                       "about | demo | import FILE... | calls; none opens the window"));
     const auto option = [&](const char* name, const char* help, const char* value,
                             const char* fallback = "") {
         parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help),
                                             QString::fromLatin1(value),
                                             QString::fromLatin1(fallback)));
     };
+    const auto flag = [&](const char* name, const char* help) {
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help)));
+    };
     option("module", "The module file to register (default: velmora.so beside the host).", "file");
-    parser.addOption(QCommandLineOption(
-        QStringLiteral("unattended"),
-        QStringLiteral("No person answers: message boxes become lines on standard error, answered "
-                       "with their default button (always so without a display).")));
+    flag("unattended",
+         "No person answers: message boxes become lines on standard error, answered with their "
+         "default button (always so without a display).");
     option("database", "Sets DatabasePath before anything else.", "path");
     option("verify", "The VerifyAddress answer: accept, reject or rule.", "mode", "rule");
     option("screenshots", "The folder for the demo's screenshots.", "folder", "demo-screenshots");
+    flag("here",
+         "demo: work in the current folder with the configuration folder of the environment, "
+         "instead of folders of its own.");
+    flag("window",
+         "import: open the address book and import there, with the drop's progress and boxes; "
+         "the book stays open.");
+    flag("desktop",
+         "Started from the desktop: work in $XDG_DATA_HOME/velmora/; the arguments are vCard "
+         "files to open into the book (as import --window), none opens the window.");
     option("video-format", "AddUser's VideoFormat.", "text");
     option("audio-format", "AddUser's AudioFormat.", "text");
     option("send-audio", "AddUser's SendAudio (1 or 0).", "flag", "1");
@@ -129,20 +145,24 @@ int main(int argc, char** argv) {
     option("bandwidth", "AddUser's MaxBandwidth.", "number", "0");
     option("notes", "AddUser's Notes.", "text");
     option("picture", "AddUser's Picture.", "text");
-    // Registration and help need no display, so they run without the widget application.
+    // Registration, the call list and help need no display, so they run without the widget
+    // application; a headless import runs on the offscreen platform, where nobody answers.
     QStringList rawArgs;
     for (int i = 0; i < argc; ++i) rawArgs << QString::fromLocal8Bit(argv[i]);
     parser.parse(rawArgs);
-    const QString first = parser.positionalArguments().value(0);
+    const bool desktop = parser.isSet(QStringLiteral("desktop"));
+    const QString first = desktop ? QString() : parser.positionalArguments().value(0);
     std::unique_ptr<QCoreApplication> app;
     if (first == QStringLiteral("register") || first == QStringLiteral("unregister") ||
-        parser.isSet(QStringLiteral("help"))) {
+        first == QStringLiteral("calls") || parser.isSet(QStringLiteral("help"))) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     } else {
         const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") &&
                                qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
                                qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-        if (noDisplay) qputenv("QT_QPA_PLATFORM", "offscreen");
+        const bool headlessImport =
+            first == QStringLiteral("import") && !parser.isSet(QStringLiteral("window"));
+        if (noDisplay || headlessImport) qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("velmora-host"));
@@ -153,8 +173,11 @@ int main(int argc, char** argv) {
                             QGuiApplication::platformName() == QStringLiteral("offscreen");
     app->setProperty(platform::kUnattendedProperty, unattended);
 
-    const QStringList args = parser.positionalArguments();
+    QStringList args = parser.positionalArguments();
+    // From the desktop the arguments are files to open; the host works in its data folder.
+    if (desktop) args.prepend(args.isEmpty() ? QString() : QStringLiteral("import"));
     const QString command = args.value(0);
+    const bool inWindow = desktop || parser.isSet(QStringLiteral("window"));
     if (command == QStringLiteral("register") || command == QStringLiteral("unregister")) {
         if (args.size() != 1) return Usage("register and unregister take no arguments");
         return UpdateModuleRegistration(
@@ -171,13 +194,37 @@ int main(int argc, char** argv) {
         return Usage("--verify takes accept, reject or rule");
     const bool known = command.isEmpty() || command == QStringLiteral("add-user") ||
                        command == QStringLiteral("dialog") || command == QStringLiteral("about") ||
-                       command == QStringLiteral("demo");
+                       command == QStringLiteral("demo") || command == QStringLiteral("import") ||
+                       command == QStringLiteral("calls");
     if (!known) return Usage("unknown command " + command.toStdString() + " (see --help)");
-    if (command != QStringLiteral("add-user") && args.size() > 1)
+    if (command != QStringLiteral("add-user") && command != QStringLiteral("import") &&
+        args.size() > 1)
         return Usage(command.toStdString() + " takes no arguments");
     if (command == QStringLiteral("add-user") && args.size() != 4)
         return Usage("usage: add-user NAME ADDRESS CONNECT_TYPE [options]");
-    // add-user and the demo end by themselves; the window, dialog and about wait for a person.
+    if (command == QStringLiteral("import") && args.size() < 2)
+        return Usage("usage: import [--window] FILE...");
+    if (parser.isSet(QStringLiteral("window")) && command != QStringLiteral("import"))
+        return Usage("--window belongs to import");
+    if (parser.isSet(QStringLiteral("here")) && command != QStringLiteral("demo"))
+        return Usage("--here belongs to demo");
+
+    // Paths given on the command line keep meaning what they meant where the host started.
+    std::string database = AbsolutePath(parser.value(QStringLiteral("database")).toStdString());
+    QStringList files;
+    for (int i = 1; command == QStringLiteral("import") && i < args.size(); ++i)
+        files << QString::fromStdString(AbsolutePath(args[i].toStdString()));
+    std::string error;
+    if (desktop && !EnterFolder(DesktopDataFolder(), &error)) return Fail(error);
+    if (command == QStringLiteral("calls")) return ListCalls();
+    if (command == QStringLiteral("import") && !inWindow) {
+        std::vector<std::string> paths;
+        for (const QString& file : files) paths.push_back(file.toStdString());
+        return ImportFiles(database, paths);
+    }
+
+    // add-user and the demo end by themselves; the window, dialog, about and a window's import
+    // wait for a person.
     const bool interactive =
         command != QStringLiteral("add-user") && command != QStringLiteral("demo");
     if (interactive && parser.isSet(QStringLiteral("unattended")))
@@ -187,9 +234,20 @@ int main(int argc, char** argv) {
         return Fail(
             "no display to show the window on (set DISPLAY, or a QT_QPA_PLATFORM with a screen)");
 
+    // The demo leaves the user's own settings, registry and call log alone.
+    std::unique_ptr<DemoFolders> demoFolders;
+    const QString shots = QString::fromStdString(
+        AbsolutePath(parser.value(QStringLiteral("screenshots")).toStdString()));
+    if (command == QStringLiteral("demo") && !parser.isSet(QStringLiteral("here"))) {
+        demoFolders = DemoFolders::Enter(
+            ModuleFile(parser.value(QStringLiteral("module")).toStdString()), &error);
+        if (!demoFolders) return Fail(error);
+    } else if (!RegisterOnFirstRun()) {
+        return 1;
+    }
+
     std::unique_ptr<CHostWindow> window;
     std::unique_ptr<CHostEvents> sink;
-    std::string error;
     auto client = CControlClient::Create(kProgId, &error);
     if (!client) return Fail(error);
     sink = std::make_unique<CHostEvents>(
@@ -197,19 +255,24 @@ int main(int argc, char** argv) {
             if (event.name == "VerifyAddress") AnswerVerifyAddress(policy, call);
             PrintLine(EventJson(event, call));
             if (window) window->AppendLog(QString::fromStdString(EventLogLine(event, call)));
+            // Every call the host places goes into its call log.
+            std::string failure;
+            if (event.name == "CallUser" && call.size() >= 3 &&
+                !RecordCall(call[0].bstrVal, call[1].bstrVal, call[2].bstrVal, &failure)) {
+                std::fprintf(stderr, "velmora-host: %s\n", failure.c_str());
+                if (window) window->AppendLog(QString::fromStdString(failure));
+            }
         });
     if (!client->Attach(sink.get(), &error)) return Fail(error);
-    if (parser.isSet(QStringLiteral("database")) &&
-        !client->Put("DatabasePath",
-                     Variant::Text(parser.value(QStringLiteral("database")).toStdString()), &error))
+    const bool databaseGiven = parser.isSet(QStringLiteral("database"));
+    if (databaseGiven && !client->Put("DatabasePath", Variant::Text(database), &error))
         return Fail(error);
 
     if (command == QStringLiteral("add-user")) return AddUser(*client, parser, args);
     if (command == QStringLiteral("dialog")) return CallMethod(*client, "DoMainDialog");
     if (command == QStringLiteral("about")) return CallMethod(*client, "AboutBox");
-    if (command == QStringLiteral("demo"))
-        return RunScreenshotDemo(*client, parser.value(QStringLiteral("screenshots")),
-                                 parser.isSet(QStringLiteral("database")));
+    if (command == QStringLiteral("demo")) return RunScreenshotDemo(*client, shots, databaseGiven);
+    if (command == QStringLiteral("import")) return ImportInWindow(*client, files);
 
     // A button's method; a failure is shown to the user, as the window has no other output.
     const auto button = [&](const char* method) {

@@ -5,8 +5,12 @@
 #include "platform/text/Utf8.h"
 #include "resources/StringTable.h"
 
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -66,6 +70,38 @@ CallLogRecord Decode(const unsigned char* record) {
     decoded.Reserved4 = ReadLittleEndian(record + kReserved4.offset, kReserved4.size);
     return decoded;
 }
+
+// Writes the text into its field ending with a zero byte, cut at a character boundary.
+void PutText(unsigned char* record, Field field, const std::string& text) {
+    std::size_t length = std::min(text.size(), field.size - 1);
+    while (length > 0 && length < text.size() &&
+           (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    std::memset(record + field.offset, 0, field.size);
+    std::memcpy(record + field.offset, text.data(), length);
+}
+
+// An flock held for a scope; released when the scope ends.
+class ExclusiveLock {
+  public:
+    explicit ExclusiveLock(int fd) : m_fd(fd) {
+        while (::flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                m_fd = -1;
+                return;
+            }
+        }
+    }
+    ~ExclusiveLock() {
+        if (m_fd >= 0) ::flock(m_fd, LOCK_UN);
+    }
+    ExclusiveLock(const ExclusiveLock&) = delete;
+    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+    bool Held() const { return m_fd >= 0; }
+
+  private:
+    int m_fd;
+};
 
 void ShowCreateFailure(const std::string& path, int error) {
     std::error_code ignored;
@@ -202,4 +238,47 @@ std::vector<CallLogRecord> CCallLogFile::GetRecords() {
         if (!entry.deleted) records.push_back(std::move(entry.record));
     }
     return records;
+}
+
+std::int32_t CCallLogFile::Append(CallLogRecord record) {
+    if (m_file == nullptr || m_readOnly) return 0;
+    const ExclusiveLock lock(::fileno(m_file));
+    if (!lock.Held()) return 0;
+    // Another process may have appended since Open: the header and the records are read anew.
+    unsigned char header[kHeaderSize];
+    WriteLittleEndian(header, 4, 0);
+    WriteLittleEndian(header + 4, 4, kMarker);
+    std::int32_t highest = 0;
+    if (std::fseek(m_file, 0, SEEK_SET) == 0 &&
+        std::fread(header, 1, kHeaderSize, m_file) == kHeaderSize) {
+        highest = static_cast<std::int32_t>(ReadLittleEndian(header, 4));
+    }
+    // A record cut short at the end is written over, so records stay aligned.
+    long end = kHeaderSize;
+    ScanRecords(m_file, [&](const unsigned char* bytes, long offset) {
+        highest = std::max(highest, IdOf(bytes));
+        end = offset + static_cast<long>(kRecordSize);
+        return false;
+    });
+    if (highest == INT32_MAX) return 0;
+    record.RecordId = std::max(highest, 0) + 1;
+    unsigned char bytes[kRecordSize] = {};
+    WriteLittleEndian(bytes + kRecordId.offset, kRecordId.size,
+                      static_cast<std::uint32_t>(record.RecordId));
+    PutText(bytes, kName, record.Name);
+    PutText(bytes, kAddress, record.Address);
+    PutText(bytes, kReserved1, record.Reserved1);
+    PutText(bytes, kReserved2, record.Reserved2);
+    PutText(bytes, kProtocol, record.Protocol);
+    WriteLittleEndian(bytes + kDeleted.offset, kDeleted.size, record.Deleted);
+    WriteLittleEndian(bytes + kReserved4.offset, kReserved4.size, record.Reserved4);
+    WriteLittleEndian(header, 4, static_cast<std::uint32_t>(record.RecordId));
+    const bool written = std::fseek(m_file, end, SEEK_SET) == 0 &&
+                         std::fwrite(bytes, 1, kRecordSize, m_file) == kRecordSize &&
+                         std::fseek(m_file, 0, SEEK_SET) == 0 &&
+                         std::fwrite(header, 1, kHeaderSize, m_file) == kHeaderSize &&
+                         std::fflush(m_file) == 0 && ::fsync(::fileno(m_file)) == 0;
+    if (!written) return 0;
+    m_count = record.RecordId;
+    return record.RecordId;
 }

@@ -39,6 +39,13 @@ class CCallLogFile {
     // Deletes the file and opens it anew, empty. False when it could not be removed.
     bool DeleteAll();
 
+    // Adds a record at the end under an exclusive lock on the file, so writers in other
+    // processes neither interleave nor take the same id: the record gets the next free id
+    // (above the header's count and every id present) and the header's count becomes that id.
+    // Texts longer than their field are cut at a character boundary. Answers the id, 0 when
+    // the log is closed, read-only or the write failed.
+    std::int32_t Append(CallLogRecord record);
+
     // What GetRecord gives for the ids 1 to the count, in id order, read in one pass over the
     // file: deleted and missing ids are passed over, and a count far above the records present
     // costs no more than the records themselves.

@@ -1,5 +1,6 @@
 #include "calllog/CCallLogPage.h"
 
+#include "calllog/CallLogTime.h"
 #include "events/CControlEvents.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/Collation.h"
@@ -74,8 +75,12 @@ void CCallLogPage::FillList() {
     // go in at once, in ascending id order.
     std::vector<ui::ListViewItem> items;
     for (CallLogRecord& record : m_callLog.GetRecords()) {
+        // Date and Time show when the call was placed, where the host wrote it in our form.
+        calllog::CallTime when =
+            calllog::ParseCallTime(record.Reserved1).value_or(calllog::CallTime{});
         items.push_back(ui::ListViewItem{
-            {std::move(record.Name), std::move(record.Address), std::move(record.Protocol)},
+            {std::move(record.Name), std::move(record.Address), std::move(record.Protocol),
+             std::move(when.date), std::move(when.time)},
             0,
             record.RecordId});
     }

@@ -1,6 +1,8 @@
 // CCallLogFile on real files written byte for byte: listing, lookups, marks, clearing, and the
 // damaged or hostile files a host or a disk can leave behind.
 #include "calllog/CCallLogFile.h"
+#include "calllog/CallLogFormat.h"
+#include "calllog/CallLogTime.h"
 
 #include "CallLogWriter.h"
 #include "support/FilePermissionsEnforced.h"
@@ -8,6 +10,9 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -295,6 +300,134 @@ TEST_F(CallLogFileTest, LogThatCannotBeCreatedIsReported) {
     EXPECT_EQ(box.text.find('\n'), std::string::npos) << "one line, for a run without a display";
     EXPECT_FALSE(log.DeleteAll());
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(CallLogFileTest, AppendTakesTheNextFreeIdAndCountsItInTheHeader) {
+    struct Case {
+        const char* name;
+        std::string before;
+        std::int32_t id;
+    };
+    const std::string whole = EncodeCallLog(2, {Record(1, "a"), Record(2, "b")});
+    const Case cases[] = {
+        {"missing file", "", 1},
+        {"header only", EncodeHeader(0), 1},
+        {"records 1 and 2", whole, 3},
+        {"an id above the count", EncodeCallLog(1, {Record(1, "a"), Record(7, "g")}), 8},
+        {"a count above the ids", EncodeCallLog(9, {Record(1, "a")}), 10},
+        {"a negative count", EncodeCallLog(-4, {}), 1},
+        {"a record cut short", whole + std::string(100, 'x'), 3},
+        {"a short header", std::string(3, '\0'), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Path());
+        if (!c.before.empty()) Write(c.before);
+        CCallLogFile log;
+        ASSERT_TRUE(log.Open(Path()));
+        CallLogRecord call;
+        call.Name = std::string(54, 'a') + "ëz";
+        call.Address = "10.0.0.9";
+        call.Protocol = "TCP";
+        call.Reserved1 = "2026-12-21 09:30:05";
+        EXPECT_EQ(log.Append(call), c.id);
+        EXPECT_EQ(log.GetCount(), c.id);
+        log.Close();
+        const std::string bytes = Bytes();
+        EXPECT_EQ((bytes.size() - 8) % 896, 0u) << "records stay aligned";
+        EXPECT_EQ(
+            calllog::ReadLittleEndian(reinterpret_cast<const unsigned char*>(bytes.data()), 4),
+            static_cast<std::uint32_t>(c.id));
+        ASSERT_TRUE(log.Open(Path()));
+        CallLogRecord read;
+        ASSERT_TRUE(log.GetRecord(c.id, read));
+        // At most 55 bytes and a zero: the name is cut before the field ends, never inside ë.
+        EXPECT_EQ(read.Name, std::string(54, 'a'));
+        EXPECT_EQ(read.Address, "10.0.0.9");
+        EXPECT_EQ(read.Protocol, "TCP");
+        EXPECT_EQ(read.Reserved1, "2026-12-21 09:30:05");
+        EXPECT_EQ(read.Deleted, 0);
+    }
+    // Records before the new one are left as they were.
+    std::filesystem::remove(Path());
+    Write(whole);
+    CCallLogFile log;
+    ASSERT_TRUE(log.Open(Path()));
+    ASSERT_EQ(log.Append(CallLogRecord{}), 3);
+    log.Close();
+    EXPECT_EQ(Bytes().substr(8, 2 * 896), whole.substr(8));
+}
+
+TEST_F(CallLogFileTest, AppendsFromManyProcessesAtOnceLoseNothingAndShareNoId) {
+    constexpr int kWriters = 6;
+    constexpr int kCalls = 25;
+    // Two processes creating a missing log at once is the creation's own race; here the log is
+    // there before the writers start.
+    Write(EncodeHeader(0));
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int failures = 0;
+            for (int call = 0; call < kCalls; ++call) {
+                CCallLogFile log;
+                CallLogRecord record;
+                record.Name = "writer " + std::to_string(writer);
+                failures += !log.Open(Path()) || log.Append(record) == 0;
+            }
+            ::_exit(failures == 0 ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    CCallLogFile log;
+    ASSERT_TRUE(log.Open(Path()));
+    EXPECT_EQ(log.GetCount(), kWriters * kCalls);
+    std::vector<std::int32_t> expected;
+    for (int id = 1; id <= kWriters * kCalls; ++id) expected.push_back(id);
+    EXPECT_EQ(Ids(log.GetRecords()), expected);
+    EXPECT_EQ(Bytes().size(), 8u + 896u * kWriters * kCalls);
+}
+
+TEST(CallLogTime, ReadsOnlyTheHostsExactForm) {
+    struct Case {
+        const char* text;
+        const char* date;  // nullptr: not a call time
+        const char* time;
+    };
+    const Case cases[] = {
+        {"2026-12-21 09:30:05", "2026-12-21", "09:30:05"},
+        {"1999-01-01 00:00:00", "1999-01-01", "00:00:00"},
+        {"2016-12-31 23:59:60", "2016-12-31", "23:59:60"},
+        {"", nullptr, nullptr},
+        {"kept 1", nullptr, nullptr},
+        {"2026-12-21 09:30:05 ", nullptr, nullptr},
+        {"2026-12-21T09:30:05", nullptr, nullptr},
+        {"2026-13-21 09:30:05", nullptr, nullptr},
+        {"2026-12-00 09:30:05", nullptr, nullptr},
+        {"2026-12-21 24:00:00", nullptr, nullptr},
+        {"2026-12-21 09:60:00", nullptr, nullptr},
+        {"2026-12-2x 09:30:05", nullptr, nullptr},
+        {"+026-12-21 09:30:05", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto when = calllog::ParseCallTime(c.text);
+        ASSERT_EQ(when.has_value(), c.date != nullptr);
+        if (!when) continue;
+        EXPECT_EQ(when->date, c.date);
+        EXPECT_EQ(when->time, c.time);
+    }
+    // What the host writes reads back.
+    const std::string now = calllog::FormatCallTime(std::time(nullptr));
+    const auto when = calllog::ParseCallTime(now);
+    ASSERT_TRUE(when.has_value()) << now;
+    EXPECT_EQ(when->date + " " + when->time, now);
 }
 
 }  // namespace

@@ -199,6 +199,26 @@ TEST_F(CallLogPageTest, HeadingsSortInFixedDirectionsCaseIgnored) {
     });
 }
 
+TEST_F(CallLogPageTest, DateAndTimeShowWhenTheHostWroteThemInItsForm) {
+    std::vector<GeneratedRecord> records = {
+        Record(1, "Ann", "10.0.0.1"), Record(2, "Bob", "10.0.0.2"), Record(3, "Carol", "10.0.0.3"),
+        Record(4, "Dave", "10.0.0.4")};
+    records[0].reserved1 = "2026-12-20 18:05:00";
+    records[1].reserved1 = "written by another program";
+    records[2].reserved1 = "2026-12-21 09:30:05";
+    records[3].reserved1 = "2026-12-21 9:30:05";
+    WriteLog(4, records);
+    Show([&](QWidget*) {
+        EXPECT_EQ(Column(3), (std::vector<std::string>{"2026-12-20", "", "2026-12-21", ""}));
+        EXPECT_EQ(Column(4), (std::vector<std::string>{"18:05:00", "", "09:30:05", ""}));
+        // Date sorts Z to A: the latest call first.
+        ClickHeading(3);
+        EXPECT_EQ(Column(0)[0], "Carol");
+        EXPECT_EQ(Column(0)[1], "Ann");
+        Close();
+    });
+}
+
 TEST_F(CallLogPageTest, CallAsksTheHostThenCallsWithTheFixedMedia) {
     WriteLog(4, {Record(1, "Ann", "10.0.0.1"), Record(2, "Bob", "555-0100", "MOD"),
                  Record(3, "Nobody", ""), Record(4, "Carol", "carol.example.com")});

@@ -57,7 +57,8 @@ TEST_F(HostTest, WithADirectoryTheDemoShowsItsResultsAndTheNextBatch) {
                     testing_support::UlsDatRecord("127.0.0.1", static_cast<std::uint16_t>(port)));
     ASSERT_EQ(Host({"register"}).exitCode, 0);
     const QString shots = QString::fromStdString((m_dir / "shots").string());
-    const HostRun run = Host({"demo", "--screenshots", shots});
+    // The demo reads the uls.dat of the current folder only when told to work there.
+    const HostRun run = Host({"demo", "--here", "--screenshots", shots});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QImage first(QDir(shots).filePath("sheet-3-uls-name-query.png"));
     const QImage more(QDir(shots).filePath("sheet-3-uls-name-query-more.png"));

@@ -15,7 +15,8 @@
 #include <vector>
 
 // Runs the built demo host in a temporary current directory with the test's own
-// configuration folder (so its own registry), and reads its JSON lines.
+// configuration folder (so its own registry), and reads its JSON lines (other commands' output
+// as it stands).
 struct HostRun {
     int exitCode = -1;
     QString out;
@@ -38,7 +39,11 @@ class HostTest : public testing::Test {
         run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         run.out = QString::fromUtf8(process.readAllStandardOutput());
         run.err = QString::fromUtf8(process.readAllStandardError());
+        // The call list and the import's summary are plain lines.
+        const bool json =
+            args.value(0) != QStringLiteral("calls") && args.value(0) != QStringLiteral("import");
         for (const QString& line : run.out.split('\n', Qt::SkipEmptyParts)) {
+            if (!json) break;
             QJsonParseError error;
             const auto document = QJsonDocument::fromJson(line.toUtf8(), &error);
             EXPECT_TRUE(document.isObject()) << "not a JSON object: " << line.toStdString();

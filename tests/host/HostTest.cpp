@@ -20,10 +20,17 @@
 namespace {
 
 TEST_F(HostTest, CreatesTheControlOnlyThroughWhatTheRegistryHolds) {
-    HostRun run = Host({"add-user", "Ann Smith", "10.0.0.1", "TCP/IP"});
-    EXPECT_NE(run.exitCode, 0);
-    EXPECT_TRUE(run.err.contains("\"VELMORA.VelmoraCtrl.1\" is not registered"))
+    // A user who has never registered has the module beside the host registered on the first
+    // run, and is told so.
+    const std::string module =
+        (std::filesystem::path(VELMORA_HOST_PATH).parent_path() / "velmora.so").string();
+    HostRun run = Host({"add-user", "First Run", "10.0.0.1", "TCP/IP", "--database", "first.mdb"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QString::fromStdString("first run: registered " + module)))
         << run.err.toStdString();
+    run = Host({"add-user", "Second Run", "10.0.0.1", "TCP/IP", "--database", "first.mdb"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("registered")) << run.err.toStdString();
 
     run = Host({"register"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -53,11 +60,13 @@ TEST_F(HostTest, CreatesTheControlOnlyThroughWhatTheRegistryHolds) {
     ASSERT_TRUE(other.SeekID(1));
     EXPECT_EQ(other.GetRecord().Name, "Bob Jones");
 
+    // Once the user has unregistered, the host leaves it so.
     run = Host({"unregister"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     run = Host({"add-user", "Carol White", "10.0.0.3", "TCP/IP"});
     EXPECT_NE(run.exitCode, 0);
-    EXPECT_TRUE(run.err.contains("not registered")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("\"VELMORA.VelmoraCtrl.1\" is not registered"))
+        << run.err.toStdString();
 }
 
 TEST_F(HostTest, RefusesBadCommandLinesAndModulesClearly) {

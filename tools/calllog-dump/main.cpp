@@ -1,4 +1,5 @@
 #include "calllog/CCallLogFile.h"
+#include "calllog/CallLogListing.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -24,18 +25,6 @@ std::optional<std::int32_t> ParseId(const std::string& text) {
     return static_cast<std::int32_t>(value);
 }
 
-// A text on one line: each tab or line break (CR, LF or CR LF) becomes one blank.
-std::string OneLine(const std::string& text) {
-    std::string line;
-    line.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        line += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
-    }
-    return line;
-}
-
 // The log is opened only when it is there: these commands never create one.
 bool OpenExisting(CCallLogFile& log, const std::string& file) {
     std::error_code error;
@@ -54,8 +43,7 @@ int Dump(const std::string& file) {
     CCallLogFile log;
     if (!OpenExisting(log, file)) return 1;
     for (const CallLogRecord& record : log.GetRecords()) {
-        std::cout << record.RecordId << '\t' << OneLine(record.Name) << '\t'
-                  << OneLine(record.Address) << '\t' << OneLine(record.Protocol) << '\n';
+        std::cout << calllog::ListingLine(record) << '\n';
     }
     std::cout.flush();
     return std::cout ? 0 : 1;

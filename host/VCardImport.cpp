@@ -1,0 +1,111 @@
+#include "VCardImport.h"
+
+#include "CControlClient.h"
+
+#include "dialogs/CVCardDropImport.h"
+#include "store/AddressList.h"
+#include "store/CAddresses.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+// The list a headless import adds to: nobody sees it, so items stay in the order they come.
+class UnshownAddressList final : public AddressList {
+  public:
+    int AddString(const std::string& text) override {
+        m_items.push_back({text, 0});
+        return static_cast<int>(m_items.size()) - 1;
+    }
+    void SetItemData(int index, std::int32_t data) override {
+        m_items.at(static_cast<std::size_t>(index)).data = data;
+    }
+    std::int32_t GetItemData(int index) const override {
+        return m_items.at(static_cast<std::size_t>(index)).data;
+    }
+    void DeleteString(int index) override {
+        m_items.erase(m_items.begin() + index);
+        if (m_selected == index) m_selected = -1;
+    }
+    void ResetContent() override {
+        m_items.clear();
+        m_selected = -1;
+    }
+    int GetCount() const override { return static_cast<int>(m_items.size()); }
+    void SetCurSel(int index) override { m_selected = index; }
+    int GetCurSel() const override { return m_selected; }
+
+  private:
+    struct Item {
+        std::string text;
+        std::int32_t data;
+    };
+    std::vector<Item> m_items;
+    int m_selected = -1;
+};
+
+// Drops the files on the address book page of the modal sheet once it is up.
+void DropWhenShown(QObject* guard, const QStringList& files, int attempts) {
+    QWidget* sheet = QApplication::activeModalWidget();
+    auto* tabs = sheet ? sheet->findChild<QTabWidget*>() : nullptr;
+    QWidget* page = tabs ? tabs->widget(0) : sheet;
+    if (!page) {
+        if (attempts > 0)
+            QTimer::singleShot(100, guard, [=] { DropWhenShown(guard, files, attempts - 1); });
+        return;
+    }
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& file : files) urls.push_back(QUrl::fromLocalFile(file));
+    data.setUrls(urls);
+    const QPoint at = page->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(page, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    if (enter.isAccepted()) QApplication::sendEvent(page, &drop);
+    if (!drop.isAccepted()) std::fprintf(stderr, "velmora-host: the address book took no files\n");
+}
+
+}  // namespace
+
+int ImportFiles(const std::string& database, const std::vector<std::string>& files) {
+    CAddresses book(database.empty() ? std::string("address.mdb") : database);
+    if (!book.OpenOrCreate()) {
+        std::fprintf(stderr, "velmora-host: %s\n", book.OpenError().c_str());
+        return 1;
+    }
+    UnshownAddressList list;
+    vcard::CVCardDropImport import(book, list);
+    std::size_t added = 0;
+    bool failed = false;
+    try {
+        added = import.Import(files);
+    } catch (const std::exception& error) {
+        // The entries added before the error stay; the count below says how many.
+        added = static_cast<std::size_t>(list.GetCount());
+        std::fprintf(stderr, "velmora-host: %s\n", error.what());
+        failed = true;
+    }
+    std::printf("added %zu\n", added);
+    std::fflush(stdout);
+    return failed || added != files.size() ? 1 : 0;
+}
+
+int ImportInWindow(CControlClient& client, const QStringList& files) {
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&] { DropWhenShown(&guard, files, 50); });
+    std::string error;
+    if (!client.Call("DoMainDialog", {}, nullptr, &error)) {
+        std::fprintf(stderr, "velmora-host: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -12,6 +12,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth imagemagick openbox
+  desktop-file-utils appstream man-db file dpkg-dev lintian
 )
 
 missing=()

@@ -37,6 +37,12 @@ case "$module" in "$prefix"/lib*/velmora/velmora.so) ;; *) fail "the module is i
 for file in uls.schema slapd.conf.in seed.ldif; do
   [ -f "$prefix/share/velmora/directory/$file" ] || fail "share/velmora/directory/$file is missing"
 done
+id=example.talvex.Velmora
+for file in "applications/$id.desktop" "metainfo/$id.metainfo.xml" \
+  "icons/hicolor/scalable/apps/$id.svg" "icons/hicolor/48x48/apps/$id.png" \
+  "icons/hicolor/128x128/apps/$id.png"; do
+  [ -f "$prefix/share/$file" ] || fail "share/$file is not installed"
+done
 if [ -e "$build/bin" ] || [ -e "$source/tools" ]; then
   echo "install-test: the build and source folders stay visible (no mount namespace here)" >&2
 fi

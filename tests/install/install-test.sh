@@ -86,8 +86,10 @@ found="$("$bin/uls-query" 127.0.0.1 "$port" "" | wc -l)" || true
 "$bin/stop-directory" "$work/directory"
 [ "$found" -gt 0 ] || fail "uls-query found nobody in the installed directory"
 
-for page in "$prefix"/share/man/man1/*.1; do
-  [ -e "$page" ] || continue
+for program in velmora-host vcard-dump calllog-dump uls-query uls-dat uls-ldif start-directory \
+  stop-directory; do
+  page="$prefix/share/man/man1/$program.1.gz"
+  [ -f "$page" ] || fail "no manual page for $program"
   [ -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)" ] ||
     fail "$page renders with warnings"
 done

@@ -52,25 +52,42 @@ class UnshownAddressList final : public AddressList {
     int m_selected = -1;
 };
 
-// Drops the files on the address book page of the modal sheet once it is up.
-void DropWhenShown(QObject* guard, const QStringList& files, int attempts) {
+// The window of the address book page that takes dropped files, once the modal sheet shows it.
+QWidget* DropTarget() {
     QWidget* sheet = QApplication::activeModalWidget();
     auto* tabs = sheet ? sheet->findChild<QTabWidget*>() : nullptr;
-    QWidget* page = tabs ? tabs->widget(0) : sheet;
-    if (!page) {
+    if (!tabs) return nullptr;
+    // The address book page is the first; its window exists once it has been shown.
+    tabs->setCurrentIndex(0);
+    QApplication::processEvents();
+    QWidget* page = tabs->widget(0);
+    if (!page) return nullptr;
+    if (page->acceptDrops()) return page;
+    for (QWidget* child : page->findChildren<QWidget*>()) {
+        if (child->acceptDrops()) return child;
+    }
+    return nullptr;
+}
+
+// Drops the files on the address book page as a file manager's drag would.
+void DropWhenShown(QObject* guard, const QStringList& files, int attempts) {
+    QWidget* target = DropTarget();
+    if (!target) {
         if (attempts > 0)
             QTimer::singleShot(100, guard, [=] { DropWhenShown(guard, files, attempts - 1); });
+        else
+            std::fprintf(stderr, "velmora-host: the address book took no files\n");
         return;
     }
     QMimeData data;
     QList<QUrl> urls;
     for (const QString& file : files) urls.push_back(QUrl::fromLocalFile(file));
     data.setUrls(urls);
-    const QPoint at = page->rect().center();
+    const QPoint at = target->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(page, &enter);
+    QApplication::sendEvent(target, &enter);
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
-    if (enter.isAccepted()) QApplication::sendEvent(page, &drop);
+    if (enter.isAccepted()) QApplication::sendEvent(target, &drop);
     if (!drop.isAccepted()) std::fprintf(stderr, "velmora-host: the address book took no files\n");
 }
 

@@ -29,7 +29,15 @@ shots="$PWD/demo-screenshots"
 directory="$data/directory"
 trap '"$tools/stop-directory" "$directory"' EXIT
 "$tools/start-directory" "$directory" "$demo_port" >/dev/null
-"$bin/uls-dat" "127.0.0.1:$demo_port" >"$data/uls.dat"
+# A uls.dat of the user's own is left as it is: the script writes one only when there is none
+# or when it is still the one the script wrote last (a copy of that stays beside it).
+written="$data/.uls.dat.written"
+if [ ! -e "$data/uls.dat" ] || cmp -s "$data/uls.dat" "$written"; then
+  "$bin/uls-dat" "127.0.0.1:$demo_port" >"$data/uls.dat"
+  cp "$data/uls.dat" "$written"
+else
+  echo "run: $data/uls.dat is not the script's own and is left as it is"
+fi
 echo "run: the ULS directory answers on 127.0.0.1:$demo_port"
 
 "$host" register
@@ -39,7 +47,7 @@ cd "$data"
 [ -e call.log ] || "$bin/calllog-generator" --deleted 3 6 call.log
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  QT_QPA_PLATFORM=offscreen "$host" demo --screenshots "$shots"
+  QT_QPA_PLATFORM=offscreen "$host" demo --here --screenshots "$shots"
   echo "run: screenshots of the address book are in $shots"
 else
   echo "run: the address book is $data/address.mdb"

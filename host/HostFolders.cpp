@@ -12,9 +12,28 @@
 #include <cstring>
 #include <system_error>
 
+namespace {
+
+// A folder only this user can reach: a directory (not a link) of ours, mode 0700.
+bool IsPrivateFolder(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid() && (info.st_mode & 0077) == 0;
+}
+
+}  // namespace
+
 PrivateRuntimeFolder::PrivateRuntimeFolder() {
     const char* given = std::getenv("XDG_RUNTIME_DIR");
     if (given != nullptr && *given != '\0') return;
+    // One folder per user, kept for the next run, so a killed host leaves nothing new behind;
+    // one that another user made (or made open) is never used.
+    const std::string shared =
+        QDir::tempPath().toStdString() + "/velmora-runtime-" + std::to_string(::getuid());
+    if ((::mkdir(shared.c_str(), 0700) == 0 || errno == EEXIST) && IsPrivateFolder(shared)) {
+        ::setenv("XDG_RUNTIME_DIR", shared.c_str(), 1);
+        return;
+    }
     std::string pattern = QDir::tempPath().toStdString() + "/velmora-runtime-XXXXXX";
     // mkdtemp makes the folder 0700, owned by this user, as Qt wants a runtime folder.
     if (::mkdtemp(pattern.data()) == nullptr) return;

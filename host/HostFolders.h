@@ -8,9 +8,10 @@
 
 // The folders the host works in besides the ones a user names.
 
-// A private runtime folder for Qt while the process runs, when the session names none
-// ($XDG_RUNTIME_DIR unset or empty): made 0700 under the temporary folder and removed again
-// when the object goes. Must exist before the application object is created.
+// A private runtime folder for Qt when the session names none ($XDG_RUNTIME_DIR unset or
+// empty): this user's "velmora-runtime-UID" under the temporary folder, made 0700 and kept;
+// when that name is taken by a folder that is not this user's alone, a fresh one made for this
+// run and removed when the object goes. Must exist before the application object is created.
 class PrivateRuntimeFolder {
   public:
     PrivateRuntimeFolder();

@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 using automation::Variant;
 
@@ -102,8 +103,6 @@ int CallMethod(CControlClient& client, const char* method) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Before the application object, which wants a runtime folder of its own.
-    const PrivateRuntimeFolder runtime;
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Demo host of the Velmora address book"));
     parser.addHelpOption();
@@ -152,6 +151,8 @@ int main(int argc, char** argv) {
     parser.parse(rawArgs);
     const bool desktop = parser.isSet(QStringLiteral("desktop"));
     const QString first = desktop ? QString() : parser.positionalArguments().value(0);
+    // Made before the widget application, which wants a runtime folder, and gone after it.
+    std::optional<PrivateRuntimeFolder> runtime;
     std::unique_ptr<QCoreApplication> app;
     if (first == QStringLiteral("register") || first == QStringLiteral("unregister") ||
         first == QStringLiteral("calls") || parser.isSet(QStringLiteral("help"))) {
@@ -163,6 +164,7 @@ int main(int argc, char** argv) {
         const bool headlessImport =
             first == QStringLiteral("import") && !parser.isSet(QStringLiteral("window"));
         if (noDisplay || headlessImport) qputenv("QT_QPA_PLATFORM", "offscreen");
+        runtime.emplace();
         app = std::make_unique<QApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("velmora-host"));

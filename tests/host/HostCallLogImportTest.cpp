@@ -9,6 +9,7 @@
 #include <QDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -151,6 +152,43 @@ TEST_F(HostTest, TheDemoWorksInFoldersOfItsOwnUnlessToldOtherwise) {
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(BookNames(m_dir / "mine.mdb").size(), 4u);
     EXPECT_FALSE(fs::exists(m_dir / "call.log"));
+}
+
+TEST_F(HostTest, WithoutARuntimeFolderQtGetsAPrivateOneAndNoWarning) {
+    ASSERT_EQ(Host({"register"}).exitCode, 0);
+    const fs::path tmp = m_dir / "tmp";
+    const fs::path own = tmp / ("velmora-runtime-" + std::to_string(::getuid()));
+    struct Case {
+        const char* title;
+        fs::perms before;  // none: no folder there yet
+        bool used;
+    };
+    const Case cases[] = {
+        {"made and kept", fs::perms::none, true},
+        {"kept from the last run", fs::perms::owner_all, true},
+        {"open to others: passed over", fs::perms::all, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+        if (c.before != fs::perms::none) {
+            fs::create_directory(own);
+            fs::permissions(own, c.before);
+        }
+        QProcessEnvironment environment = WithoutRuntimeFolder();
+        environment.insert("TMPDIR", QString::fromStdString(tmp.string()));
+        const HostRun run = Host({"add-user", "Ann", "10.0.0.1", "TCP/IP"}, environment);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains("XDG_RUNTIME_DIR")) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains("QStandardPaths")) << run.err.toStdString();
+        // Nothing else is left in the temporary folder.
+        std::vector<fs::path> left;
+        for (const auto& entry : fs::directory_iterator(tmp)) left.push_back(entry.path());
+        EXPECT_EQ(left, std::vector<fs::path>{own});
+        EXPECT_EQ(fs::status(own).permissions() & fs::perms::mask,
+                  c.used ? fs::perms::owner_all : fs::perms::all);
+    }
 }
 
 TEST_F(HostTest, FromTheDesktopTheHostWorksInItsPrivateDataFolder) {

@@ -1,5 +1,6 @@
 #include "SilentMessageBox.h"
 #include "calllog/CCallLogFile.h"
+#include "calllog/CallLogTime.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -8,8 +9,9 @@
 #include <cstdint>
 #include <string>
 
-// The input is a whole call.log: listed, looked up by the ids it carries and by the count,
-// then marked, as the call log page and calllog-dump do.
+// The input is a whole call.log: listed (with the date and time of each call), looked up by
+// the ids it carries and by the count, then marked, as the call log page and calllog-dump do;
+// then the host appends a call, which must read back under the id it was given.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static SilentMessageBox boxes;
     static const int fd = memfd_create("call.log", 0);
@@ -20,10 +22,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!log.Open(path)) return 0;
     const auto records = log.GetRecords();
     CallLogRecord record;
-    for (const auto& listed : records) log.GetRecord(listed.RecordId, record);
+    for (const auto& listed : records) {
+        log.GetRecord(listed.RecordId, record);
+        calllog::ParseCallTime(listed.Reserved1);
+    }
     log.GetRecord(log.GetCount(), record);
     if (!records.empty()) log.MarkDeleted(records.back().RecordId);
     log.MarkDeleted(log.GetCount());
+    CallLogRecord call;
+    call.Name = "Ann Smith";
+    call.Reserved1 = "2026-12-21 09:30:05";
+    const std::int32_t id = log.Append(call);
     log.Close();
+    if (id > 0 && (!log.Open(path) || !log.GetRecord(id, record) || record.Name != call.Name))
+        __builtin_trap();
     return 0;
 }

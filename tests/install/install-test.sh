@@ -43,8 +43,10 @@ for file in "applications/$id.desktop" "metainfo/$id.metainfo.xml" \
   "icons/hicolor/128x128/apps/$id.png"; do
   [ -f "$prefix/share/$file" ] || fail "share/$file is not installed"
 done
+where="without the build and source folders"
 if [ -e "$build/bin" ] || [ -e "$source/tools" ]; then
   echo "install-test: the build and source folders stay visible (no mount namespace here)" >&2
+  where="from outside the source tree"
 fi
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
@@ -93,11 +95,12 @@ for program in velmora-host vcard-dump calllog-dump uls-query uls-dat uls-ldif s
   [ -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)" ] ||
     fail "$page renders with warnings"
 done
-echo "install-test: the installed programs work without the build and source folders"
+echo "install-test: the installed programs work $where"
 STEPS
 
 # Empty folders over the build and source folders, in a mount namespace of our own.
-if unshare --mount --propagation private true 2>/dev/null; then
+mkdir "$work/probe"
+if unshare --mount --propagation private mount -t tmpfs -o size=1m none "$work/probe" 2>/dev/null; then
   unshare --mount --propagation private bash -c '
     mount -t tmpfs -o size=1m,mode=0755 none "$3" && mount -t tmpfs -o size=1m,mode=0755 none "$4" &&
       exec bash "$2/steps.sh" "$@"' install-test "$prefix" "$work" "$build" "$source"

@@ -144,34 +144,36 @@ int main(int argc, char** argv) {
     option("bandwidth", "AddUser's MaxBandwidth.", "number", "0");
     option("notes", "AddUser's Notes.", "text");
     option("picture", "AddUser's Picture.", "text");
-    // Registration, the call list and help need no display, so they run without the widget
-    // application; a headless import runs on the offscreen platform, where nobody answers.
+    // The commands that show nothing, and help, run without the widget application: no
+    // display, no window system, and their boxes are lines on standard error.
     QStringList rawArgs;
     for (int i = 0; i < argc; ++i) rawArgs << QString::fromLocal8Bit(argv[i]);
     parser.parse(rawArgs);
     const bool desktop = parser.isSet(QStringLiteral("desktop"));
     const QString first = desktop ? QString() : parser.positionalArguments().value(0);
+    const bool showsNothing =
+        first == QStringLiteral("register") || first == QStringLiteral("unregister") ||
+        first == QStringLiteral("calls") || first == QStringLiteral("add-user") ||
+        (first == QStringLiteral("import") && !parser.isSet(QStringLiteral("window"))) ||
+        parser.isSet(QStringLiteral("help"));
     // Made before the widget application, which wants a runtime folder, and gone after it.
     std::optional<PrivateRuntimeFolder> runtime;
     std::unique_ptr<QCoreApplication> app;
-    if (first == QStringLiteral("register") || first == QStringLiteral("unregister") ||
-        first == QStringLiteral("calls") || parser.isSet(QStringLiteral("help"))) {
+    if (showsNothing) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     } else {
         const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") &&
                                qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
                                qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-        const bool headlessImport =
-            first == QStringLiteral("import") && !parser.isSet(QStringLiteral("window"));
-        if (noDisplay || headlessImport) qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (noDisplay) qputenv("QT_QPA_PLATFORM", "offscreen");
         runtime.emplace();
         app = std::make_unique<QApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("velmora-host"));
     if (!parser.parse(app->arguments())) return Usage(parser.errorText().toStdString());
     if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
-    // Nobody sees an offscreen box, so nobody can answer it.
-    const bool unattended = parser.isSet(QStringLiteral("unattended")) ||
+    // Nobody sees an offscreen box, nor one without a window system, so nobody can answer it.
+    const bool unattended = parser.isSet(QStringLiteral("unattended")) || showsNothing ||
                             QGuiApplication::platformName() == QStringLiteral("offscreen");
     app->setProperty(platform::kUnattendedProperty, unattended);
 

@@ -78,7 +78,6 @@ void CVelmoraCtrl::OpenStore(const std::string& file) {
         return;
     }
     m_pAddresses = std::move(store);
-    m_pMainSheet = std::make_unique<CMainPropertySheet>(this, m_pAddresses.get(), nullptr);
 }
 
 void CVelmoraCtrl::CloseStore() {
@@ -109,7 +108,11 @@ bool CVelmoraCtrl::DoMainDialog() {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_bInMainDialog};
-    if (m_pMainSheet) m_pMainSheet->DoModal();
+    if (!m_pAddresses) return true;
+    // Made when first asked for, so a host that only adds entries never builds a window.
+    if (!m_pMainSheet)
+        m_pMainSheet = std::make_unique<CMainPropertySheet>(this, m_pAddresses.get(), nullptr);
+    m_pMainSheet->DoModal();
     return true;
 }
 

@@ -11,9 +11,9 @@ class CAddresses;
 class CMainPropertySheet;
 
 // The address-book control: the automation object the host creates through the module's class
-// factory. It owns the address store and the main sheet (both present, or neither when the
-// store could not be opened) and is the pages' CControlEvents, turning their requests into the
-// host's VerifyAddress and CallUser events.
+// factory. It owns the address store and the main sheet (the sheet made on the store when it is
+// first shown; neither when the store could not be opened) and is the pages' CControlEvents,
+// turning their requests into the host's VerifyAddress and CallUser events.
 class CVelmoraCtrl final : public automation::COleControl, public CControlEvents {
   public:
     // Raises the store's exception when the database file, table or index cannot be created.
@@ -52,7 +52,7 @@ class CVelmoraCtrl final : public automation::COleControl, public CControlEvents
 
   private:
     void OnDatabasePathChanged();
-    // Opens the store on `file` and builds the sheet on it; leaves both null on failure.
+    // Opens the store on `file`; leaves it null on failure.
     void OpenStore(const std::string& file);
     void CloseStore();
     // Moves to the file named by DatabasePath when the host has named another one.

@@ -33,7 +33,9 @@ void InstallApplicationServices() {
 
 bool IsUnattended() {
     const QCoreApplication* app = QCoreApplication::instance();
-    return app != nullptr && app->property(platform::kUnattendedProperty).toBool();
+    // Without a widget application no box can be shown, so nobody can answer one.
+    return qobject_cast<const QApplication*>(app) == nullptr ||
+           app->property(platform::kUnattendedProperty).toBool();
 }
 
 void SetApplicationTitle(const std::string& title) { Title() = title; }

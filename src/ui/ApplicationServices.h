@@ -13,7 +13,8 @@ namespace ui {
 // test's) is already installed.
 void InstallApplicationServices();
 
-// No person can answer: the application object carries platform::kUnattendedProperty.
+// No person can answer: the application object carries platform::kUnattendedProperty, or is
+// no widget application.
 bool IsUnattended();
 
 // The title of boxes shown without a caption.

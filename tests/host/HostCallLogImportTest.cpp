@@ -178,7 +178,10 @@ TEST_F(HostTest, WithoutARuntimeFolderQtGetsAPrivateOneAndNoWarning) {
         }
         QProcessEnvironment environment = WithoutRuntimeFolder();
         environment.insert("TMPDIR", QString::fromStdString(tmp.string()));
-        const HostRun run = Host({"add-user", "Ann", "10.0.0.1", "TCP/IP"}, environment);
+        // The demo is the widget application that ends by itself.
+        const HostRun run =
+            Host({"demo", "--screenshots", QString::fromStdString((m_dir / "shots").string())},
+                 environment);
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_FALSE(run.err.contains("XDG_RUNTIME_DIR")) << run.err.toStdString();
         EXPECT_FALSE(run.err.contains("QStandardPaths")) << run.err.toStdString();
@@ -189,6 +192,34 @@ TEST_F(HostTest, WithoutARuntimeFolderQtGetsAPrivateOneAndNoWarning) {
         EXPECT_EQ(fs::status(own).permissions() & fs::perms::mask,
                   c.used ? fs::perms::owner_all : fs::perms::all);
     }
+}
+
+TEST_F(HostTest, CommandsThatShowNothingNeedNoWindowSystem) {
+    // A platform that cannot start would end any widget application at once.
+    const fs::path tmp = m_dir / "tmp";
+    fs::create_directories(tmp);
+    QProcessEnvironment environment = WithoutRuntimeFolder();
+    environment.insert("QT_QPA_PLATFORM", "no-such-platform");
+    environment.insert("TMPDIR", QString::fromStdString(tmp.string()));
+    m_dir.WriteFile("ann.vcf", kCard);
+    const QStringList commands[] = {
+        {"register"},          {"add-user", "Bob Jones", "10.0.0.2", "TCP/IP"},
+        {"import", "ann.vcf"}, {"calls"},
+        {"unregister"},
+    };
+    for (const QStringList& args : commands) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const HostRun run = Host(args, environment);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    }
+    EXPECT_EQ(BookNames(m_dir / "address.mdb"),
+              (std::vector<std::string>{"Bob Jones", "Ann Smith"}));
+    EXPECT_TRUE(fs::is_empty(tmp)) << "no runtime folder for a program without windows";
+
+    // A failure there is told on standard error, as everywhere.
+    const HostRun run = Host({"add-user", "Carol White", "10.0.0.3", "TCP/IP"}, environment);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("is not registered")) << run.err.toStdString();
 }
 
 TEST_F(HostTest, FromTheDesktopTheHostWorksInItsPrivateDataFolder) {

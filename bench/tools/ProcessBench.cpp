@@ -1,0 +1,148 @@
+// The command-line programs as whole processes, each beside the program it is measured against:
+// `velmora-host --unattended add-user` on a 100,000-entry book against `velmora-host --help`
+// plus the sqlite3 shell doing the same durable transaction; `calllog-dump` of a 100,000-record
+// call.log against `cat` of the file; the headless `import` and `calls`. Every run is a fresh
+// process with its output to /dev/null; the rows are run in turn, round after round, so a load
+// that changes over time falls on all of them alike, and each row reports its median.
+// Usage: tools_process_bench [ROUNDS [BIN]]; BIN is another build's program folder (holding
+// velmora-host, velmora.so and calllog-dump) to measure instead of this one's.
+#include "CallLogWriter.h"
+#include "store/CAddresses.h"
+#include "support/BookFiller.h"
+#include "support/TempDir.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kEntries = 100000;
+constexpr std::int32_t kCalls = 100000;
+
+struct Row {
+    std::string label;
+    std::vector<std::string> argv;
+    std::vector<double> ms;
+};
+
+// Runs the program to its end with stdin, stdout and stderr on /dev/null; the wall time in ms,
+// or a negative time when it could not be started or failed.
+double Run(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd <= 2; ++fd)
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY,
+                                         0);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 11;
+    testing_support::TempDir folder;
+    // The host's registry and call log are the benchmark's own.
+    ::setenv("VELMORA_CONFIG_DIR", (folder / "config").c_str(), 1);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    const std::string book = (folder / "address.mdb").string();
+    {
+        CAddresses store(book);
+        if (!store.OpenOrCreate()) {
+            std::fprintf(stderr, "cannot create %s\n", book.c_str());
+            return 1;
+        }
+    }
+    if (!testing_support::FillBook(
+            book, kEntries, [](int id) { return "Entry " + std::to_string(id); }, "10.0.0.1")) {
+        std::fprintf(stderr, "cannot fill %s\n", book.c_str());
+        return 1;
+    }
+    const std::string log = (folder / "call.log").string();
+    if (!calllog_generator::WriteBytes(log, calllog_generator::EncodeCallLog(
+                                                kCalls, calllog_generator::SampleRecords(kCalls))))
+        return 1;
+    const std::string card =
+        folder
+            .WriteFile("card.vcf",
+                       "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Smith;Ann\r\nFN:Ann Smith\r\n"
+                       "TEL;WORK:555-0100\r\nEND:VCARD\r\n")
+            .string();
+    const std::string bin = argc > 2 ? argv[2] : "";
+    const std::string host = bin.empty() ? VELMORA_HOST_PATH : bin + "/velmora-host";
+    const std::string dump = bin.empty() ? VELMORA_CALLLOG_DUMP_PATH : bin + "/calllog-dump";
+    // The first run registers the module: done here, outside the rounds.
+    if (Run({host, "register"}) < 0) {
+        std::fprintf(stderr, "velmora-host register failed\n");
+        return 1;
+    }
+    // The shell's transaction is the one AddUser makes: the next ID and the row, synchronous.
+    const std::string sql =
+        "PRAGMA synchronous = FULL; BEGIN IMMEDIATE; INSERT INTO \"Table1\" "
+        "(\"ID\", \"Name\", \"Address\", \"Connect Type\", \"Bandwidth\") SELECT "
+        "coalesce(max(\"ID\"), 0) + 1, 'Ann Smith', '10.0.0.1', 'TCP/IP', '0' FROM \"Table1\"; "
+        "COMMIT;";
+    std::vector<Row> rows = {
+        {"velmora-host --help", {host, "--help"}, {}},
+        {"sqlite3 shell: AddUser's transaction", {"sqlite3", book, sql}, {}},
+        {"velmora-host --unattended add-user",
+         {host, "--unattended", "add-user", "Ann Smith", "10.0.0.1", "TCP/IP", "--database", book},
+         {}},
+        {"velmora-host import CARD (headless)", {host, "import", card, "--database", book}, {}},
+        {"velmora-host calls", {host, "calls"}, {}},
+        {"cat call.log", {"cat", log}, {}},
+        {"calllog-dump call.log", {dump, log}, {}},
+    };
+    for (int round = 0; round < rounds; ++round) {
+        for (Row& row : rows) {
+            const double ms = Run(row.argv);
+            if (ms < 0) {
+                std::fprintf(stderr, "failed: %s\n", row.label.c_str());
+                return 1;
+            }
+            row.ms.push_back(ms);
+        }
+    }
+    std::printf("%-42s %10s %10s %10s\n", "process (100,000 entries / records)", "median ms",
+                "min ms", "max ms");
+    for (const Row& row : rows) {
+        std::printf("%-42s %10.2f %10.2f %10.2f\n", row.label.c_str(), Median(row.ms),
+                    *std::min_element(row.ms.begin(), row.ms.end()),
+                    *std::max_element(row.ms.begin(), row.ms.end()));
+    }
+    const double help = Median(rows[0].ms), shell = Median(rows[1].ms), add = Median(rows[2].ms);
+    std::printf("add-user / (--help + sqlite3 transaction): %.2f\n", add / (help + shell));
+    std::printf("calllog-dump / cat: %.2f\n", Median(rows[6].ms) / Median(rows[5].ms));
+    return 0;
+}

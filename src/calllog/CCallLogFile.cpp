@@ -6,6 +6,7 @@
 #include "resources/StringTable.h"
 
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,27 +48,36 @@ bool IsDeleted(const unsigned char* record) {
     return ReadLittleEndian(record + kDeleted.offset, kDeleted.size) == kDeletedMark;
 }
 
-// A text field up to its zero byte, or the whole field when it has none.
-std::string TextOf(const unsigned char* record, Field field) {
+// A text field up to its zero byte, or the whole field when it has none, into `out` (whose
+// storage a reused record keeps).
+void AssignText(std::string& out, const unsigned char* record, Field field) {
     const char* begin = reinterpret_cast<const char*>(record + field.offset);
     const void* zero = std::memchr(begin, 0, field.size);
     const std::size_t length =
         zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - begin)
                         : field.size;
-    return platform::text::FromLegacy8Bit(std::string_view(begin, length));
+    const std::string_view text(begin, length);
+    if (platform::text::IsValidUtf8(text))
+        out.assign(text);
+    else
+        out = platform::text::FromWindows1252(text);
+}
+
+void DecodeInto(const unsigned char* record, CallLogRecord& decoded) {
+    decoded.RecordId = IdOf(record);
+    AssignText(decoded.Name, record, kName);
+    AssignText(decoded.Address, record, kAddress);
+    AssignText(decoded.Reserved1, record, kReserved1);
+    AssignText(decoded.Reserved2, record, kReserved2);
+    AssignText(decoded.Protocol, record, kProtocol);
+    decoded.Deleted =
+        static_cast<std::uint16_t>(ReadLittleEndian(record + kDeleted.offset, kDeleted.size));
+    decoded.Reserved4 = ReadLittleEndian(record + kReserved4.offset, kReserved4.size);
 }
 
 CallLogRecord Decode(const unsigned char* record) {
     CallLogRecord decoded;
-    decoded.RecordId = IdOf(record);
-    decoded.Name = TextOf(record, kName);
-    decoded.Address = TextOf(record, kAddress);
-    decoded.Reserved1 = TextOf(record, kReserved1);
-    decoded.Reserved2 = TextOf(record, kReserved2);
-    decoded.Protocol = TextOf(record, kProtocol);
-    decoded.Deleted =
-        static_cast<std::uint16_t>(ReadLittleEndian(record + kDeleted.offset, kDeleted.size));
-    decoded.Reserved4 = ReadLittleEndian(record + kReserved4.offset, kReserved4.size);
+    DecodeInto(record, decoded);
     return decoded;
 }
 
@@ -210,34 +220,75 @@ std::vector<CallLogRecord> CCallLogFile::GetRecords() {
     std::vector<CallLogRecord> records;
     if (m_file == nullptr || m_count <= 0) return records;
     // The first record carrying an id decides, so deleted ones are kept until duplicates are
-    // gone; a log written in id order (the usual case) needs no sorting at all.
-    struct Entry {
+    // gone; a log written in id order (the usual case) needs no sorting at all. The records
+    // are decoded once into their final vector, sized for the file, and only moved when one
+    // must go.
+    struct Key {
         std::int32_t id;
         bool deleted;
-        CallLogRecord record;
     };
-    std::vector<Entry> entries;
+    std::vector<Key> keys;
+    struct stat status {};
+    if (::fstat(::fileno(m_file), &status) == 0 && status.st_size > 0) {
+        const auto inFile = static_cast<std::size_t>(status.st_size) / kRecordSize;
+        const std::size_t expected = std::min(inFile, static_cast<std::size_t>(m_count));
+        keys.reserve(expected);
+        records.reserve(expected);
+    }
     bool ascending = true;
     ScanRecords(m_file, [&](const unsigned char* bytes, long) {
         const std::int32_t id = IdOf(bytes);
         if (id < 1 || id > m_count) return false;
-        if (!entries.empty() && id <= entries.back().id) ascending = false;
+        if (!keys.empty() && id <= keys.back().id) ascending = false;
         const bool deleted = IsDeleted(bytes);
-        entries.push_back({id, deleted, deleted ? CallLogRecord{} : Decode(bytes)});
+        keys.push_back({id, deleted});
+        records.push_back(deleted ? CallLogRecord{} : Decode(bytes));
         return false;
     });
-    if (!ascending) {
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const Entry& a, const Entry& b) { return a.id < b.id; });
-        entries.erase(std::unique(entries.begin(), entries.end(),
-                                  [](const Entry& a, const Entry& b) { return a.id == b.id; }),
-                      entries.end());
+    if (ascending) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (keys[i].deleted) continue;
+            if (kept != i) records[kept] = std::move(records[i]);
+            ++kept;
+        }
+        records.resize(kept);
+        return records;
     }
-    records.reserve(entries.size());
-    for (Entry& entry : entries) {
-        if (!entry.deleted) records.push_back(std::move(entry.record));
+    std::vector<std::size_t> order(keys.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a].id < keys[b].id; });
+    order.erase(std::unique(order.begin(), order.end(),
+                            [&](std::size_t a, std::size_t b) { return keys[a].id == keys[b].id; }),
+                order.end());
+    std::vector<CallLogRecord> sorted;
+    sorted.reserve(order.size());
+    for (const std::size_t i : order) {
+        if (!keys[i].deleted) sorted.push_back(std::move(records[i]));
     }
-    return records;
+    return sorted;
+}
+
+bool CCallLogFile::VisitAscending(const std::function<void(const CallLogRecord&)>& visit) {
+    if (m_file == nullptr || m_count <= 0) return true;
+    CallLogRecord record;
+    std::int32_t last = 0;
+    bool ascending = true;
+    ScanRecords(m_file, [&](const unsigned char* bytes, long) {
+        const std::int32_t id = IdOf(bytes);
+        if (id < 1 || id > m_count) return false;
+        if (id <= last) {
+            ascending = false;
+            return true;
+        }
+        last = id;
+        if (IsDeleted(bytes)) return false;
+        DecodeInto(bytes, record);
+        visit(record);
+        return false;
+    });
+    return ascending;
 }
 
 std::int32_t CCallLogFile::Append(CallLogRecord record) {

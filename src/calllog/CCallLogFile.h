@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,11 @@ class CCallLogFile {
     // file: deleted and missing ids are passed over, and a count far above the records present
     // costs no more than the records themselves.
     std::vector<CallLogRecord> GetRecords();
+    // The same records, each decoded in turn into one reused record and passed to `visit`, as
+    // long as the ids ascend through the file (as the host writes it), for a listing that need
+    // not hold them all. Answers false when they do not: what was visited is then not the
+    // list, and GetRecords, which sorts, gives it.
+    bool VisitAscending(const std::function<void(const CallLogRecord&)>& visit);
 
   private:
     std::FILE* m_file = nullptr;

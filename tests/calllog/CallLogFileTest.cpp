@@ -209,26 +209,35 @@ TEST_F(CallLogFileTest, DamagedFiles) {
     EXPECT_EQ(record.Protocol, "TCPX");
 }
 
-// The one-pass listing gives what looking up each id from 1 to the count gives.
+// The one-pass listing gives what looking up each id from 1 to the count gives, and so does
+// the visit of a log in id order.
 TEST_F(CallLogFileTest, ListingMatchesTheLookupOfEachId) {
     struct Case {
         const char* what;
         std::string bytes;
         std::vector<std::string> names;
+        bool inOrder;
     };
     const Case cases[] = {
         {"later copy of a deleted id",
          EncodeCallLog(3,
                        {Record(1, "a"), Record(2, "b", 1), Record(2, "b again"), Record(3, "c")}),
-         {"a", "c"}},
+         {"a", "c"},
+         false},
         {"later deleted copy of a live id",
          EncodeCallLog(2, {Record(2, "b"), Record(1, "a"), Record(2, "b gone", 1)}),
-         {"a", "b"}},
+         {"a", "b"},
+         false},
         {"ids out of order and out of range",
          EncodeCallLog(4, {Record(4, "d"), Record(0, "zero"), Record(-3, "minus"), Record(9, "i"),
                            Record(2, "b"), Record(3, "c", 1), Record(2, "b later")}),
-         {"b", "d"}},
-        {"gaps", EncodeCallLog(6, {Record(1, "a"), Record(5, "e")}), {"a", "e"}},
+         {"b", "d"},
+         false},
+        {"gaps", EncodeCallLog(6, {Record(1, "a"), Record(5, "e")}), {"a", "e"}, true},
+        {"in order with one deleted and one out of range",
+         EncodeCallLog(4, {Record(1, "a"), Record(2, "b", 1), Record(7, "g"), Record(4, "d")}),
+         {"a", "d"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -245,6 +254,13 @@ TEST_F(CallLogFileTest, ListingMatchesTheLookupOfEachId) {
         std::vector<std::string> names;
         for (const auto& record : listed) names.push_back(record.Name);
         EXPECT_EQ(names, c.names);
+        std::vector<CallLogRecord> visited;
+        EXPECT_EQ(
+            log.VisitAscending([&](const CallLogRecord& record) { visited.push_back(record); }),
+            c.inOrder);
+        if (c.inOrder) {
+            EXPECT_EQ(visited, looked);
+        }
     }
 }
 

@@ -71,6 +71,19 @@ TEST(CallLogTools, DumpListsWhatThePageLists) {
               "4\tTab here\tline break and more\tT P\n");
 }
 
+TEST(CallLogTools, DumpListsALogOutOfOrderInIdOrderOnce) {
+    TempDir dir;
+    const auto file = dir.WriteFile(
+        "call.log", EncodeCallLog(3, {Record(1, "Ann", "10.0.0.1"), Record(3, "Cy", "10.0.0.3"),
+                                      Record(2, "Bo", "10.0.0.2"), Record(3, "Cy again", "x")}));
+    const ToolRun run = Dump({file.string()});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out,
+              "1\tAnn\t10.0.0.1\tTCP\n"
+              "2\tBo\t10.0.0.2\tTCP\n"
+              "3\tCy\t10.0.0.3\tTCP\n");
+}
+
 TEST(CallLogTools, DumpMarksAndClears) {
     TempDir dir;
     const auto file = dir.WriteFile(

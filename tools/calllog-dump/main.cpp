@@ -2,11 +2,13 @@
 #include "calllog/CallLogListing.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -42,11 +44,27 @@ bool OpenExisting(CCallLogFile& log, const std::string& file) {
 int Dump(const std::string& file) {
     CCallLogFile log;
     if (!OpenExisting(log, file)) return 1;
-    for (const CallLogRecord& record : log.GetRecords()) {
-        std::cout << calllog::ListingLine(record) << '\n';
+    // A log in id order (the usual case) is listed as it is read, without holding its records;
+    // the listing is kept in blocks (never copied to grow) and written once it is known to be
+    // the list.
+    constexpr std::size_t kBlock = 1 << 16;
+    std::vector<std::string> blocks;
+    const auto append = [&blocks](const CallLogRecord& record) {
+        if (blocks.empty() || blocks.back().size() >= kBlock) {
+            blocks.emplace_back();
+            blocks.back().reserve(kBlock + 1024);
+        }
+        calllog::AppendListingLine(blocks.back(), record);
+        blocks.back() += '\n';
+    };
+    if (!log.VisitAscending(append)) {
+        blocks.clear();
+        for (const CallLogRecord& record : log.GetRecords()) append(record);
     }
-    std::cout.flush();
-    return std::cout ? 0 : 1;
+    bool written = true;
+    for (const std::string& block : blocks)
+        written = written && std::fwrite(block.data(), 1, block.size(), stdout) == block.size();
+    return written && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 int MarkDeleted(std::int32_t id, const std::string& file) {

@@ -68,6 +68,11 @@ struct CaseMapCloser {
 
 bool IsValidUtf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
+        // ASCII, the common case, needs none of the sequence rules.
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         const std::size_t n = SequenceLength(bytes, i);
         if (n == 0) return false;
         i += n;

@@ -72,6 +72,8 @@ double Median(std::vector<double> values) {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 11;
     testing_support::TempDir folder;
+    // The programs run in the benchmark's folder, so whatever they leave stays there.
+    const testing_support::CurrentDirectory cwd(folder.Path());
     // The host's registry and call log are the benchmark's own.
     ::setenv("VELMORA_CONFIG_DIR", (folder / "config").c_str(), 1);
     ::unsetenv("DISPLAY");

@@ -1,12 +1,15 @@
 // The command-line programs as whole processes, each beside the program it is measured against:
 // `velmora-host --unattended add-user` on a 100,000-entry book against `velmora-host --help`
 // plus the sqlite3 shell doing the same durable transaction; `calllog-dump` of a 100,000-record
-// call.log against `cat` of the file; the headless `import` and `calls`. Every run is a fresh
+// call.log against `cat` of the file; the headless `import` and `calls`; and, where slapd is
+// installed, `uls-query` against `ldapsearch -z 25` of the same filter on a directory of
+// 10,000 generated users. Every run is a fresh
 // process with its output to /dev/null; the rows are run in turn, round after round, so a load
 // that changes over time falls on all of them alike, and each row reports its median.
 // Usage: tools_process_bench [ROUNDS [BIN]]; BIN is another build's program folder (holding
-// velmora-host, velmora.so and calllog-dump) to measure instead of this one's.
+// velmora-host, velmora.so, calllog-dump and uls-query) to measure instead of this one's.
 #include "CallLogWriter.h"
+#include "platform/uls/UlsQueryText.h"
 #include "store/CAddresses.h"
 #include "support/BookFiller.h"
 #include "support/TempDir.h"
@@ -20,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,19 +40,21 @@ struct Row {
     std::string label;
     std::vector<std::string> argv;
     std::vector<double> ms;
+    int alsoDone = 0;  // an exit status besides 0 that means the work was done
 };
 
-// Runs the program to its end with stdin, stdout and stderr on /dev/null; the wall time in ms,
-// or a negative time when it could not be started or failed.
-double Run(const std::vector<std::string>& args) {
+// Runs the program to its end with stdin and stderr on /dev/null and stdout to `output`; the
+// wall time in ms, or a negative time when it could not be started or failed.
+double Run(const std::vector<std::string>& args, const std::string& output = "/dev/null",
+           int alsoDone = 0) {
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     for (int fd = 0; fd <= 2; ++fd)
-        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY,
-                                         0);
+        posix_spawn_file_actions_addopen(&actions, fd, fd == 1 ? output.c_str() : "/dev/null",
+                                         fd == 0 ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const auto start = Clock::now();
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -58,8 +64,47 @@ double Run(const std::vector<std::string>& args) {
     while (::waitpid(pid, &status, 0) < 0) {
     }
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+    const bool done =
+        WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == alsoDone);
+    return done ? ms : -1;
 }
+
+// The last line of a file, empty when there is none.
+std::string LastLine(const std::string& file) {
+    std::string line, last;
+    if (std::FILE* in = std::fopen(file.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, in)) {
+            line = buffer;
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+            if (!line.empty()) last = line;
+        }
+        std::fclose(in);
+    }
+    return last;
+}
+
+// A local directory of generated users for the rounds, stopped when the benchmark ends.
+class Directory {
+  public:
+    explicit Directory(const std::filesystem::path& folder) : m_folder(folder / "slapd") {
+        const std::string ldif = (folder / "users.ldif").string();
+        const std::string started = (folder / "started.txt").string();
+        if (Run({VELMORA_ULS_LDIF_PATH, "10000"}, ldif) < 0 ||
+            Run({VELMORA_DIRECTORY_TOOLS "/start-directory", m_folder.string(), "--ldif", ldif},
+                started) < 0)
+            return;
+        m_port = LastLine(started);
+    }
+    ~Directory() {
+        if (!m_port.empty()) Run({VELMORA_DIRECTORY_TOOLS "/stop-directory", m_folder.string()});
+    }
+    const std::string& Port() const { return m_port; }
+
+  private:
+    std::filesystem::path m_folder;
+    std::string m_port;
+};
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -104,6 +149,7 @@ int main(int argc, char** argv) {
     const std::string bin = argc > 2 ? argv[2] : "";
     const std::string host = bin.empty() ? VELMORA_HOST_PATH : bin + "/velmora-host";
     const std::string dump = bin.empty() ? VELMORA_CALLLOG_DUMP_PATH : bin + "/calllog-dump";
+    const std::string query = bin.empty() ? VELMORA_ULS_QUERY_PATH : bin + "/uls-query";
     // The first run registers the module: done here, outside the rounds.
     if (Run({host, "register"}) < 0) {
         std::fprintf(stderr, "velmora-host register failed\n");
@@ -115,6 +161,7 @@ int main(int argc, char** argv) {
         "(\"ID\", \"Name\", \"Address\", \"Connect Type\", \"Bandwidth\") SELECT "
         "coalesce(max(\"ID\"), 0) + 1, 'Ann Smith', '10.0.0.1', 'TCP/IP', '0' FROM \"Table1\"; "
         "COMMIT;";
+    const Directory directory(folder.Path());
     std::vector<Row> rows = {
         {"velmora-host --help", {host, "--help"}, {}},
         {"sqlite3 shell: AddUser's transaction", {"sqlite3", book, sql}, {}},
@@ -126,9 +173,22 @@ int main(int argc, char** argv) {
         {"cat call.log", {"cat", log}, {}},
         {"calllog-dump call.log", {dump, log}, {}},
     };
+    if (!directory.Port().empty()) {
+        const std::string filter = platform::uls::BuildFilter(platform::uls::ParseQueryText("Ann"));
+        rows.push_back(
+            {"uls-query 127.0.0.1 PORT Ann", {query, "127.0.0.1", directory.Port(), "Ann"}, {}});
+        rows.push_back(
+            {"ldapsearch -z 25 (the same filter)",
+             {"ldapsearch", "-x", "-LLL", "-H", "ldap://127.0.0.1:" + directory.Port() + "/", "-b",
+              "o=uls", "-z", "25", filter},
+             {},
+             4});  // more matches than the 25 asked for
+    } else {
+        std::fprintf(stderr, "no directory could be started: uls-query is not timed\n");
+    }
     for (int round = 0; round < rounds; ++round) {
         for (Row& row : rows) {
-            const double ms = Run(row.argv);
+            const double ms = Run(row.argv, "/dev/null", row.alsoDone);
             if (ms < 0) {
                 std::fprintf(stderr, "failed: %s\n", row.label.c_str());
                 return 1;
@@ -146,5 +206,8 @@ int main(int argc, char** argv) {
     const double help = Median(rows[0].ms), shell = Median(rows[1].ms), add = Median(rows[2].ms);
     std::printf("add-user / (--help + sqlite3 transaction): %.2f\n", add / (help + shell));
     std::printf("calllog-dump / cat: %.2f\n", Median(rows[6].ms) / Median(rows[5].ms));
+    if (rows.size() > 8)
+        std::printf("uls-query / ldapsearch -z 25: %.2f\n",
+                    Median(rows[7].ms) / Median(rows[8].ms));
     return 0;
 }

@@ -8,10 +8,12 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
 
 // uls-query SERVER PORT TEXT [--timeout SECONDS]: sends one query as the search page sends it
 // and prints each user found as one line of the eight result fields, separated by tabs, once
@@ -99,10 +101,12 @@ int main(int argc, char** argv) {
     });
     const int status = app.exec();
     UlsClose(handle);
-    // The worker ends by itself soon after the last close; the process ends after it.
+    // The worker ends by itself soon after the last close; the process ends after it. It is
+    // looked at every quarter millisecond, not spun for, so it has the processor to itself.
     const QDeadlineTimer deadline(1000);
     while (platform::uls::UlsWorker::Instance().IsRunning() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
     }
     if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == 0) {
         std::fprintf(stderr, "uls-query: cannot write the output\n");

@@ -72,13 +72,13 @@ BENCHMARK(BM_AddOneToAFullList)->Unit(benchmark::kMicrosecond);
 
 void BM_FindPrefix(benchmark::State& state) {
     ListWindow window;
-    Fill(window.list, Names(100000));
+    Fill(window.list, Names(static_cast<int>(state.range(0))));
     const std::array<const char*, 4> prefixes{"p", "PERSON 5", "person 99999", "zzz"};
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(window.list.FindStringPrefix(-1, prefixes[i++ % 4]));
     }
 }
-BENCHMARK(BM_FindPrefix)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_FindPrefix)->Arg(100000)->Arg(1000000)->Unit(benchmark::kNanosecond);
 
 }  // namespace

@@ -112,6 +112,7 @@ void ListBoxModel::Clear() {
     if (!m_filling) beginResetModel();
     m_items.clear();
     m_index.clear();
+    m_minima.clear();
     if (!m_filling) endResetModel();
 }
 
@@ -125,6 +126,7 @@ void ListBoxModel::IndexInserted(int row) {
         std::upper_bound(m_index.begin(), m_index.end(), fold,
                          [](const std::string& f, const Folded& entry) { return f < entry.fold; });
     m_index.insert(at, Folded{std::move(fold), row});
+    RebuildMinima();
 }
 
 void ListBoxModel::IndexRemoved(int row) {
@@ -137,6 +139,7 @@ void ListBoxModel::IndexRemoved(int row) {
     for (Folded& entry : m_index) {
         if (entry.row > row) --entry.row;
     }
+    RebuildMinima();
 }
 
 void ListBoxModel::RebuildIndex() {
@@ -150,6 +153,27 @@ void ListBoxModel::RebuildIndex() {
     m_index.clear();
     m_index.reserve(folded.size());
     for (const std::uint32_t i : order) m_index.push_back(std::move(folded[i]));
+    RebuildMinima();
+}
+
+void ListBoxModel::RebuildMinima() {
+    const std::size_t n = m_index.size();
+    m_minima.assign(2 * n, 0);
+    for (std::size_t i = 0; i < n; ++i) m_minima[n + i] = m_index[i].row;
+    for (std::size_t i = n; i-- > 1;) m_minima[i] = std::min(m_minima[2 * i], m_minima[2 * i + 1]);
+}
+
+int ListBoxModel::SmallestRow(std::size_t begin, std::size_t end) const {
+    const std::size_t n = m_index.size();
+    int smallest = -1;
+    const auto take = [&](std::size_t node) {
+        if (smallest < 0 || m_minima[node] < smallest) smallest = m_minima[node];
+    };
+    for (begin += n, end += n; begin < end; begin /= 2, end /= 2) {
+        if (begin & 1) take(begin++);
+        if (end & 1) take(--end);
+    }
+    return smallest;
 }
 
 int ListBoxModel::FindData(std::int32_t data) const {
@@ -179,10 +203,13 @@ int ListBoxModel::FindPrefix(int start, const std::string& prefix) const {
         std::lower_bound(m_index.begin(), m_index.end(), key,
                          [](const Folded& entry, const std::string& k) { return entry.fold < k; });
     const auto high = std::partition_point(low, m_index.end(), starts);
-    int firstRow = -1;
+    const int firstRow = SmallestRow(static_cast<std::size_t>(low - m_index.begin()),
+                                     static_cast<std::size_t>(high - m_index.begin()));
+    // From the top, the run's first row is the answer; from further down, the rows are looked
+    // at one by one.
+    if (firstRow >= first) return firstRow;
     int firstFromStart = -1;
     for (auto it = low; it != high; ++it) {
-        if (firstRow < 0 || it->row < firstRow) firstRow = it->row;
         if (it->row >= first && (firstFromStart < 0 || it->row < firstFromStart))
             firstFromStart = it->row;
     }

@@ -56,11 +56,17 @@ class ListBoxModel final : public QAbstractListModel {
     void IndexInserted(int row);
     void IndexRemoved(int row);
     void RebuildIndex();
+    // The smallest row among the index entries [begin, end), by the tree of minima.
+    int SmallestRow(std::size_t begin, std::size_t end) const;
+    void RebuildMinima();
 
     bool m_sorted;
     bool m_filling = false;
     std::vector<Item> m_items;
     std::vector<Folded> m_index;
+    // A tree of the smallest row over spans of the index (leaves at size() + i), so a prefix
+    // shared by many items finds its first row in logarithmic time.
+    std::vector<int> m_minima;
 };
 
 }  // namespace ui

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <random>
 #include <string>
 #include <utility>
@@ -172,6 +173,45 @@ TEST(ListBox, FindsTheFirstItemInListOrderBeginningWithATextIgnoringCase) {
     EXPECT_EQ(w.list.FindStringPrefix(-1, "ad"), 0);
     w.list.ResetContent();
     EXPECT_EQ(w.list.FindStringPrefix(-1, ""), ui::LB_ERR);
+}
+
+// The prefix search answers what a scan of the list from the start item, wrapping, answers, at
+// sizes that are no power of two and after items come and go.
+TEST(ListBox, PrefixSearchAnswersAsAScanFromTheStartItem) {
+    const auto scan = [](const ui::CListBox& list, int startAfter, const std::string& prefix) {
+        const int count = list.GetCount();
+        for (int step = 0; step < count; ++step) {
+            const int i = (startAfter + 1 + step) % count;
+            std::string head = list.GetText(i).substr(0, prefix.size());
+            for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (head == prefix) return i;
+        }
+        return ui::LB_ERR;
+    };
+    std::mt19937 random(5);
+    const std::string letters = "abAB";
+    for (const int size : {1, 2, 3, 7, 100, 1000}) {
+        SCOPED_TRACE(size);
+        ListWindow w;
+        for (int i = 0; i < size; ++i) {
+            std::string name;
+            for (int k = 0; k < 4; ++k) name += letters[random() % letters.size()];
+            w.list.AddString(name);
+        }
+        for (int round = 0; round < 3; ++round) {
+            for (const char* prefix : {"a", "b", "ab", "ba", "abab", "bbb", "c"}) {
+                for (int startAfter = -1; startAfter < w.list.GetCount();
+                     startAfter += 1 + w.list.GetCount() / 9) {
+                    ASSERT_EQ(w.list.FindStringPrefix(startAfter, prefix),
+                              scan(w.list, startAfter, prefix))
+                        << prefix << " after " << startAfter;
+                }
+            }
+            // Items go and come between the rounds.
+            if (w.list.GetCount() > 1) w.list.DeleteString(w.list.GetCount() / 2);
+            w.list.AddString("aaaa");
+        }
+    }
 }
 
 TEST(ListBox, ItemFromPointAnswersTheNearestItem) {

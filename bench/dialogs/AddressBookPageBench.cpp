@@ -161,7 +161,7 @@ void BM_FindKeystroke(benchmark::State& state) {
 // Without --one-book, runs itself once per book size, so that each peak memory figure is that of
 // a process that never held another book.
 int RunEachBookInAProcessOfItsOwn(int argc, char** argv) {
-    for (const char* size : {"10000", "100000"}) {
+    for (const char* size : {"10000", "100000", "1000000"}) {
         const pid_t child = ::fork();
         if (child == 0) {
             std::vector<char*> args(argv, argv + argc);

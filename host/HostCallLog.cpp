@@ -53,7 +53,5 @@ int ListCalls() {
         std::fprintf(stderr, "velmora-host: cannot open %s\n", kCallLog);
         return 1;
     }
-    for (const CallLogRecord& record : log.GetRecords())
-        std::printf("%s\n", calllog::ListingLine(record).c_str());
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return calllog::WriteListing(log, stdout) ? 0 : 1;
 }

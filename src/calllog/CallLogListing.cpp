@@ -1,7 +1,10 @@
 #include "calllog/CallLogListing.h"
 
+#include "calllog/CCallLogFile.h"
+
 #include <charconv>
 #include <string_view>
+#include <vector>
 
 namespace calllog {
 namespace {
@@ -33,10 +36,28 @@ void AppendListingLine(std::string& out, const CallLogRecord& record) {
     AppendOneLine(out, record.Protocol);
 }
 
-std::string ListingLine(const CallLogRecord& record) {
-    std::string line;
-    AppendListingLine(line, record);
-    return line;
+bool WriteListing(CCallLogFile& log, std::FILE* out) {
+    // A log in id order (the usual case) is listed as it is read, without holding its records;
+    // the listing is kept in blocks (never copied to grow) and written once it is known to be
+    // the list.
+    constexpr std::size_t kBlock = 1 << 16;
+    std::vector<std::string> blocks;
+    const auto append = [&blocks](const CallLogRecord& record) {
+        if (blocks.empty() || blocks.back().size() >= kBlock) {
+            blocks.emplace_back();
+            blocks.back().reserve(kBlock + 1024);
+        }
+        AppendListingLine(blocks.back(), record);
+        blocks.back() += '\n';
+    };
+    if (!log.VisitAscending(append)) {
+        blocks.clear();
+        for (const CallLogRecord& record : log.GetRecords()) append(record);
+    }
+    bool written = true;
+    for (const std::string& block : blocks)
+        written = written && std::fwrite(block.data(), 1, block.size(), out) == block.size();
+    return written && std::fflush(out) == 0;
 }
 
 }  // namespace calllog

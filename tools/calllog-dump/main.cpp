@@ -8,7 +8,6 @@
 #include <iostream>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -44,27 +43,7 @@ bool OpenExisting(CCallLogFile& log, const std::string& file) {
 int Dump(const std::string& file) {
     CCallLogFile log;
     if (!OpenExisting(log, file)) return 1;
-    // A log in id order (the usual case) is listed as it is read, without holding its records;
-    // the listing is kept in blocks (never copied to grow) and written once it is known to be
-    // the list.
-    constexpr std::size_t kBlock = 1 << 16;
-    std::vector<std::string> blocks;
-    const auto append = [&blocks](const CallLogRecord& record) {
-        if (blocks.empty() || blocks.back().size() >= kBlock) {
-            blocks.emplace_back();
-            blocks.back().reserve(kBlock + 1024);
-        }
-        calllog::AppendListingLine(blocks.back(), record);
-        blocks.back() += '\n';
-    };
-    if (!log.VisitAscending(append)) {
-        blocks.clear();
-        for (const CallLogRecord& record : log.GetRecords()) append(record);
-    }
-    bool written = true;
-    for (const std::string& block : blocks)
-        written = written && std::fwrite(block.data(), 1, block.size(), stdout) == block.size();
-    return written && std::fflush(stdout) == 0 ? 0 : 1;
+    return calllog::WriteListing(log, stdout) ? 0 : 1;
 }
 
 int MarkDeleted(std::int32_t id, const std::string& file) {

@@ -3,7 +3,8 @@
 // plus the sqlite3 shell doing the same durable transaction; `calllog-dump` of a 100,000-record
 // call.log against `cat` of the file; the headless `import` and `calls`; and, where slapd is
 // installed, `uls-query` against `ldapsearch -z 25` of the same filter on a directory of
-// 10,000 generated users. Every run is a fresh
+// 10,000 generated users. add-user and the shell run once more on a copy of the book in
+// /dev/shm, where a sync is free, to show the start-up apart from the disk. Every run is a fresh
 // process with its output to /dev/null; the rows are run in turn, round after round, so a load
 // that changes over time falls on all of them alike, and each row reports its median.
 // Usage: tools_process_bench [ROUNDS [BIN]]; BIN is another build's program folder (holding
@@ -106,6 +107,29 @@ class Directory {
     std::string m_port;
 };
 
+// A copy of a book in /dev/shm, removed when the benchmark ends; no file when there is no
+// such folder.
+class MemoryCopy {
+  public:
+    explicit MemoryCopy(const std::string& book) {
+        char folder[] = "/dev/shm/velmora-bench-XXXXXX";
+        if (!::mkdtemp(folder)) return;
+        m_folder = folder;
+        std::error_code error;
+        std::filesystem::copy_file(book, m_folder / "address.mdb", error);
+        if (!error) m_file = (m_folder / "address.mdb").string();
+    }
+    ~MemoryCopy() {
+        std::error_code error;
+        if (!m_folder.empty()) std::filesystem::remove_all(m_folder, error);
+    }
+    const std::string& File() const { return m_file; }
+
+  private:
+    std::filesystem::path m_folder;
+    std::string m_file;
+};
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
@@ -162,6 +186,8 @@ int main(int argc, char** argv) {
         "coalesce(max(\"ID\"), 0) + 1, 'Ann Smith', '10.0.0.1', 'TCP/IP', '0' FROM \"Table1\"; "
         "COMMIT;";
     const Directory directory(folder.Path());
+    // The same book in memory, where a sync costs nothing: what is left is the start-up.
+    const MemoryCopy memory(book);
     std::vector<Row> rows = {
         {"velmora-host --help", {host, "--help"}, {}},
         {"sqlite3 shell: AddUser's transaction", {"sqlite3", book, sql}, {}},
@@ -186,6 +212,14 @@ int main(int argc, char** argv) {
     } else {
         std::fprintf(stderr, "no directory could be started: uls-query is not timed\n");
     }
+    if (!memory.File().empty()) {
+        rows.push_back(
+            {"in memory: sqlite3 shell's transaction", {"sqlite3", memory.File(), sql}, {}});
+        rows.push_back({"in memory: velmora-host add-user",
+                        {host, "--unattended", "add-user", "Ann Smith", "10.0.0.1", "TCP/IP",
+                         "--database", memory.File()},
+                        {}});
+    }
     for (int round = 0; round < rounds; ++round) {
         for (Row& row : rows) {
             const double ms = Run(row.argv, "/dev/null", row.alsoDone);
@@ -203,11 +237,25 @@ int main(int argc, char** argv) {
                     *std::min_element(row.ms.begin(), row.ms.end()),
                     *std::max_element(row.ms.begin(), row.ms.end()));
     }
-    const double help = Median(rows[0].ms), shell = Median(rows[1].ms), add = Median(rows[2].ms);
-    std::printf("add-user / (--help + sqlite3 transaction): %.2f\n", add / (help + shell));
-    std::printf("calllog-dump / cat: %.2f\n", Median(rows[6].ms) / Median(rows[5].ms));
-    if (rows.size() > 8)
-        std::printf("uls-query / ldapsearch -z 25: %.2f\n",
-                    Median(rows[7].ms) / Median(rows[8].ms));
+    const auto median = [&rows](const std::string& label) {
+        for (const Row& row : rows) {
+            if (row.label == label) return Median(row.ms);
+        }
+        return 0.0;
+    };
+    const double help = median("velmora-host --help");
+    std::printf("add-user / (--help + sqlite3 transaction): %.2f\n",
+                median("velmora-host --unattended add-user") /
+                    (help + median("sqlite3 shell: AddUser's transaction")));
+    if (!memory.File().empty())
+        std::printf("in memory: add-user / (--help + sqlite3 transaction): %.2f\n",
+                    median("in memory: velmora-host add-user") /
+                        (help + median("in memory: sqlite3 shell's transaction")));
+    std::printf("calllog-dump / cat: %.2f\n",
+                median("calllog-dump call.log") / median("cat call.log"));
+    if (!directory.Port().empty())
+        std::printf(
+            "uls-query / ldapsearch -z 25: %.2f\n",
+            median("uls-query 127.0.0.1 PORT Ann") / median("ldapsearch -z 25 (the same filter)"));
     return 0;
 }

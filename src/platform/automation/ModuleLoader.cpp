@@ -25,7 +25,9 @@ HRESULT ReadDefault(const std::string& key, std::optional<std::string>* value, s
         *value = platform::Registry().Read().GetString(key);
         return S_OK;
     } catch (const platform::RegistryError& fault) {
-        return Fail(REGDB_E_READREGDB, error, fault.what());
+        // Registering again cannot mend a registry that is not trusted; its message says what does.
+        const bool untrusted = fault.GetKind() == platform::RegistryError::Kind::Untrusted;
+        return Fail(untrusted ? E_ACCESSDENIED : REGDB_E_READREGDB, error, fault.what());
     }
 }
 

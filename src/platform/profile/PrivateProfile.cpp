@@ -3,13 +3,17 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/ConfigurationDirectory.h"
 #include "platform/files/FileLock.h"
+#include "platform/files/RegularFile.h"
 #include "platform/text/Trim.h"
 #include "platform/text/Utf8.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <mutex>
 #include <optional>
+#include <set>
 
 namespace platform {
 namespace {
@@ -96,6 +100,16 @@ std::string_view LineEnding(std::string_view bytes) {
                : std::string_view("\n");
 }
 
+// A settings file that cannot be read gives the defaults; its reader is told once why.
+void ReportUnreadable(const std::filesystem::path& path, const FileContents& contents) {
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    const std::string line = DescribeReadFault(path, contents, kMaxConfigurationFileBytes);
+    const std::lock_guard<std::mutex> guard(mutex);
+    if (reported.insert(line).second)
+        std::fprintf(stderr, "velmora: %s; its settings are not read\n", line.c_str());
+}
+
 bool FitsOnOneLine(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
@@ -106,11 +120,14 @@ std::size_t GetPrivateProfileString(std::string_view section, std::string_view k
                                     std::string_view defaultValue, std::string& returned,
                                     std::size_t size, const std::filesystem::path& file) {
     std::string value(defaultValue);
-    if (const auto bytes = ReadWholeFile(ResolveConfigurationFile(file))) {
+    const auto path = ResolveConfigurationFile(file);
+    const FileContents contents = ReadRegularFile(path, kMaxConfigurationFileBytes);
+    if (!contents && contents.fault != ReadFault::Missing) ReportUnreadable(path, contents);
+    if (const std::optional<std::string_view> bytes =
+            contents ? std::optional<std::string_view>(contents.bytes) : std::nullopt) {
         const Location where = Find(*bytes, section, key);
         if (where.keyFound) {
-            auto found = Trim(std::string_view(*bytes).substr(where.valueBegin,
-                                                              where.valueEnd - where.valueBegin));
+            auto found = Trim(bytes->substr(where.valueBegin, where.valueEnd - where.valueBegin));
             // A NUL ends the value, as it ends a C string.
             found = found.substr(0, found.find('\0'));
             if (found.size() >= 2 && found.front() == '"' && found.back() == '"') {
@@ -161,7 +178,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
         bytes.append("[").append(section).append("]").append(eol);
         bytes.append(key).append("=").append(value).append(eol);
     }
-    return WriteFileAtomically(path, bytes);
+    return WriteFileAtomically(path, bytes, nullptr, 0600);
 }
 
 }  // namespace platform

@@ -26,7 +26,7 @@ class RegistryTree {
     // A value's name and text together, in bytes; escaped, they still fit one line.
     static constexpr std::size_t kMaxValueBytes = 128 * 1024;
     static constexpr std::size_t kMaxLineBytes = 1024 * 1024;
-    static constexpr std::size_t kMaxFileBytes = 64 * 1024 * 1024;
+    static constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
 
     // Throws RegistryError for an empty path, an empty path component, a control character, a
     // key name longer than kMaxKeyNameCharacters or a path deeper than kMaxDepth.

@@ -3,6 +3,8 @@
 #include "support/ChildProcesses.h"
 #include "support/TempDir.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -203,3 +205,46 @@ TEST(PrivateProfileTest, ConcurrentWritersInOtherProcessesLoseNoKey) {
 }
 
 }  // namespace
+
+// What other programs may leave in a settings file's place is never waited on, read without
+// bound or written.
+TEST(PrivateProfileTest, SpecialFilesGiveTheDefaultAndAreLeftAlone) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.ini");
+    dir.WriteFile("huge.ini", "[s]\nk=v\n");
+    std::filesystem::resize_file(dir / "huge.ini", 16 * 1024 * 1024 + 1);
+    for (const char* name : {"fifo.ini", "zero.ini", "huge.ini"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Read(dir / name, "s", "k", 512), "dflt");
+        EXPECT_FALSE(platform::WritePrivateProfileString("s", "k", "v", dir / name));
+    }
+    EXPECT_EQ(std::filesystem::status(dir / "fifo.ini").type(), std::filesystem::file_type::fifo);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "zero.ini"));
+}
+
+TEST(PrivateProfileTest, MakesItsFolderAndFilePrivateWhateverTheUmaskAndNoLockFile) {
+    TempDir dir;
+    const auto folder = dir / "config" / "velmora";
+    const mode_t previous = ::umask(0);
+    const bool written = platform::WritePrivateProfileString("s", "k", "v", folder / "Uls.ini");
+    ::umask(previous);
+    ASSERT_TRUE(written);
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    ASSERT_EQ(::stat((dir / "config").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    ASSERT_EQ(::stat((folder / "Uls.ini").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Uls.ini"});
+
+    // An old lock file's name holding a planted link: nothing is made at its target.
+    std::filesystem::create_symlink(dir / "planted", folder / "Uls.ini.lock");
+    EXPECT_TRUE(platform::WritePrivateProfileString("s", "k", "w", folder / "Uls.ini"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "planted"));
+    EXPECT_EQ(Read(folder / "Uls.ini", "s", "k", 512), "w");
+}

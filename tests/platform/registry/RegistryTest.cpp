@@ -4,6 +4,9 @@
 #include "support/ChildProcesses.h"
 #include "support/TempDir.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -119,7 +122,7 @@ TEST(RegistryTree, RefusesMalformedTextNamingTheLine) {
              "\"\n",
          "line 3: registry: value larger than 128 KiB"},
         {"Velmora registry 1\n" + std::string(RegistryTree::kMaxFileBytes, '\n'),
-         "file larger than 64 MiB"},
+         "file larger than 16 MiB"},
         {"Velmora registry 1\n[A]\n[A\\B]\n[a\\b]\n", "line 4: key given twice"},
         {"", "empty file"},
         {"REGEDIT4\n", "not a Velmora registry"},
@@ -193,6 +196,94 @@ TEST(Registry, SaysWhyItCannotWriteAndClearsAKilledWritersTemporaries) {
     Registry(dir / "registry.txt").Update([](RegistryTree& tree) { tree.CreateKey("Key"); });
     EXPECT_FALSE(std::filesystem::exists(dir / ".registry.txt.a1B2c3"));
     EXPECT_TRUE(Registry(dir / "registry.txt").Read().KeyExists("key"));
+}
+
+TEST(Registry, SpecialFilesAreRefusedNamingTheFile) {
+    testing_support::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.txt");
+    for (const char* name : {"fifo.txt", "zero.txt"}) {
+        SCOPED_TRACE(name);
+        for (const bool update : {false, true}) {
+            try {
+                if (update)
+                    Registry(dir / name).Update([](RegistryTree& tree) { tree.CreateKey("K"); });
+                else
+                    Registry(dir / name).Read();
+                ADD_FAILURE() << "accepted";
+            } catch (const RegistryError& error) {
+                EXPECT_NE(
+                    std::string(error.what()).find((dir / name).string() + ": not a regular file"),
+                    std::string::npos)
+                    << error.what();
+            }
+        }
+    }
+    EXPECT_EQ(std::filesystem::status(dir / "fifo.txt").type(), std::filesystem::file_type::fifo);
+}
+
+// Whoever may write the registry chooses the module a host loads.
+TEST(Registry, AFileOrFolderOthersMayWriteIsNotTrusted) {
+    testing_support::TempDir dir;
+    const auto folder = dir / "velmora";
+    const Registry registry(folder / "registry.txt");
+    const mode_t previous = ::umask(0);
+    registry.Update([](RegistryTree& tree) { tree.SetValue("Key", "", "v"); });
+    ::umask(previous);
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    ASSERT_EQ(::stat(registry.File().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    using std::filesystem::perms;
+    struct Case {
+        std::filesystem::path path;
+        perms mode;
+    };
+    const Case cases[] = {
+        {registry.File(), perms::owner_read | perms::owner_write | perms::group_write},
+        {registry.File(), perms::all},
+        {folder, perms::owner_all | perms::others_write | perms::others_exec},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        const auto before = std::filesystem::status(c.path).permissions();
+        std::filesystem::permissions(c.path, c.mode);
+        for (const bool update : {false, true}) {
+            try {
+                if (update)
+                    registry.Update([](RegistryTree& tree) { tree.CreateKey("Other"); });
+                else
+                    registry.Read();
+                ADD_FAILURE() << "trusted";
+            } catch (const RegistryError& error) {
+                EXPECT_EQ(error.GetKind(), RegistryError::Kind::Untrusted);
+                EXPECT_NE(std::string(error.what()).find("chmod go-w " + c.path.string()),
+                          std::string::npos)
+                    << error.what();
+            }
+        }
+        std::filesystem::permissions(c.path, before);
+    }
+    EXPECT_EQ(registry.Read().GetString("Key"), "v");
+    EXPECT_FALSE(registry.Read().KeyExists("Other"));
+
+    // Another user's file, unless it is root's; only root can give a file away.
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user";
+    ASSERT_EQ(::chown(registry.File().c_str(), 65534, 65534), 0);
+    try {
+        registry.Read();
+        ADD_FAILURE() << "trusted another user's file";
+    } catch (const RegistryError& error) {
+        EXPECT_EQ(error.GetKind(), RegistryError::Kind::Untrusted);
+        EXPECT_NE(std::string(error.what()).find("belongs to another user (uid 65534)"),
+                  std::string::npos)
+            << error.what();
+    }
 }
 
 TEST(Registry, DefaultsToTheConfigurationFolder) {

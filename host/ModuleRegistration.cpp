@@ -4,6 +4,8 @@
 #include "JsonLine.h"
 #include "platform/automation/ModuleEntryPoints.h"
 #include "platform/automation/ModuleLoader.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryError.h"
 
 #include <QCoreApplication>
 
@@ -22,7 +24,31 @@ std::filesystem::path ModuleFile(const std::string& given) {
            "velmora.so";
 }
 
+namespace {
+
+// Registering is how a user mends a damaged registry: it is kept aside and the keys that can
+// be read are written afresh. False, having said why, when the registry cannot be used at all.
+bool MendRegistry() {
+    try {
+        const platform::Registry registry;
+        const auto recovery = registry.SetAsideIfDamaged();
+        if (!recovery) return true;
+        std::fprintf(stderr,
+                     "velmora-host: %s was damaged (%s); kept it as %s and wrote a fresh one with "
+                     "every key that could be read (%zu line(s) passed over)\n",
+                     registry.File().c_str(), recovery->fault.c_str(), recovery->setAside.c_str(),
+                     recovery->passedOver.size());
+        return true;
+    } catch (const platform::RegistryError& error) {
+        std::fprintf(stderr, "velmora-host: %s\n", error.what());
+        return false;
+    }
+}
+
+}  // namespace
+
 int UpdateModuleRegistration(const std::filesystem::path& module, bool reg) {
+    if (reg && !MendRegistry()) return 1;
     const char* entry = reg ? "DllRegisterServer" : "DllUnregisterServer";
     std::string error;
     void* handle = nullptr;

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <system_error>
 
@@ -69,8 +70,31 @@ RegistryTree ReadFile(const std::filesystem::path& file) {
     try {
         return RegistryTree::Parse(contents.bytes);
     } catch (const RegistryError& fault) {
-        throw RegistryError(file.string() + ": " + fault.what(), RegistryError::Kind::Damaged);
+        throw RegistryError(file.string() + ": " + fault.what(), fault.GetKind());
     }
+}
+
+std::string DateStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+    return stamp;
+}
+
+// Keeps the damaged file under a new name that nothing else has: a second link to the same file,
+// so the registry's own name is never missing; the fresh file then replaces it.
+std::filesystem::path KeepAside(const std::filesystem::path& file) {
+    const std::string base = file.string() + ".damaged-" + DateStamp();
+    for (int n = 1; n < 100; ++n) {
+        const std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
+        if (::link(file.c_str(), aside.c_str()) == 0) return aside;
+        if (errno != EEXIST)
+            throw RegistryError("registry: cannot keep " + file.string() + " as " + aside + ": " +
+                                std::strerror(errno));
+    }
+    throw RegistryError("registry: cannot keep " + file.string() + " aside: too many copies");
 }
 
 }  // namespace
@@ -80,6 +104,38 @@ Registry::Registry() : m_file(ConfigurationDirectory() / "registry.txt") {}
 Registry::Registry(std::filesystem::path file) : m_file(std::move(file)) {}
 
 RegistryTree Registry::Read() const { return ReadFile(m_file); }
+
+std::optional<Registry::Recovery> Registry::SetAsideIfDamaged() const {
+    CheckTrustedFile(m_file);
+    FileLock lock(m_file);
+    try {
+        ReadFile(m_file);
+        return std::nullopt;
+    } catch (const RegistryError& error) {
+        if (error.GetKind() != RegistryError::Kind::Damaged) throw;
+    }
+    const std::filesystem::path file = ResolveLinks(m_file);
+    const FileContents contents = ReadRegularFile(file, RegistryTree::kMaxFileBytes);
+    if (!contents)
+        throw RegistryError("registry: cannot read " +
+                            DescribeReadFault(file, contents, RegistryTree::kMaxFileBytes));
+    Recovery recovery;
+    const RegistryTree tree = RegistryTree::Salvage(contents.bytes, recovery.passedOver);
+    try {
+        RegistryTree::Parse(contents.bytes);
+    } catch (const RegistryError& error) {
+        recovery.fault = error.what();
+        if (recovery.fault.starts_with("registry: ")) recovery.fault.erase(0, 10);
+    }
+    recovery.setAside = KeepAside(file);
+    std::error_code failure;
+    if (!WriteFileAtomically(m_file, tree.Serialize(), &failure, 0600)) {
+        std::error_code ignored;
+        std::filesystem::remove(recovery.setAside, ignored);
+        throw RegistryError("registry: cannot write " + m_file.string() + ": " + failure.message());
+    }
+    return recovery;
+}
 
 void Registry::Update(const std::function<void(RegistryTree&)>& change) const {
     // Checked before the lock may make the file or its folder.

@@ -68,6 +68,8 @@ TEST(PrivateProfileTest, ReadsValuesAsWindowsDoes) {
         {"section without ]", "[s\nk=v\n", "s", "k", 512, "v"},
         {"byte-order mark before the first section", "\xEF\xBB\xBF[s]\nk=v\n", "s", "k", 512, "v"},
         {"last line ends in a bare CR", "[s]\r\nk=v\r", "s", "k", 512, "v"},
+        {"CR line ends", "[t]\rk=t\r[s]\rk=v\rj=w\r", "s", "k", 512, "v"},
+        {"byte-order mark and CR line ends", "\xEF\xBB\xBF[s]\rk=v", "s", "k", 512, "v"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -111,6 +113,8 @@ TEST(PrivateProfileTest, WritesOneKeyAndKeepsEverythingElse) {
         {"adds to the first section after a byte-order mark", "\xEF\xBB\xBF[s]\na=1\n", "s", "k",
          "v", "\xEF\xBB\xBF[s]\na=1\nk=v\n"},
         {"a byte-order mark alone", "\xEF\xBB\xBF", "s", "k", "v", "\xEF\xBB\xBF[s]\nk=v\n"},
+        {"keeps CR line ends", "[s]\ra=1\r", "s", "k", "v", "[s]\ra=1\rk=v\r"},
+        {"replaces in a file of CR line ends", "[s]\rk=1\rz=2", "s", "k", "v", "[s]\rk=v\rz=2"},
         {"completes a bare CR at the end", "[s]\r\na=1\r", "s", "k", "v", "[s]\r\na=1\r\nk=v\r\n"},
         {"section after a bare CR at the end", "[t]\r\na=1\r", "s", "k", "v",
          "[t]\r\na=1\r\n\r\n[s]\r\nk=v\r\n"},

@@ -151,6 +151,76 @@ TEST(RegistryTree, RefusesMalformedTextNamingTheLine) {
     }
 }
 
+TEST(RegistryTree, ReadsByteOrderMarksAndEveryLineEnd) {
+    RegistryTree expected;
+    expected.SetValue("CLSID\\{A}", "", "Velmora");
+    expected.SetValue("CLSID\\{A}\\InprocServer32", "ThreadingModel", "Apartment");
+    const std::string lines[] = {"Velmora registry 1",
+                                 "",
+                                 "[CLSID\\{A}]",
+                                 "@=\"Velmora\"",
+                                 "[CLSID\\{A}\\InprocServer32]",
+                                 "\"ThreadingModel\"=\"Apartment\""};
+    for (const std::string bom : {"", "\xEF\xBB\xBF"}) {
+        for (const std::string end : {"\n", "\r\n", "\r"}) {
+            SCOPED_TRACE(std::to_string(bom.size()) + " " + std::to_string(end.size()));
+            std::string text = bom;
+            for (const std::string& line : lines) text += line + end;
+            EXPECT_EQ(RegistryTree::Parse(text), expected);
+            // And without an end on the last line.
+            EXPECT_EQ(RegistryTree::Parse(text.substr(0, text.size() - end.size())), expected);
+        }
+    }
+}
+
+// Keys are put in order after reading; the spelling kept is still that of the first line.
+TEST(RegistryTree, KeysInAnyOrderKeepTheSpellingFirstWritten) {
+    const RegistryTree tree = RegistryTree::Parse(
+        "Velmora registry 1\n[ZED\\Two]\n[b]\n[Zed\\One]\n[A]\n[a\\x]\n[zed]\n@=\"z\"\n");
+    EXPECT_EQ(tree.SubKeys("zed"), (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(tree.GetString("zed"), "z");
+    EXPECT_EQ(tree.Serialize(),
+              "Velmora registry 1\n\n[A\\x]\n\n[b]\n\n[ZED]\n@=\"z\"\n\n[ZED\\One]\n\n"
+              "[ZED\\Two]\n");
+}
+
+TEST(RegistryTree, SalvageKeepsEveryKeyThatCanBeRead) {
+    std::string tooDeep = "[Deep";
+    for (int level = 0; level < 2000; ++level) tooDeep += "\\A";
+    tooDeep += "]";
+    const std::string text =
+        "Velmora registry 1\n"
+        "[Good]\n@=\"1\"\n\"bad\"=\"open\n\"n\"=dword:00000002\n" +
+        tooDeep + "\n@=\"lost with its key\"\n" + "[Long]\n@=\"" +
+        std::string(RegistryTree::kMaxLineBytes, 'x') +
+        "\"\n\"after\"=\"kept\"\n"
+        "[good]\n@=\"second\"\n\"more\"=\"m\"\n"
+        "[Also\\Fine]\n@=\"2\"\n";
+    std::vector<std::string> passedOver;
+    const RegistryTree tree = RegistryTree::Salvage(text, passedOver);
+    EXPECT_EQ(tree.GetString("Good"), "1");
+    EXPECT_EQ(tree.GetValue("Good", "n"), platform::RegistryValue(std::uint32_t{2}));
+    EXPECT_EQ(tree.GetString("Good", "more"), "m");
+    EXPECT_EQ(tree.GetString("Long", "after"), "kept");
+    EXPECT_EQ(tree.GetString("Also\\Fine"), "2");
+    EXPECT_FALSE(tree.KeyExists("Deep"));
+    EXPECT_EQ(passedOver, (std::vector<std::string>{
+                              "line 4: unterminated text",
+                              "line 6: registry: key path deeper than 512 levels",
+                              "line 7: value before any key",
+                              "line 9: line longer than 1 MiB",
+                              "line 11: key given twice",
+                          }));
+    // What is salvaged reads back whole.
+    EXPECT_EQ(RegistryTree::Parse(tree.Serialize()), tree);
+
+    passedOver.clear();
+    EXPECT_EQ(RegistryTree::Salvage("", passedOver), RegistryTree());
+    EXPECT_EQ(RegistryTree::Salvage("REGEDIT4\n[K]\n@=\"v\"\n", passedOver).GetString("K"), "v");
+    EXPECT_EQ(passedOver, std::vector<std::string>{"line 1: not a Velmora registry file"});
+    EXPECT_THROW(RegistryTree::Salvage("Velmora registry 2\n[K]\n", passedOver), RegistryError);
+}
+
 TEST(Registry, UpdatesTheFileAndNeverWipesAMalformedOne) {
     testing_support::TempDir dir;
     const Registry registry(dir / "registry.txt");
@@ -284,6 +354,45 @@ TEST(Registry, AFileOrFolderOthersMayWriteIsNotTrusted) {
                   std::string::npos)
             << error.what();
     }
+}
+
+TEST(Registry, ADamagedFileIsKeptAsideAndReplacedByWhatCouldBeRead) {
+    testing_support::TempDir dir;
+    const Registry registry(dir / "registry.txt");
+    EXPECT_FALSE(registry.SetAsideIfDamaged());
+    EXPECT_FALSE(std::filesystem::exists(registry.File()));
+    registry.Update([](RegistryTree& tree) { tree.SetValue("Key", "", "v"); });
+    const std::string whole = dir.ReadFile("registry.txt");
+    EXPECT_FALSE(registry.SetAsideIfDamaged());
+    EXPECT_EQ(dir.ReadFile("registry.txt"), whole);
+
+    const std::string damaged = whole + "\n[Broken\n[Other]\n@=\"o\"\n";
+    dir.WriteFile("registry.txt", damaged);
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) dir.WriteFile("registry.txt", damaged);
+        const auto recovery = registry.SetAsideIfDamaged();
+        ASSERT_TRUE(recovery);
+        EXPECT_EQ(recovery->fault, "line 6: key line without ']'");
+        EXPECT_EQ(recovery->passedOver.size(), 1u);
+        EXPECT_EQ(recovery->setAside.parent_path(), dir.Path());
+        EXPECT_TRUE(recovery->setAside.filename().string().starts_with("registry.txt.damaged-"))
+            << recovery->setAside;
+        EXPECT_EQ(dir.ReadFile(recovery->setAside.filename().string()), damaged);
+        const RegistryTree fresh = registry.Read();
+        EXPECT_EQ(fresh.GetString("Key"), "v");
+        EXPECT_EQ(fresh.GetString("Other"), "o");
+    }
+    // Two in the same second keep two names.
+    std::size_t kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        kept += entry.path().filename().string().starts_with("registry.txt.damaged-");
+    EXPECT_EQ(kept, 2u);
+
+    // A file that is not trusted is not touched.
+    dir.WriteFile("registry.txt", damaged);
+    std::filesystem::permissions(registry.File(), std::filesystem::perms::all);
+    EXPECT_THROW(registry.SetAsideIfDamaged(), RegistryError);
+    EXPECT_EQ(dir.ReadFile("registry.txt"), damaged);
 }
 
 TEST(Registry, DefaultsToTheConfigurationFolder) {

@@ -342,6 +342,24 @@ TEST(Registry, AFileOrFolderOthersMayWriteIsNotTrusted) {
     EXPECT_EQ(registry.Read().GetString("Key"), "v");
     EXPECT_FALSE(registry.Read().KeyExists("Other"));
 
+    // Through a link: the target and its folder count, and an update keeps the link.
+    std::filesystem::create_directories(dir / "shared");
+    std::filesystem::rename(registry.File(), dir / "shared" / "registry.txt");
+    std::filesystem::create_symlink(dir / "shared" / "registry.txt", registry.File());
+    registry.Update([](RegistryTree& tree) { tree.SetValue("Linked", "", "l"); });
+    EXPECT_TRUE(std::filesystem::is_symlink(registry.File()));
+    EXPECT_EQ(Registry(dir / "shared" / "registry.txt").Read().GetString("Linked"), "l");
+    std::filesystem::permissions(dir / "shared", perms::all);
+    try {
+        registry.Read();
+        ADD_FAILURE() << "trusted a target in a folder anyone may write";
+    } catch (const RegistryError& error) {
+        EXPECT_NE(std::string(error.what()).find("chmod go-w " + (dir / "shared").string()),
+                  std::string::npos)
+            << error.what();
+    }
+    std::filesystem::permissions(dir / "shared", perms::owner_all);
+
     // Another user's file, unless it is root's; only root can give a file away.
     if (::geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user";
     ASSERT_EQ(::chown(registry.File().c_str(), 65534, 65534), 0);

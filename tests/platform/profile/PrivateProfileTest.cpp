@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -251,4 +252,36 @@ TEST(PrivateProfileTest, MakesItsFolderAndFilePrivateWhateverTheUmaskAndNoLockFi
     EXPECT_TRUE(platform::WritePrivateProfileString("s", "k", "w", folder / "Uls.ini"));
     EXPECT_FALSE(std::filesystem::exists(dir / "planted"));
     EXPECT_EQ(Read(folder / "Uls.ini", "s", "k", 512), "w");
+}
+
+// The lock is held on the file itself, so writers running as different users, who share no
+// configuration folder, still never lose each other's keys.
+TEST(PrivateProfileTest, WritersOfTwoUsersLoseNoKey) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can run a writer as another user";
+    TempDir dir;
+    using std::filesystem::perms;
+    std::filesystem::permissions(dir.Path(), perms::owner_all | perms::others_exec);
+    std::filesystem::create_directory(dir / "shared");
+    std::filesystem::permissions(dir / "shared", perms::all);
+    const auto file = dir / "shared" / "shared.ini";
+    dir.WriteFile("shared/shared.ini", "");
+    std::filesystem::permissions(file, perms::owner_read | perms::owner_write | perms::group_read |
+                                           perms::group_write | perms::others_read |
+                                           perms::others_write);
+    constexpr int kKeys = 40;
+    ASSERT_NO_FATAL_FAILURE(testing_support::RunInChildProcesses(2, [&](int p) {
+        if (p == 1 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return false;
+        bool ok = true;
+        for (int k = 0; k < kKeys; ++k) {
+            const std::string key = "u" + std::to_string(p) + "k" + std::to_string(k);
+            ok = platform::WritePrivateProfileString("s", key, key, file) && ok;
+        }
+        return ok;
+    }));
+    for (int p = 0; p < 2; ++p) {
+        for (int k = 0; k < kKeys; ++k) {
+            const std::string key = "u" + std::to_string(p) + "k" + std::to_string(k);
+            EXPECT_EQ(Read(file, "s", key.c_str(), 512), key);
+        }
+    }
 }

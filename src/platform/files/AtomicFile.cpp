@@ -71,7 +71,7 @@ bool Replace(const std::filesystem::path& given, std::string_view bytes, bool fl
     }
     // Make the rename itself durable.
     if (!flush) return true;
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }

@@ -5,6 +5,7 @@
 #include "platform/automation/ModuleEntryPoints.h"
 #include "platform/automation/ModuleLoader.h"
 #include "store/CAddresses.h"
+#include "support/BenchArguments.h"
 #include "support/BookFiller.h"
 
 #include <QApplication>
@@ -203,6 +204,12 @@ BENCHMARK(BM_FirstDoMainDialogUntilShown)
     ->Iterations(20);
 
 int main(int argc, char** argv) {
+    // Google Benchmark answers --help; asked first, before the folder and registry are made.
+    if (bench_support::AsksForHelp(argc, argv)) {
+        char* help[] = {argv[0], const_cast<char*>("--help"), nullptr};
+        int count = 2;
+        benchmark::Initialize(&count, help);
+    }
     if (argc == 3 && std::strcmp(argv[1], "--time-creation-in") == 0) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return TimeCreationInThisProcess(argc, argv, argv[2]);

@@ -9,6 +9,7 @@
 #include "platform/automation/ModuleEntryPoints.h"
 #include "platform/automation/ModuleLoader.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/RegularFile.h"
 #include "platform/registry/Registry.h"
 #include "store/CAddresses.h"
 #include "support/ModalDriver.h"

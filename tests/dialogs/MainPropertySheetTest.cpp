@@ -7,6 +7,7 @@
 #include "events/CControlEvents.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/ConfigurationDirectory.h"
+#include "platform/files/RegularFile.h"
 #include "settings/SettingsFile.h"
 #include "store/CAddresses.h"
 #include "support/ModalDriver.h"

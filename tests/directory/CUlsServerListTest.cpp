@@ -2,7 +2,11 @@
 
 #include "support/TempDir.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <cstdint>
 #include <string>
@@ -116,6 +120,19 @@ TEST_F(CUlsServerListTest, AMissingFileGivesFalseAndEmptiesTheList) {
     ASSERT_TRUE(CUlsServerList::AddServer("old", 1, 0, 0));
     ASSERT_TRUE(Load(Record("alpha", 700)));
     EXPECT_EQ(Entries(), (std::vector<Listed>{{"alpha", 700}}));
+}
+
+// A FIFO in uls.dat's place would hang every start; it counts as no servers.
+TEST_F(CUlsServerListTest, ASpecialFileCountsAsNoServers) {
+    const auto fifo = m_dir.Path() / "fifo.dat";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", m_dir.Path() / "zero.dat");
+    for (const auto& path : {fifo, m_dir.Path() / "zero.dat", m_dir.Path()}) {
+        SCOPED_TRACE(path.string());
+        ASSERT_TRUE(CUlsServerList::AddServer("old", 1, 0, 0));
+        EXPECT_FALSE(CUlsServerList::LoadServers(path.string()));
+        EXPECT_EQ(CUlsServerList::GetServerCount(), 0);
+    }
 }
 
 TEST_F(CUlsServerListTest, AddingRemovingAndFreeing) {

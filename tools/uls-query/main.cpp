@@ -18,8 +18,10 @@
 // the server has answered the whole query.
 namespace {
 
+constexpr const char* kUsage = "usage: uls-query SERVER PORT TEXT [--timeout SECONDS]\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: uls-query SERVER PORT TEXT [--timeout SECONDS]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -71,6 +73,10 @@ class Receiver : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     long timeout = 10;
     const char* positional[3] = {};
     int count = 0;

@@ -2,6 +2,7 @@
 
 #include "calllog/CallLogFormat.h"
 #include "platform/messagebox/MessageBox.h"
+#include "platform/text/BidiIsolate.h"
 #include "platform/text/Utf8.h"
 #include "resources/StringTable.h"
 
@@ -71,7 +72,7 @@ void ShowCreateFailure(const std::string& path, int error) {
     std::error_code ignored;
     const std::filesystem::path full = std::filesystem::absolute(path, ignored);
     std::string text = resources::LoadString(resources::IDS_CALL_LOG_NOT_CREATED);
-    text += " " + (full.empty() ? path : full.string());
+    text += " " + platform::text::IsolateBidi(full.empty() ? path : full.string());
     if (error != 0) text += " (" + std::string(std::strerror(error)) + ")";
     platform::ShowMessageBox(text, resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION),
                              platform::MB_OK | platform::MB_ICONEXCLAMATION);

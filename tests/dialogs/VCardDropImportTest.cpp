@@ -308,6 +308,21 @@ TEST_F(DropImportTest, FilesTooLargeAreRefusedByNameAndTheRestImported) {
         EXPECT_EQ(box.flags, platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
+TEST_F(DropImportTest, AFileNameWithBidiControlsCannotReorderTheRefusalAroundIt) {
+    // RIGHT-TO-LEFT OVERRIDE: the name reads "...fcv.evil" backwards, and without isolation the
+    // rest of the sentence after it would too.
+    const std::string huge = File("\xe2\x80\xaelive.vcf", Mime("FN:Huge\r\n"));
+    std::filesystem::resize_file(huge, CVCardDropImport::kMaxFileBytes + 1);
+
+    EXPECT_EQ(CVCardDropImport(store, list).Import({huge}), 0u);
+
+    const std::vector<std::string> texts = {
+        "The file \"\xe2\x81\xa8" + huge +
+        "\xe2\x81\xa9\" is larger than 256 MB, the most a dropped vCard file may be, and was not "
+        "imported."};
+    EXPECT_EQ(BoxTexts(), texts);
+}
+
 TEST_F(DropImportTest, StoppedByTheProgressAfterTheCurrentFile) {
     const std::string one = File("one.vcf", Mime("FN:One\r\n"));
     const std::string two = File("two.vcf", Mime("FN:Two\r\n"));

@@ -195,7 +195,11 @@ TEST_F(DropImportTest, OneDroppedFile) {
          Mime("FN:First\r\n") + Mime("FN:Second\r\n"),
          "First",
          {}},
-        {"several full names: the last", Mime("FN:Early\r\nTEL:1\r\nFN:Late\r\n"), "Late", {}, "1"},
+        {"several full names: the last",
+         Mime("FN:Early\r\nTEL:101\r\nFN:Late\r\n"),
+         "Late",
+         {},
+         "101"},
         {"nothing to name it by: an empty name", Mime("TEL:555 0100\r\n"), "", {}, "555 0100"},
     };
     for (const Case& c : cases) {

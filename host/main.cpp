@@ -281,9 +281,11 @@ int main(int argc, char** argv) {
         return [&client, method] {
             std::string failure;
             client->Call(method, {}, nullptr, &failure);
-            if (!failure.empty())
-                QMessageBox::warning(nullptr, QStringLiteral("Talvex"),
-                                     QString::fromStdString(failure));
+            if (failure.empty()) return;
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Talvex"),
+                            QString::fromStdString(failure));
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
         };
     };
     window = std::make_unique<CHostWindow>(button("DoMainDialog"), button("AboutBox"));

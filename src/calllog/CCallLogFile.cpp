@@ -4,6 +4,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/RegularFile.h"
 #include "platform/messagebox/MessageBox.h"
+#include "platform/text/BidiIsolate.h"
 #include "platform/text/Utf8.h"
 #include "resources/StringTable.h"
 
@@ -112,7 +113,7 @@ void ShowCreateFailure(const std::string& path, const std::string& why) {
     std::error_code ignored;
     const std::filesystem::path full = std::filesystem::absolute(path, ignored);
     std::string text = resources::LoadString(resources::IDS_CALL_LOG_NOT_CREATED);
-    text += " " + (full.empty() ? path : full.string());
+    text += " " + platform::text::IsolateBidi(full.empty() ? path : full.string());
     if (!why.empty()) text += " (" + why + ")";
     platform::ShowMessageBox(text, resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION),
                              platform::MB_OK | platform::MB_ICONEXCLAMATION);

@@ -3,6 +3,7 @@
 #include "calllog/CallLogTime.h"
 #include "events/CControlEvents.h"
 #include "platform/messagebox/MessageBox.h"
+#include "platform/text/BidiIsolate.h"
 #include "platform/text/Collation.h"
 #include "platform/text/Utf8.h"
 #include "resources/Resources.h"
@@ -191,7 +192,8 @@ bool CCallLogPage::RefuseReadOnly() {
     m_callLog.Close();
     std::error_code ignored;
     const std::string file = std::filesystem::absolute(kCallLogFile, ignored).string();
-    platform::ShowMessageBox(resources::LoadString(resources::IDS_CALL_LOG_READ_ONLY) + " " + file,
+    platform::ShowMessageBox(resources::LoadString(resources::IDS_CALL_LOG_READ_ONLY) + " " +
+                                 platform::text::IsolateBidi(file),
                              resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION),
                              platform::MB_OK | platform::MB_ICONEXCLAMATION, GetWindow());
     return true;

@@ -46,6 +46,8 @@ CVelmoraCtrl::CVelmoraCtrl(automation::ModuleLock& lock)
     : COleControl(VelmoraControlClass(), lock) {
     ++g_instances;
     ui::InstallApplicationServices();
+    // A box of ours without a caption of its own is the address book's, not the host program's.
+    ui::SetApplicationTitle(resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION));
     try {
         OpenStore(m_databasePath);
     } catch (...) {

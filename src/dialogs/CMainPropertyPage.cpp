@@ -48,6 +48,22 @@ std::string TrimRight(const std::string& text) {
 
 bool IsDirectoryName(const std::string& address) { return address.find('@') != std::string::npos; }
 
+// Call waits while a drop runs the event loop between its files, however the drop ends.
+class CallWaitsForDrop {
+  public:
+    explicit CallWaitsForDrop(ui::CButton& call)
+        : m_call(call), m_callEnabled(call.IsWindowEnabled()) {
+        m_call.EnableWindow(false);
+    }
+    ~CallWaitsForDrop() { m_call.EnableWindow(m_callEnabled); }
+    CallWaitsForDrop(const CallWaitsForDrop&) = delete;
+    CallWaitsForDrop& operator=(const CallWaitsForDrop&) = delete;
+
+  private:
+    ui::CButton& m_call;
+    bool m_callEnabled;
+};
+
 // The entry's fields as the user left them in the sheet, into the store's current record.
 void CopyFields(const CUserPropertySheet& sheet, CAddresses& addresses) {
     addresses.SetName(sheet.GetName());
@@ -328,6 +344,13 @@ void CMainPropertyPage::OnContextMenu(QWidget* control, QPoint globalPos) {
 
 void CMainPropertyPage::OnDropFiles(const std::vector<std::string>& paths) {
     if (m_pAddresses == nullptr || !m_pAddresses->IsOpen()) return;
+    // A lookup still waiting would call, closing the sheet, or tell of its time-out in the
+    // middle of the drop: it ends as a change of selection ends it, and after the drop Call is
+    // the shown entry's again.
+    const bool wasWaiting = m_bWaiting;
+    AbortOnlineLookup();
+    if (wasWaiting) m_callButton.EnableWindow(true);
+    const CallWaitsForDrop callWaits(m_callButton);
     CDropProgressDialog progress(GetWindow());
     vcard::CVCardDropImport import(*m_pAddresses, m_addressListAdapter, &progress);
     import.Import(paths);

@@ -1,6 +1,7 @@
 #include "dialogs/CVCardDropImport.h"
 
 #include "platform/messagebox/MessageBox.h"
+#include "platform/text/BidiIsolate.h"
 #include "resources/StringTable.h"
 #include "store/AddressList.h"
 #include "store/CAddresses.h"
@@ -138,7 +139,7 @@ std::optional<VCardEntry> CVCardDropImport::ReadEntry(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
         static_cast<std::uintmax_t>(status.st_size) > kMaxFileBytes) {
-        ShowRefusal("The file \"" + path + "\" is larger than " +
+        ShowRefusal("The file \"" + platform::text::IsolateBidi(path) + "\" is larger than " +
                     std::to_string(kMaxFileBytes >> 20) +
                     " MB, the most a dropped vCard file may be, and was not imported.");
         return std::nullopt;
@@ -148,7 +149,7 @@ std::optional<VCardEntry> CVCardDropImport::ReadEntry(const std::string& path) {
     try {
         return VCardEntryReader::Read(*bytes);
     } catch (const CardTooLarge&) {
-        ShowRefusal("The file \"" + path +
+        ShowRefusal("The file \"" + platform::text::IsolateBidi(path) +
                     "\" holds a card too large to read, and was not imported.");
         return std::nullopt;
     }

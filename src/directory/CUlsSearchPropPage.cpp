@@ -39,6 +39,8 @@ constexpr std::size_t kCellTextLimit = 511;
 constexpr int kNameColumn = 0;
 constexpr int kEmailColumn = 1;
 constexpr int kIpAddressColumn = 2;
+// The characters the address book holds of a name.
+constexpr std::size_t kMaxNameCharacters = 50;
 constexpr int kCommentsColumn = 3;
 constexpr int kColumnCount = 7;
 
@@ -311,7 +313,8 @@ void CUlsSearchPropPage::OnAdd() {
     if (store == nullptr) return;
     // The store numbers the entry itself.
     store->NewRecord();
-    store->SetName(name);
+    // A directory name may be longer than the book holds; it is cut as a dropped card's is.
+    store->SetName(std::string(platform::text::LeftCharacters(name, kMaxNameCharacters)));
     store->SetAddress(email);
     store->SetConnectType("TCP/IP");
     store->SetNotes(address);

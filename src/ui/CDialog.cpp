@@ -5,6 +5,7 @@
 #include "ui/DialogFocus.h"
 #include "ui/DialogWindow.h"
 #include "ui/Notifications.h"
+#include "ui/PlainText.h"
 #include "ui/QuietUpdate.h"
 #include "ui/TemplateControls.h"
 #include "ui/UiThread.h"
@@ -150,8 +151,8 @@ void CDialog::InitDialog() {
 int CDialog::DoModal() {
     auto* window = new ModalWindow(this, m_parent != nullptr ? m_parent : DefaultOwner());
     SetDialogDecorations(window);
-    window->setWindowTitle(
-        QString::fromUtf8(m_template.caption.data(), static_cast<int>(m_template.caption.size())));
+    SetPlainWindowTitle(window, QString::fromUtf8(m_template.caption.data(),
+                                                  static_cast<int>(m_template.caption.size())));
     m_modal = window;
     BuildControls(window);
     InitDialog();

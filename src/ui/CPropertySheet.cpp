@@ -5,6 +5,7 @@
 #include "ui/DialogFocus.h"
 #include "ui/DialogWindow.h"
 #include "ui/Notifications.h"
+#include "ui/PlainText.h"
 #include "ui/TemplateControls.h"
 #include "ui/WindowPlacement.h"
 
@@ -76,7 +77,7 @@ void CPropertySheet::BuildWindow() {
     SetDialogDecorations(window);
     m_window = window;
     window->setObjectName(QStringLiteral("propertySheet"));
-    window->setWindowTitle(QString::fromStdString(m_caption));
+    SetPlainWindowTitle(window, QString::fromStdString(m_caption));
 
     QSize largest(0, 0);
     for (CPropertyPage* page : m_pages)
@@ -263,7 +264,7 @@ void CPropertySheet::SetModified(bool changed) {
 
 void CPropertySheet::SetTitle(const std::string& caption) {
     m_caption = caption;
-    if (m_window) m_window->setWindowTitle(QString::fromStdString(caption));
+    if (m_window) SetPlainWindowTitle(m_window, QString::fromStdString(caption));
 }
 
 bool CPropertySheet::IsWindowShown() const { return m_window && m_window->isVisible(); }

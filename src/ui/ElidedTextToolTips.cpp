@@ -1,5 +1,7 @@
 #include "ui/ElidedTextToolTips.h"
 
+#include "ui/PlainText.h"
+
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QListView>
@@ -15,7 +17,7 @@ namespace {
 void ShowToolTipIfCut(QHelpEvent* help, QWidget* widget, const QString& text, int width,
                       const QRect& area) {
     if (!text.isEmpty() && widget->fontMetrics().horizontalAdvance(text) > width) {
-        QToolTip::showText(help->globalPos(), text, widget, area);
+        ShowPlainToolTip(help->globalPos(), text, widget, area);
     } else {
         QToolTip::hideText();
         help->ignore();
@@ -94,9 +96,12 @@ void ElidedLabel::paintEvent(QPaintEvent* event) {
 }
 
 bool ElidedLabel::event(QEvent* event) {
-    if (event->type() != QEvent::ToolTip || !toolTip().isEmpty()) return QLabel::event(event);
+    if (event->type() != QEvent::ToolTip) return QLabel::event(event);
     auto* help = static_cast<QHelpEvent*>(event);
-    ShowToolTipIfCut(help, this, text(), TextRect().width(), rect());
+    if (!toolTip().isEmpty())
+        ShowPlainToolTip(help->globalPos(), toolTip(), this, rect());
+    else
+        ShowToolTipIfCut(help, this, text(), TextRect().width(), rect());
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/ApplicationServices.h"
 #include "ui/DialogWindow.h"
+#include "ui/PlainText.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -62,8 +63,8 @@ int QtMessageBoxService::ShowMessageBox(const platform::MessageBoxRequest& reque
     SetDialogDecorations(&box);
     box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(request.text));
-    box.setWindowTitle(
-        QString::fromStdString(request.caption.empty() ? ApplicationTitle() : request.caption));
+    SetPlainWindowTitle(&box, QString::fromStdString(request.caption.empty() ? ApplicationTitle()
+                                                                             : request.caption));
     box.setIcon(IconFromFlags(request.flags));
 
     switch (request.flags & 0xFu) {

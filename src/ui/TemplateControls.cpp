@@ -102,6 +102,7 @@ QWidget* CreateStatic(const ControlTemplate& control, QWidget* window) {
 
 QWidget* CreatePicture(const ControlTemplate& control, QWidget* window) {
     auto* label = new QLabel(window);
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Has(control.style, kCenterImage) ? Qt::AlignCenter
                                                          : Qt::AlignLeft | Qt::AlignTop);
     if (Has(control.style, kSunken)) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);

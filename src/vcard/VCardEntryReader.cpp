@@ -28,16 +28,19 @@ constexpr std::string_view kEmail = VCARD_PDI("EMAIL");
 constexpr std::string_view kTel = VCARD_PDI("TEL");
 constexpr std::string_view kNote = VCARD_PDI("NOTE");
 
-// A value's bytes in the named character set as UTF-8: any set ICU converts; UTF-8 when valid
-// and Windows-1252 otherwise when the set is missing, unknown, UTF-8 or ASCII.
+// A value's bytes in the named character set as UTF-8: any set ICU converts, a bad byte
+// becoming U+FFFD on its own; ASCII as UTF-8, of which it is part, so that text a program
+// marked ASCII but wrote in UTF-8 is kept. Without a set, or with one ICU does not know, UTF-8
+// when valid and Windows-1252 otherwise.
 std::string DecodeText(std::string_view bytes, std::string_view charset) {
     using namespace platform::text;
-    const std::string_view set = Trim(charset);
-    if (set.empty() || EqualsAsciiIgnoreCase(set, "UTF-8") || EqualsAsciiIgnoreCase(set, "UTF8") ||
-        EqualsAsciiIgnoreCase(set, "US-ASCII") || EqualsAsciiIgnoreCase(set, "ASCII")) {
-        return FromLegacy8Bit(bytes);
+    std::string_view set = Trim(charset);
+    if (EqualsAsciiIgnoreCase(set, "US-ASCII") || EqualsAsciiIgnoreCase(set, "ASCII")) {
+        set = "UTF-8";
     }
-    if (std::optional<std::string> text = DecodeCharset(bytes, set)) return std::move(*text);
+    if (!set.empty()) {
+        if (std::optional<std::string> text = DecodeCharset(bytes, set)) return std::move(*text);
+    }
     return FromLegacy8Bit(bytes);
 }
 

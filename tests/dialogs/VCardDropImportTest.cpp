@@ -195,7 +195,11 @@ TEST_F(DropImportTest, OneDroppedFile) {
          Mime("FN:First\r\n") + Mime("FN:Second\r\n"),
          "First",
          {}},
-        {"several full names: the last", Mime("FN:Early\r\nTEL:1\r\nFN:Late\r\n"), "Late", {}, "1"},
+        {"several full names: the last",
+         Mime("FN:Early\r\nTEL:101\r\nFN:Late\r\n"),
+         "Late",
+         {},
+         "101"},
         {"nothing to name it by: an empty name", Mime("TEL:555 0100\r\n"), "", {}, "555 0100"},
     };
     for (const Case& c : cases) {
@@ -306,6 +310,21 @@ TEST_F(DropImportTest, FilesTooLargeAreRefusedByNameAndTheRestImported) {
     EXPECT_EQ(BoxTexts(), texts);
     for (const auto& box : boxes.shown)
         EXPECT_EQ(box.flags, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
+TEST_F(DropImportTest, AFileNameWithBidiControlsCannotReorderTheRefusalAroundIt) {
+    // RIGHT-TO-LEFT OVERRIDE: the name reads "...fcv.evil" backwards, and without isolation the
+    // rest of the sentence after it would too.
+    const std::string huge = File("\xe2\x80\xaelive.vcf", Mime("FN:Huge\r\n"));
+    std::filesystem::resize_file(huge, CVCardDropImport::kMaxFileBytes + 1);
+
+    EXPECT_EQ(CVCardDropImport(store, list).Import({huge}), 0u);
+
+    const std::vector<std::string> texts = {
+        "The file \"\xe2\x81\xa8" + huge +
+        "\xe2\x81\xa9\" is larger than 256 MB, the most a dropped vCard file may be, and was not "
+        "imported."};
+    EXPECT_EQ(BoxTexts(), texts);
 }
 
 TEST_F(DropImportTest, StoppedByTheProgressAfterTheCurrentFile) {

@@ -7,6 +7,7 @@
 #include "platform/messagebox/MessageBox.h"
 
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -175,6 +176,71 @@ TEST_F(OnlineLookupTest, ClosingTheSheetWhileWaitingAbortsWhenThePageIsSetUpAgai
         Close();
     });
     EXPECT_TRUE(host.calls.empty());
+}
+
+// A vCard file of one card with this full name, in the test's folder.
+std::string CardFile(const testing_support::TempDir& folder, const std::string& fullName) {
+    return folder
+        .WriteFile(fullName + ".vcf",
+                   "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:" + fullName + "\r\nEND:VCARD\r\n")
+        .string();
+}
+
+TEST_F(OnlineLookupTest, ADropWhileALookupWaitsEndsTheLookupAndCallWaitsForTheDrop) {
+    WriteServers({{"127.0.0.1", DirectoryPort()}});
+    const std::vector<std::string> files = {CardFile(folder, "Zed One"),
+                                            CardFile(folder, "Zed Two")};
+    bool ranDuringDrop = false;
+    bool waitingDuringDrop = true;
+    bool callEnabledDuringDrop = true;
+    Show([&](QWidget*) {
+        CallRow(0);  // Annie, looked up first
+        ASSERT_TRUE(Waiting());
+        // Runs when the drop lets the event loop run between its files.
+        QTimer::singleShot(0, [&] {
+            ranDuringDrop = true;
+            waitingDuringDrop = Waiting();
+            callEnabledDuringDrop = CallEnabled();
+        });
+        Page().DispatchDropFiles(files);
+        EXPECT_TRUE(ranDuringDrop);
+        EXPECT_FALSE(waitingDuringDrop) << "the lookup could still call in the middle of the drop";
+        EXPECT_FALSE(callEnabledDuringDrop);
+        EXPECT_FALSE(Waiting());
+        EXPECT_EQ(TimerInterval(), 0);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Call aborted by user");
+        EXPECT_TRUE(CallEnabled()) << "Call is the shown entry's again";
+        Settle();  // Ann's answer places no call
+        Close();
+    });
+    EXPECT_TRUE(host.calls.empty());
+    ASSERT_TRUE(Row(4).has_value());
+    EXPECT_EQ(Row(4)->Name, "Zed One");
+    ASSERT_TRUE(Row(5).has_value());
+    EXPECT_EQ(Row(5)->Name, "Zed Two");
+}
+
+TEST_F(OnlineLookupTest, CallWaitsForADropAndIsTheEntrysAgainAfterIt) {
+    const std::vector<std::string> files = {CardFile(folder, "Zed One"),
+                                            CardFile(folder, "Zed Two")};
+    bool ranDuringDrop = false;
+    bool callEnabledDuringDrop = true;
+    Show([&](QWidget*) {
+        ClickItem(1);  // Bert, called at once
+        ASSERT_TRUE(CallEnabled());
+        QTimer::singleShot(0, [&] {
+            ranDuringDrop = true;
+            callEnabledDuringDrop = CallEnabled();
+        });
+        Page().DispatchDropFiles(files);
+        EXPECT_TRUE(ranDuringDrop);
+        EXPECT_FALSE(callEnabledDuringDrop);
+        EXPECT_TRUE(CallEnabled());
+        Close();
+    });
+    EXPECT_TRUE(Row(5).has_value()) << "every file of the drop was imported";
+    EXPECT_TRUE(boxes.shown.empty()) << "no lookup waited, so none was aborted";
 }
 
 TEST_F(OnlineLookupTest, WithNoUsableServerCallShowsTheNoServerMessage) {

@@ -385,14 +385,32 @@ TEST_F(UlsSearchPageTest, AddStoresTheUserAndRefillsTheAddressList) {
     EXPECT_FALSE(added->Dynamic);
 }
 
-TEST_F(UlsSearchPageTest, AddOfANameTheStoreRejectsShowsTheErrorAndNothingElse) {
+TEST_F(UlsSearchPageTest, AddOfANameTooLongForTheBookCutsItToFiftyCharacters) {
     UseDirectory();
     ShowSearch([&](QWidget*) {
         ASSERT_TRUE(SearchFor("long@call.example", 1));
         ClickRow(0);
         Press(227);
         ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_NE(boxes.shown[0].text, "User Added!");
+        EXPECT_EQ(boxes.shown[0].text, "User Added!");
+        Close();
+    });
+    const std::optional<AddressRecord> added = Row(1);
+    ASSERT_TRUE(added.has_value());
+    // Fifty characters, the last of them two bytes long.
+    EXPECT_EQ(added->Name, "An Overly Long Directory Name That The Address B\xc3\xb6\xc3\xb6");
+    EXPECT_EQ(added->Address, "long@call.example");
+}
+
+TEST_F(UlsSearchPageTest, AddTheStoreRefusesIsToldInTheBooksWordsAndNothingElse) {
+    UseDirectory();
+    ShowSearch([&](QWidget*) {
+        ASSERT_TRUE(SearchFor("a.directory.user.with.a.very.long.address@call.example", 1));
+        ClickRow(0);
+        Press(227);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Address holds 1 to 50 characters.");
+        EXPECT_EQ(boxes.shown[0].caption, "Mirabold Talvex Address Book");
         Close();
     });
     EXPECT_FALSE(Row(1).has_value());

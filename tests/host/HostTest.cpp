@@ -208,16 +208,18 @@ TEST_F(HostTest, UnusableBooksEndAnUnattendedRunWithTheReasonInsteadOfWaiting) {
     const std::vector<Case> cases = {
         {"empty file",
          [&] { m_dir.WriteFile("address.mdb", ""); },
-         {"velmora-host: velmora-host: file is not a database"}},
+         {"velmora-host: Mirabold Talvex Address Book: file is not a database"}},
         {"folder",
          [&] { fs::create_directory(book); },
-         {"velmora-host: velmora-host: unable to open database file (Is a directory)"}},
+         {"velmora-host: Mirabold Talvex Address Book: unable to open database file (Is a "
+          "directory)"}},
         {"damaged",
          [&] { m_dir.WriteFile("address.mdb", std::string(4096, '\x5A')); },
-         {"velmora-host: velmora-host: file is not a database"}},
+         {"velmora-host: Mirabold Talvex Address Book: file is not a database"}},
         {"dangling link",
          [&] { fs::create_symlink(m_dir / "moved" / "address.mdb", book); },
-         {"velmora-host: velmora-host: unable to open database file (No such file or directory)"}},
+         {"velmora-host: Mirabold Talvex Address Book: unable to open database file (No such file "
+          "or directory)"}},
         {"read-only",
          [&] {
              {

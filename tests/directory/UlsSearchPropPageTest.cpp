@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
@@ -424,6 +425,32 @@ TEST_F(UlsSearchPageTest, ServersThatRefuseOrNeverAnswerLeaveThePageResponsive) 
         EXPECT_TRUE(boxes.shown.empty());
         EXPECT_TRUE(host.calls.empty());
     }
+}
+
+TEST_F(UlsSearchPageTest, AServerThatCannotBeReachedSaysSoInTheListsPlace) {
+    DeadPort dead;
+    WriteServers({{"127.0.0.1", dead.Port()}, {"localhost", DirectoryPort()}});
+    SettingsFile::WriteDefaultServer("127.0.0.1");
+    SettingsFile::WriteDefaultPort(dead.Port());
+    const auto listPlace = [&]() -> std::string {
+        auto* label = Results()->viewport()->findChild<QLabel*>();
+        if (label == nullptr || !label->isVisibleTo(Results())) return {};
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        return label->text().toStdString();
+    };
+    ShowSearch([&](QWidget*) {
+        // The page searched as it opened.
+        EXPECT_TRUE(WaitFor([&] { return !listPlace().empty(); }));
+        EXPECT_EQ(listPlace(), "No directory server could be reached: 127.0.0.1.");
+        EXPECT_EQ(RowCount(), 0);
+        // Another server that answers: its users take the list's place again.
+        Servers()->setFocus();
+        QTest::keyClick(Servers(), Qt::Key_Down);
+        EXPECT_EQ(listPlace(), "");
+        EXPECT_TRUE(WaitFor([&] { return RowCount() == 25; }));
+        Close();
+    });
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(UlsSearchPageTest, ADirectoryThatStopsInTheMiddleOfASearchEndsIt) {

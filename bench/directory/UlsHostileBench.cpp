@@ -20,6 +20,7 @@
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -71,18 +72,44 @@ const char* EndName(UlsQueryEnd end) {
     return "?";
 }
 
-int RunCase(const Case& c) {
-    // The drip sends one byte a second, as a slow hostile server would.
-    HostileLdapServer server(c.answer, 25, 1s);
+// The server runs in a child process of its own, so that what it builds is not counted.
+int RunCase(const Case& c, int argc, char** argv) {
+    int toParent[2];
+    int toChild[2];
+    if (pipe(toParent) != 0 || pipe(toChild) != 0) return 1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(toParent[0]);
+        close(toChild[1]);
+        // The drip sends one byte a second, as a slow hostile server would.
+        HostileLdapServer server(c.answer, 25, 1s);
+        const int port = server.Port();
+        (void)!write(toParent[1], &port, sizeof(port));
+        char ignored;
+        (void)!read(toChild[0], &ignored, 1);  // until the parent is done
+        _exit(0);
+    }
+    close(toParent[1]);
+    close(toChild[0]);
+    int port = 0;
+    if (read(toParent[0], &port, sizeof(port)) != sizeof(port)) return 1;
+    QCoreApplication app(argc, argv);
     const long before = PeakResidentBytes();
     QElapsedTimer clock;
     clock.start();
-    const auto answer = testing_support::RunQuery("127.0.0.1", server.Port(), "");
+    UlsRecorder window;
+    const UlsHandle handle = UlsOpen("127.0.0.1", port);
+    UlsSetNameQueryCallBackWindow(handle, &window);
+    UlsNameQuery(handle, "");
+    const bool ended = window.WaitDone(120s);
     std::printf("%-16s %8.2f s  peak RSS +%6.1f MB  %2zu users  %s\n", c.name,
                 static_cast<double>(clock.elapsed()) / 1000.0,
                 static_cast<double>(PeakResidentBytes() - before) / 1048576.0,
-                answer.results.size(), EndName(answer.end));
-    return answer.ended ? 0 : 1;
+                window.results.size(), EndName(window.end));
+    UlsClose(handle);
+    close(toChild[1]);
+    waitpid(child, nullptr, 0);
+    return ended ? 0 : 1;
 }
 
 int SocketCount() {
@@ -155,15 +182,15 @@ int RunLookup(int port) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 2 && args[0] == "--lookup") return RunLookup(std::atoi(args[1].c_str()));
     if (args.size() == 2 && args[0] == "--case") {
         for (const Case& c : kCases) {
-            if (args[1] == c.name) return RunCase(c);
+            if (args[1] == c.name) return RunCase(c, argc, argv);
         }
         return 2;
     }
+    QCoreApplication app(argc, argv);
+    if (args.size() == 2 && args[0] == "--lookup") return RunLookup(std::atoi(args[1].c_str()));
     if (!args.empty()) {
         std::fprintf(stderr, "usage: uls_hostile_bench [--lookup PORT]\n");
         return 2;
@@ -173,7 +200,7 @@ int main(int argc, char** argv) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(), {"--case", c.name});
-        if (!child.waitForFinished(120000) || child.exitCode() != 0) status = 1;
+        if (!child.waitForFinished(180000) || child.exitCode() != 0) status = 1;
     }
     return status;
 }

@@ -529,3 +529,52 @@ TEST(UlsClientTest, AServerDownAtFirstIsReachedByALaterQueryAfterItsBackOff) {
     EXPECT_EQ(window.results.size(), 25u);
     UlsClock::Thaw();
 }
+
+namespace {
+
+// The searches a scratch directory has served so far, from its log.
+int SearchesServed(const ScratchDirectory& directory) {
+    UlsRecorder::Pump(50ms);  // slapd writes its log as it goes
+    std::ifstream log(directory.Folder() / "slapd" / "slapd.log");
+    int count = 0;
+    for (std::string line; std::getline(log, line);) {
+        if (line.find(" SRCH base=") != std::string::npos) ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST(UlsClientTest, AClosedSearchsConnectionIsKeptWithItsContinuationFor30Seconds) {
+    ScratchDirectory directory;
+    ASSERT_TRUE(directory.Start());
+    const int port = directory.Port();
+    using platform::uls::UlsClock;
+    UlsClock::Freeze();
+    // Two searches on the same server at once, then one on another name for it.
+    {
+        Session first(port);
+        Session second(port);
+        ASSERT_EQ(first.Query("uls.example").size(), 25u);
+        ASSERT_EQ(second.Query("smith").size(), 4u);
+    }
+    ASSERT_EQ(Session(port, "localhost").Query("").size(), 25u);
+
+    // The next batch of the first search costs one page, on the connection that ended there.
+    int before = SearchesServed(directory);
+    const auto next = Session(port).Query("uls.example OFFSET:=1");
+    EXPECT_EQ(SearchesServed(directory) - before, 1);
+    EXPECT_EQ(next, RunQuery(kHost, SharedDirectoryPort(), "uls.example OFFSET:=1").results);
+
+    // Still kept after 29 s; after 30 s the connection is gone and a batch costs two searches
+    // again (one that skips, one page).
+    UlsClock::Advance(29s);
+    before = SearchesServed(directory);
+    EXPECT_EQ(Session(port).Query("uls.example OFFSET:=2").size(), 19u);
+    EXPECT_EQ(SearchesServed(directory) - before, 1);
+    UlsClock::Advance(30s);
+    before = SearchesServed(directory);
+    EXPECT_EQ(Session(port).Query("uls.example OFFSET:=1").size(), 25u);
+    EXPECT_EQ(SearchesServed(directory) - before, 2);
+    UlsClock::Thaw();
+}

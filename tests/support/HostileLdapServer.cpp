@@ -221,6 +221,13 @@ bool HostileLdapServer::Respond(int fd, int id, bool paged) {
                     std::this_thread::sleep_for(m_drip);
                 }
             }
+        case Answer::PacedEntries:
+            for (int i = 0;; ++i) {
+                if (!Send(fd, Entry(id, "Paced " + std::to_string(i), "p@hostile.example"))) {
+                    return false;
+                }
+                std::this_thread::sleep_for(m_drip);
+            }
         case Answer::HugeCookie:
             return users(m_entries) && Send(fd, Done(id, 0, true, std::string(4 << 20, 'c')));
         case Answer::HugeValues:

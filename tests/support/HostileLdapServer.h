@@ -18,6 +18,7 @@ class HostileLdapServer {
         EndlessEntries,  // valid entries, without end
         Garbage,         // bytes that are no BER at all, without end
         Drip,            // one valid entry after another, a byte at a time
+        PacedEntries,    // valid entries without end, one each drip time
         HugeCookie,      // a page of users, then a final message with a 4 MiB cookie
         HugeValues,      // users whose fields hold 200 KiB each, then the end
         EntriesThenSizeLimit,

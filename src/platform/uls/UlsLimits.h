@@ -11,8 +11,11 @@ struct UlsLimits {
     std::chrono::milliseconds connect{std::chrono::seconds(5)};
     // A query fails when nothing arrives for this long...
     std::chrono::milliseconds idle{std::chrono::seconds(15)};
-    // ...or when it has run this long in all.
+    // ...or when it has run this long in all, plus this much for each user that arrived of
+    // those a far batch skips: a large directory walked steadily never fails for its size,
+    // and the stretch is bounded by the batch asked for.
     std::chrono::milliseconds total{std::chrono::seconds(60)};
+    std::chrono::microseconds perSkippedUser{1000};
     // After a failed connect the server counts as failed for this long, doubling up to the
     // longest, so a dead server is not asked again and again.
     std::chrono::milliseconds firstBackOff{500};

@@ -385,7 +385,10 @@ void UlsSession::TakeEntry(void* rawMessage) {
         Finish(UlsQueryEnd::Complete);
         return;
     }
-    if (search.received <= skip || search.phase == Phase::Skip) return;
+    if (search.received <= skip || search.phase == Phase::Skip) {
+        search.deadline += m_limits.perSkippedUser;
+        return;
+    }
     auto fields = DecodeEntry(m_link->Ld(), message);
     if (!fields) return;
     ++search.delivered;

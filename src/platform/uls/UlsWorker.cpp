@@ -231,8 +231,9 @@ void UlsWorker::Run() {
         fds.clear();
         fds.push_back({m_wake, POLLIN, 0});
         if (!m_orphans.empty()) wake = std::min(wake, now + std::chrono::milliseconds(20));
-        for (auto& [handle, session] : sessions) {
-            Guarded(*session, [&] { session->Prepare(fds, wake); });
+        for (auto& entry : sessions) {
+            UlsSession& session = *entry.second;
+            Guarded(session, [&] { session.Prepare(fds, wake); });
         }
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
         poll(fds.data(), fds.size(), static_cast<int>(std::clamp<std::int64_t>(wait, 0, 60000)));
@@ -240,8 +241,9 @@ void UlsWorker::Run() {
             std::uint64_t count;
             (void)!read(m_wake, &count, sizeof(count));
         }
-        for (auto& [handle, session] : sessions) {
-            Guarded(*session, [&] { session->Advance(); });
+        for (auto& entry : sessions) {
+            UlsSession& session = *entry.second;
+            Guarded(session, [&] { session.Advance(); });
         }
     }
 }

@@ -133,3 +133,22 @@ TEST_F(UlsHostileServerTest, PartialAnswersArriveAndAreSaidToBePartial) {
     EXPECT_FALSE(nothing.answered);
     EXPECT_EQ(nothing.end, UlsQueryEnd::Failed);
 }
+
+TEST_F(UlsHostileServerTest, AFarBatchWalkedSteadilyGetsMoreTimeForEachUserItSkips) {
+    // 75 users to skip, one each 20 ms: longer than the 1 s in all, but each one that arrives
+    // stretches the deadline.
+    UlsLimits limits = UlsWorker::Instance().Limits();
+    limits.total = 1s;
+    limits.perSkippedUser = 50ms;
+    UlsWorker::Instance().SetLimits(limits);
+    HostileLdapServer steady(Answer::PacedEntries, 0, 20ms);
+    const UlsAnswer far = RunQuery(kHost, steady.Port(), "OFFSET:=3");
+    EXPECT_EQ(far.end, UlsQueryEnd::Complete);
+    // A byte now and then buys nothing: the query ends at its plain deadline.
+    HostileLdapServer drip(Answer::Drip, 0, 20ms);
+    QElapsedTimer clock;
+    clock.start();
+    const UlsAnswer dripped = RunQuery(kHost, drip.Port(), "OFFSET:=3");
+    EXPECT_EQ(dripped.end, UlsQueryEnd::Failed);
+    EXPECT_LT(clock.elapsed(), 2500);
+}

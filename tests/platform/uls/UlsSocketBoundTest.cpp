@@ -127,3 +127,18 @@ TEST_F(UlsSocketBoundTest, BackgroundQueriesLeaveSocketsForTheOthers) {
     }
     CloseAll();
 }
+
+TEST_F(UlsSocketBoundTest, AtMostEightConnectionsOfClosedHandlesAreKept) {
+    UlsLimits limits = UlsWorker::Instance().Limits();
+    limits.sockets = 64;
+    UlsWorker::Instance().SetLimits(limits);
+    Ask(12, SharedDirectoryPort(), "ann.smith@uls.example");
+    WaitAll(30s);
+    EXPECT_EQ(SocketCount() - m_baseline, 12);
+    CloseAll();
+    UlsRecorder::Pump(200ms);
+    EXPECT_EQ(SocketCount() - m_baseline, 8);
+    UlsWorker::Instance().CloseIdleConnections();
+    UlsRecorder::Pump(200ms);
+    EXPECT_EQ(SocketCount() - m_baseline, 0);
+}

@@ -24,6 +24,14 @@ namespace {
 
 const std::string kHost = "127.0.0.1";
 
+// AddressSanitizer keeps up to 256 MB of freed memory resident in its quarantine, so the peak
+// says nothing about the client there (uls_hostile_bench measures it in a plain build).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kMemoryBound = 0;
+#else
+constexpr long kMemoryBound = 64L << 20;
+#endif
+
 // Short deadlines, so that the servers that never stop cost the test little time.
 class UlsHostileServerTest : public ::testing::Test {
   protected:
@@ -89,7 +97,9 @@ TEST_F(UlsHostileServerTest, EveryHostileAnswerEndsWithinItsDeadlineAndCostsLitt
         EXPECT_LT(clock.elapsed(), 3000 + 1500) << label;
         EXPECT_EQ(answer.end, c.end) << label;
         EXPECT_EQ(answer.results.size(), c.results) << label;
-        EXPECT_LT(PeakResidentBytes() - before, 64L << 20) << label;
+        if (kMemoryBound > 0) {
+            EXPECT_LT(PeakResidentBytes() - before, kMemoryBound) << label;
+        }
         // The worker goes on serving.
         EXPECT_EQ(RunQuery(kHost, port, "").results.size(), 25u) << label;
     }

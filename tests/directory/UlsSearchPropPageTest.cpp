@@ -20,6 +20,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 
 namespace {
@@ -175,6 +176,35 @@ TEST_F(UlsSearchPageTest, MoreAsksForTheNextBatchsUntilTheLastOne) {
         // Each batch numbers its rows from 10000 again.
         EXPECT_EQ(Rows()->Row(0).data, 10000);
         EXPECT_EQ(Rows()->Row(4).data, 10004);
+        Close();
+    });
+}
+
+TEST_F(UlsSearchPageTest, MoreAfterTheSheetWasClosedAndOpenedCostsOnePage) {
+    UseDirectory();
+    // The searches the directory served, from its log.
+    const auto served = [] {
+        Settle(50);
+        std::ifstream log(Directory().Folder() / "slapd" / "slapd.log");
+        int count = 0;
+        for (std::string line; std::getline(log, line);) {
+            if (line.find(" SRCH base=") != std::string::npos) ++count;
+        }
+        return count;
+    };
+    ShowSearch([&](QWidget*) {
+        ASSERT_TRUE(SearchFor("page.example", 25));
+        Close();
+    });
+    std::vector<std::string> first;
+    ShowSearch([&](QWidget*) {
+        // The page searches afresh as it opens; its "More..." goes on where that search ended.
+        ASSERT_TRUE(WaitFor([&] { return RowCount() == 25; }));
+        first = Column(0);
+        const int before = served();
+        Search();
+        ASSERT_TRUE(WaitFor([&] { return RowCount() == 25 && Column(0) != first; }));
+        EXPECT_EQ(served() - before, 1);
         Close();
     });
 }

@@ -10,6 +10,7 @@
 #include "events/CControlEvents.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/Trim.h"
+#include "platform/uls/UlsQueryDoneEvent.h"
 #include "resources/Resources.h"
 #include "store/CAddresses.h"
 #include "store/CWriteTransaction.h"
@@ -94,13 +95,28 @@ class RightPressFilter final : public QObject {
     }
 };
 
+// "No directory server could be reached: NAMES." with the first five names (in the file's
+// order), then how many more.
+std::string UnreachableServersText(const std::vector<std::string>& names) {
+    constexpr std::size_t kNamed = 5;
+    std::string text = "No directory server could be reached: ";
+    for (std::size_t i = 0; i < names.size() && i < kNamed; ++i) {
+        if (i > 0) text += ", ";
+        text += names[i];
+    }
+    if (names.size() > kNamed) text += " and " + std::to_string(names.size() - kNamed) + " more";
+    return text + ".";
+}
+
 }  // namespace
 
 CMainPropertyPage::CMainPropertyPage()
     : CPropertyPage(*resources::FindDialog(resources::IDD_ADDRESS_BOOK)) {
     m_listPublication.Publish(&m_addressListAdapter);
-    // One connection per usable server, opened now and kept as long as the page; each goes to
-    // the front, so the servers are asked in the reverse of the file's order.
+    // One connection per usable server, kept as long as the page (each connects when a lookup
+    // first needs it, and again after it failed); each goes to the front, so the servers are
+    // asked in the reverse of the file's order. The lookup's queries leave sockets to the
+    // search page's.
     CUlsServerList::LoadServers("uls.dat");
     const std::uint16_t count = CUlsServerList::GetServerCount();
     for (std::uint16_t i = 0; i < count; ++i) {
@@ -109,6 +125,7 @@ CMainPropertyPage::CMainPropertyPage()
         if (entry->IsFour11()) continue;
         const std::string name(entry->Name());
         m_connections.push_front(std::make_unique<CUlsConnection>(name.c_str(), entry->Port));
+        UlsSetBackground(m_connections.front()->GetHandle());
     }
 }
 
@@ -135,7 +152,8 @@ bool CMainPropertyPage::OnInitDialog() {
     if (QListView* view = m_addressList.GetListView())
         view->viewport()->installEventFilter(new RightPressFilter(view->viewport()));
     m_receiver = new UlsResultReceiver(
-        GetWindow(), [this](const UlsResult& result) { return OnUlsResult(result); });
+        GetWindow(), [this](const UlsResult& result) { return OnUlsResult(result); },
+        [this](const UlsQueryDoneEvent& done) { OnUlsDone(done); });
     FillList();
     CancelToClose();
     RefreshSummary();
@@ -364,9 +382,13 @@ void CMainPropertyPage::StartOnlineLookup(const std::string& address) {
                                  platform::MB_OK, GetWindow());
         return;
     }
+    m_lookupOpen.clear();
+    m_unreachable.clear();
     for (const auto& connection : m_connections) {
         UlsSetNameQueryCallBackWindow(connection->GetHandle(), m_receiver.data());
         UlsNameQuery(connection->GetHandle(), address.c_str());
+        // A connection that could not be opened never answers.
+        if (connection->GetHandle() != 0) m_lookupOpen.insert(connection->GetHandle());
     }
     // Results arrive through the window's queue, never during the loop above, so the state is
     // set once and the time-out counts from the last query sent.
@@ -394,6 +416,30 @@ bool CMainPropertyPage::OnUlsResult(const UlsResult& result) {
     m_pEvents->CallUser(name, address, kLookupConnectType, "", "", true, true, true, true,
                         kLookupBandwidth);
     return true;
+}
+
+void CMainPropertyPage::OnUlsDone(const UlsQueryDoneEvent& done) {
+    if (!m_bWaiting || m_lookupOpen.erase(done.Handle()) == 0) return;
+    if (done.Unreachable()) {
+        m_unreachable.insert(done.Handle());
+    } else {
+        m_unreachable.clear();  // a server answered: the wait is for the user to appear
+        m_lookupOpen.clear();
+        return;
+    }
+    if (!m_lookupOpen.empty()) return;
+    // Every server failed to connect: no answer can come, so the user hears it now.
+    KillTimer(kLookupTimer);
+    m_bWaiting = false;
+    m_callButton.EnableWindow(true);
+    std::vector<std::string> names;
+    for (auto it = m_connections.rbegin(); it != m_connections.rend(); ++it) {
+        if (m_unreachable.count((*it)->GetHandle())) names.push_back((*it)->GetServerName());
+    }
+    m_unreachable.clear();
+    platform::ShowMessageBox(UnreachableServersText(names),
+                             resources::LoadString(resources::IDS_ATTEMPTED_TO_CALL),
+                             platform::MB_OK, nullptr);
 }
 
 void CMainPropertyPage::OnTimer(int id) {

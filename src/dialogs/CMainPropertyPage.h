@@ -2,6 +2,7 @@
 
 #include "dialogs/CAddressListBox.h"
 #include "events/PublishedAddressBook.h"
+#include "platform/uls/Uls.h"
 #include "store/AddressRecord.h"
 #include "ui/CButton.h"
 #include "ui/CListBox.h"
@@ -12,6 +13,7 @@
 
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ class AddressList;
 class CAddresses;
 class CControlEvents;
 class CUlsConnection;
+class UlsQueryDoneEvent;
 class UlsResultReceiver;
 struct UlsResult;
 
@@ -45,7 +48,8 @@ class CMainPropertyPage : public ui::CPropertyPage {
 
     // Looks up a directory name on every ULS server of uls.dat before calling it: the first
     // user a server reports is called at the IP address found, and with no answer in 25
-    // seconds the user is told. With no server to ask it shows the no-server message.
+    // seconds the user is told; when no server could be reached at all, as soon as the last
+    // one failed. With no server to ask it shows the no-server message.
     void StartOnlineLookup(const std::string& address);
     // Ends a lookup that is waiting for an answer, telling the user; otherwise does nothing.
     void AbortOnlineLookup();
@@ -76,6 +80,8 @@ class CMainPropertyPage : public ui::CPropertyPage {
     bool SeekSelected();
     // A user found by the lookup; false when no lookup is waiting.
     bool OnUlsResult(const UlsResult& result);
+    // A server's query of the lookup ended.
+    void OnUlsDone(const UlsQueryDoneEvent& done);
 
     ui::CStatic m_picture;
     ui::CListBox m_addressList;
@@ -94,6 +100,9 @@ class CMainPropertyPage : public ui::CPropertyPage {
     std::deque<std::unique_ptr<CUlsConnection>> m_connections;
     bool m_bWaiting = false;
     bool m_bAnswered = false;
+    // The servers of the waiting lookup whose query has not ended, and those not reached.
+    std::set<UlsHandle> m_lookupOpen;
+    std::set<UlsHandle> m_unreachable;
     // Lives with the window, so results still queued when it goes are dropped.
     QPointer<UlsResultReceiver> m_receiver;
     CControlEvents* m_pEvents = nullptr;

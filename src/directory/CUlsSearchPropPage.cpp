@@ -8,6 +8,7 @@
 #include "platform/text/Collation.h"
 #include "platform/text/Trim.h"
 #include "platform/text/Utf8.h"
+#include "platform/uls/UlsQueryDoneEvent.h"
 #include "resources/Resources.h"
 #include "settings/SettingsFile.h"
 #include "store/CAddresses.h"
@@ -16,7 +17,9 @@
 #include "ui/Notifications.h"
 #include "ui/ResourceImages.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QTreeView>
 
 #include <array>
 #include <cstring>
@@ -83,7 +86,8 @@ void CUlsSearchPropPage::DoDataExchange(ui::CDataExchange* pDX) {
 bool CUlsSearchPropPage::OnInitDialog() {
     CPropertyPage::OnInitDialog();
     m_receiver = new UlsResultReceiver(
-        GetWindow(), [this](const UlsResult& result) { return OnUlsResult(result); });
+        GetWindow(), [this](const UlsResult& result) { return OnUlsResult(result); },
+        [this](const UlsQueryDoneEvent& done) { OnUlsDone(done); });
     m_columnsReady = false;
     // A new window starts with "&Search" and an empty list, so its first search is fresh.
     m_batchCount = 0;
@@ -192,6 +196,7 @@ void CUlsSearchPropPage::OnServerChosen() {
 }
 
 void CUlsSearchPropPage::Search() {
+    ShowInListPlace({});
     m_list.DeleteAllItems();
     m_rowCount = 0;
     m_rememberedRow = -1;
@@ -203,6 +208,7 @@ void CUlsSearchPropPage::Search() {
     SettingsFile::ReadDefaultServer(server);
     const std::int32_t port = SettingsFile::ReadDefaultPort();
     if (!server.empty() && port != 0) m_handle = UlsOpen(server.c_str(), port);
+    m_server = server;
     UpdateData(true);
     if (m_handle != 0) {
         std::string query = m_keyword;
@@ -258,6 +264,29 @@ bool CUlsSearchPropPage::OnUlsResult(const UlsResult& result) {
     if (m_batchCount >= kBatchSize)
         m_searchButton.SetWindowText(resources::LoadString(resources::IDS_MORE));
     return true;
+}
+
+void CUlsSearchPropPage::OnUlsDone(const UlsQueryDoneEvent& done) {
+    if (done.Unreachable() && m_list.IsAttached()) {
+        ShowInListPlace("No directory server could be reached: " + m_server + ".");
+    }
+}
+
+void CUlsSearchPropPage::ShowInListPlace(const std::string& text) {
+    QTreeView* view = m_list.IsAttached() ? m_list.GetTreeView() : nullptr;
+    if (text.empty() || view == nullptr) {
+        if (m_listPlace) m_listPlace->hide();
+        return;
+    }
+    if (!m_listPlace) {
+        m_listPlace = new QLabel(view->viewport());
+        m_listPlace->setTextFormat(Qt::PlainText);
+        m_listPlace->setWordWrap(true);
+        m_listPlace->setAlignment(Qt::AlignCenter);
+    }
+    m_listPlace->setText(QString::fromStdString(text));
+    m_listPlace->setGeometry(view->viewport()->rect());
+    m_listPlace->show();
 }
 
 void CUlsSearchPropPage::WidenColumn(int column, const std::string& text) {

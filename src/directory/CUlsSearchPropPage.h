@@ -13,6 +13,8 @@
 #include <string>
 
 class CControlEvents;
+class QLabel;
+class UlsQueryDoneEvent;
 class UlsResultReceiver;
 
 // The ULS search page (template 202): the servers of uls.dat in a box, a keyword search on the
@@ -41,6 +43,9 @@ class CUlsSearchPropPage : public ui::CPropertyPage {
     void Search();
     // One user found; false when the page has no list to show it in.
     bool OnUlsResult(const UlsResult& result);
+    // The search ended; a server that cannot be reached says so where the list would be.
+    void OnUlsDone(const UlsQueryDoneEvent& done);
+    void ShowInListPlace(const std::string& text);
     void CreateColumns();
     void WidenColumn(int column, const std::string& text);
     void OnSort(int column);
@@ -52,6 +57,7 @@ class CUlsSearchPropPage : public ui::CPropertyPage {
     ui::CListView m_list;
     ui::CComboBox m_serverBox;
     std::string m_keyword;
+    std::string m_server;  // the one searched
     UlsHandle m_handle = 0;
     int m_rowCount = 0;
     int m_batchCount = 0;
@@ -63,4 +69,5 @@ class CUlsSearchPropPage : public ui::CPropertyPage {
     CControlEvents* m_pEvents = nullptr;
     // Lives with the window, so results still queued when it goes are dropped.
     QPointer<UlsResultReceiver> m_receiver;
+    QPointer<QLabel> m_listPlace;
 };

@@ -292,6 +292,72 @@ TEST_F(OnlineLookupTest, ServersThatRefuseOrNeverAnswerCallNobodyAndTimeOut) {
     EXPECT_TRUE(host.calls.empty());
 }
 
+TEST_F(OnlineLookupTest, WhenNoServerCanBeReachedTheUserIsToldAtOnce) {
+    DeadPort dead;
+    struct Case {
+        int servers;
+        std::string text;
+    };
+    const Case cases[] = {
+        {1, "No directory server could be reached: 127.0.0.2."},
+        {7,
+         "No directory server could be reached: 127.0.0.2, 127.0.0.3, 127.0.0.4, 127.0.0.5, "
+         "127.0.0.6 and 2 more."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.servers);
+        sheet.reset();
+        boxes.shown.clear();
+        // Further loopback addresses, where nothing listens on the dead port either.
+        std::vector<std::pair<std::string, int>> servers;
+        for (int i = 0; i < c.servers; ++i) {
+            servers.emplace_back("127.0.0." + std::to_string(2 + i), dead.Port());
+        }
+        WriteServers(servers);
+        Show([&](QWidget*) {
+            CallRow(0);
+            EXPECT_TRUE(WaitFor([&] { return !boxes.shown.empty(); }, 6000));
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].text, c.text);
+            EXPECT_EQ(boxes.shown[0].caption, "Attempted to call!");
+            EXPECT_FALSE(Waiting());
+            EXPECT_TRUE(CallEnabled());
+            EXPECT_EQ(TimerInterval(), 0);
+            Close();
+        });
+    }
+    // A server that answers without the user keeps the wait to its time-out.
+    sheet.reset();
+    boxes.shown.clear();
+    WriteServers({{"127.0.0.2", dead.Port()}, {"127.0.0.1", DirectoryPort()}});
+    Show([&](QWidget*) {
+        CallRow(2);  // nobody@nowhere.example
+        Settle(500);
+        EXPECT_TRUE(Waiting());
+        EXPECT_TRUE(boxes.shown.empty());
+        ASSERT_TRUE(Page().FireTimer(kLookupTimer));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, kNotOnline);
+        Close();
+    });
+}
+
+TEST_F(OnlineLookupTest, AServerThatComesUpAfterThePageIsFoundByTheNextCall) {
+    testing_support::ScratchDirectory late;
+    ASSERT_NO_FATAL_FAILURE(
+        testing_support::StartDirectory(late, testing_support::DirectoryPageUsers()));
+    late.Stop();
+    WriteServers({{"127.0.0.1", late.Port()}});
+    ASSERT_EQ(Page().GetUlsConnections().size(), 1u);  // the page is built while it is down
+    ASSERT_TRUE(late.Start());
+    Show([&](QWidget*) {
+        CallRow(0);
+        EXPECT_TRUE(WaitFor([&] { return !host.calls.empty(); }));
+    });
+    ASSERT_EQ(host.calls.size(), 1u);
+    ExpectLookupCall(host.calls[0]);
+}
+
 TEST_F(OnlineLookupTest, TheLookupsOfTwoControlsKeepTheirOwnState) {
     WriteServers({{"127.0.0.1", DirectoryPort()}});
     testing_support::TestHost otherHost;

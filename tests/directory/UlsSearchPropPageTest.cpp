@@ -14,11 +14,13 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 
 namespace {
@@ -174,6 +176,35 @@ TEST_F(UlsSearchPageTest, MoreAsksForTheNextBatchsUntilTheLastOne) {
         // Each batch numbers its rows from 10000 again.
         EXPECT_EQ(Rows()->Row(0).data, 10000);
         EXPECT_EQ(Rows()->Row(4).data, 10004);
+        Close();
+    });
+}
+
+TEST_F(UlsSearchPageTest, MoreAfterTheSheetWasClosedAndOpenedCostsOnePage) {
+    UseDirectory();
+    // The searches the directory served, from its log.
+    const auto served = [] {
+        Settle(50);
+        std::ifstream log(Directory().Folder() / "slapd" / "slapd.log");
+        int count = 0;
+        for (std::string line; std::getline(log, line);) {
+            if (line.find(" SRCH base=") != std::string::npos) ++count;
+        }
+        return count;
+    };
+    ShowSearch([&](QWidget*) {
+        ASSERT_TRUE(SearchFor("page.example", 25));
+        Close();
+    });
+    std::vector<std::string> first;
+    ShowSearch([&](QWidget*) {
+        // The page searches afresh as it opens; its "More..." goes on where that search ended.
+        ASSERT_TRUE(WaitFor([&] { return RowCount() == 25; }));
+        first = Column(0);
+        const int before = served();
+        Search();
+        ASSERT_TRUE(WaitFor([&] { return RowCount() == 25 && Column(0) != first; }));
+        EXPECT_EQ(served() - before, 1);
         Close();
     });
 }
@@ -442,6 +473,32 @@ TEST_F(UlsSearchPageTest, ServersThatRefuseOrNeverAnswerLeaveThePageResponsive) 
         EXPECT_TRUE(boxes.shown.empty());
         EXPECT_TRUE(host.calls.empty());
     }
+}
+
+TEST_F(UlsSearchPageTest, AServerThatCannotBeReachedSaysSoInTheListsPlace) {
+    DeadPort dead;
+    WriteServers({{"127.0.0.1", dead.Port()}, {"localhost", DirectoryPort()}});
+    SettingsFile::WriteDefaultServer("127.0.0.1");
+    SettingsFile::WriteDefaultPort(dead.Port());
+    const auto listPlace = [&]() -> std::string {
+        auto* label = Results()->viewport()->findChild<QLabel*>();
+        if (label == nullptr || !label->isVisibleTo(Results())) return {};
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        return label->text().toStdString();
+    };
+    ShowSearch([&](QWidget*) {
+        // The page searched as it opened.
+        EXPECT_TRUE(WaitFor([&] { return !listPlace().empty(); }));
+        EXPECT_EQ(listPlace(), "No directory server could be reached: 127.0.0.1.");
+        EXPECT_EQ(RowCount(), 0);
+        // Another server that answers: its users take the list's place again.
+        Servers()->setFocus();
+        QTest::keyClick(Servers(), Qt::Key_Down);
+        EXPECT_EQ(listPlace(), "");
+        EXPECT_TRUE(WaitFor([&] { return RowCount() == 25; }));
+        Close();
+    });
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(UlsSearchPageTest, ADirectoryThatStopsInTheMiddleOfASearchEndsIt) {

@@ -3,6 +3,7 @@
 #include "platform/files/AtomicFile.h"
 #include "store/CDatabaseException.h"
 #include "store/CReadOnlyBookException.h"
+#include "store/ReadOnlyBookVfs.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -116,6 +117,12 @@ bool PathExists(const std::string& name) {
     return ::lstat(name.c_str(), &status) == 0;
 }
 
+// A log that holds anything: the pages it holds may lie beyond the book's end.
+bool LogHoldsPages(const std::string& name) {
+    struct stat status {};
+    return ::lstat((name + "-wal").c_str(), &status) == 0 && status.st_size > 0;
+}
+
 // Asked with the process's effective rights, those that opening the file will meet.
 bool CanWrite(const std::string& name) {
     return ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0;
@@ -140,7 +147,7 @@ std::uint32_t BigEndian32(const unsigned char* bytes) {
 
 // What the file's first page says of it, checked before the engine is let at the file: an
 // SQLite header with a sound page size, and, when no other connection is at work on the file
-// (no write-ahead log beside it), at least as many pages as the header counts.
+// (an empty write-ahead log or none beside it), at least as many pages as the header counts.
 void CheckHeader(const std::string& name) {
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw CDatabaseException(CannotOpen(errno));
@@ -174,7 +181,7 @@ void CheckHeader(const std::string& name) {
     const std::uint32_t pages = BigEndian32(header + 28);
     const bool countValid = pages != 0 && BigEndian32(header + 24) == BigEndian32(header + 92);
     const auto size = static_cast<std::uint64_t>(status.st_size);
-    if (countValid && !PathExists(name + "-wal") &&
+    if (countValid && !LogHoldsPages(name) &&
         size < std::uint64_t{pages} * std::uint64_t{pageSize}) {
         throw CDatabaseException(sqlite3_errstr(SQLITE_CORRUPT));
     }
@@ -333,16 +340,19 @@ void CAddresses::Connect(const std::string& name, bool readOnly) {
     // The store lives on one thread, so the connection needs no mutex of its own.
     int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     std::string uri = UriPath(name);
+    m_openedName = name;
+    const char* vfs = nullptr;
+    m_ownIndex = false;
     if (readOnly) {
-        // Opened so that nothing is written, the superuser's process included, and nothing is
-        // left behind that would keep the book from taking saves once it is writable again: a
-        // book that no one is writing needs no shared memory at all.
+        // Opened so that nothing is written, the superuser's process included: the shared
+        // memory is only read, and it shows every commit of a writer at work on the book.
         flags |= SQLITE_OPEN_READONLY;
-        uri += "?mode=ro";
-        if (!PathExists(name + "-wal")) {
-            uri += "&immutable=1";
-        } else if (!PathExists(name + "-shm")) {
-            m_createdShm = name + "-shm";
+        uri += "?mode=ro&readonly_shm=1";
+        if (!PathExists(name + "-wal") || !PathExists(name + "-shm")) {
+            // No writer has the book open (a writer keeps both files), and none may be made
+            // here: the log is read into memory of the connection's own until a writer comes.
+            vfs = ReadOnlyBookVfs();
+            m_ownIndex = true;
         }
     } else {
         flags |= SQLITE_OPEN_READWRITE;
@@ -356,7 +366,7 @@ void CAddresses::Connect(const std::string& name, bool readOnly) {
             ::chmod(shmName.c_str(), book.st_mode & 0666);
         }
     }
-    if (sqlite3_open_v2(uri.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(uri.c_str(), &m_db, flags, vfs) != SQLITE_OK) {
         std::string message =
             m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(SQLITE_CANTOPEN);
         if (m_db != nullptr && (sqlite3_errcode(m_db) & 0xFF) == SQLITE_CANTOPEN &&
@@ -371,6 +381,30 @@ void CAddresses::Connect(const std::string& name, bool readOnly) {
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    if (!readOnly) {
+        // The log and the shared memory stay beside the book when the last writer closes it,
+        // with the book's own permissions: a user who may only read the book can then read it
+        // in write-ahead-log mode, seeing every commit while others write, which the engine
+        // allows only when both files exist. They are the only files ever left beside it.
+        int persist = 1;
+        sqlite3_file_control(m_db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    }
+}
+
+void CAddresses::FollowWriters() {
+    // A writer has come to a book read with an index of its own: from now on the shared
+    // memory tells what it commits.
+    if (!m_ownIndex || !PathExists(m_openedName + "-wal") || !PathExists(m_openedName + "-shm"))
+        return;
+    const std::string name = m_openedName;
+    Close();
+    try {
+        Connect(name, true);
+        ValidateAndPrepare();
+    } catch (const CDatabaseException&) {
+        Close();
+        throw;
+    }
 }
 
 void CAddresses::ValidateAndPrepare() {
@@ -382,6 +416,9 @@ void CAddresses::ValidateAndPrepare() {
     if (!m_readOnly) {
         Execute(m_db, "PRAGMA query_only = OFF");
         SingleText(m_db, "PRAGMA journal_mode = WAL");
+        // The log that stays beside the book is cut back to nothing when the last writer
+        // closes it, and to this size whenever it starts over.
+        SingleText(m_db, "PRAGMA journal_size_limit = 4194304");
     }
     // People write an address book a row at a time: a save that has returned must survive a
     // loss of power, so every commit reaches the disk before it returns.
@@ -405,10 +442,6 @@ void CAddresses::Close() {
     if (m_db != nullptr) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
-    }
-    if (!m_createdShm.empty()) {
-        ::unlink(m_createdShm.c_str());
-        m_createdShm.clear();
     }
     m_hasCurrent = false;
     m_mode = Mode::Browsing;
@@ -536,6 +569,7 @@ void CAddresses::BindRecord(SqliteStatement& statement) {
 std::int32_t CAddresses::GetNextFreeID() {
     m_owner.Check();
     RequireOpen();
+    FollowWriters();
     m_mode = Mode::Browsing;
     m_hasCurrent = false;
     const bool found = m_last.Step();
@@ -551,6 +585,7 @@ std::int32_t CAddresses::GetNextFreeID() {
 bool CAddresses::SeekID(std::int32_t id) {
     m_owner.Check();
     RequireOpen();
+    FollowWriters();
     m_mode = Mode::Browsing;
     m_hasCurrent = false;
     m_seek.BindInteger(1, id);
@@ -616,6 +651,7 @@ bool CAddresses::DeleteRecord() {
 bool CAddresses::FillAddressList(AddressList& list) {
     m_owner.Check();
     RequireOpen();
+    FollowWriters();
     m_mode = Mode::Browsing;
     m_hasCurrent = false;
     try {

@@ -100,6 +100,8 @@ class CAddresses {
 
     void Connect(const std::string& name, bool readOnly);
     void ValidateAndPrepare();
+    // Reopens a book read without shared memory once a writer has made it.
+    void FollowWriters();
     void Close();
     void RequireOpen() const;
     // The transaction of CWriteTransaction; nested ones join the outer one.
@@ -135,7 +137,9 @@ class CAddresses {
     bool m_flushEveryCommit = true;
     bool m_unflushed = false;
     std::chrono::steady_clock::time_point m_lastFlush;
-    // A shared-memory file that a read-only open had to make, removed again on closing.
-    std::string m_createdShm;
+    // The file the connection is open on.
+    std::string m_openedName;
+    // Read-only, with the log read into the connection's own memory: no writer was at work.
+    bool m_ownIndex = false;
     platform::OwnerThread m_owner;
 };

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <cstdio>
@@ -177,9 +178,22 @@ TEST_F(CAddressesReliabilityTest, ReadOnlyBookIsOpenedReadOnlyAndTakesSavesOnceW
         ASSERT_TRUE(store.OpenOrCreate());
         AddInTransaction(store, "one");
     }
+    // The log and the shared memory stay beside the book, with its permissions, and nothing
+    // else does.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(m_dir.Path())) {
+        left.push_back(entry.path().filename().string());
+        EXPECT_EQ(fs::status(entry.path()).permissions(), fs::status(File()).permissions())
+            << left.back();
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"address.mdb", "address.mdb-shm", "address.mdb-wal"}));
     const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     fs::permissions(File(), readOnly);
     const std::string before = m_dir.ReadFile("address.mdb");
+    const std::string shmBefore = m_dir.ReadFile("address.mdb-shm");
+    const std::string walBefore = m_dir.ReadFile("address.mdb-wal");
     {
         CAddresses store("");
         ASSERT_TRUE(store.OpenOrCreate()) << store.OpenError();
@@ -221,8 +235,8 @@ TEST_F(CAddressesReliabilityTest, ReadOnlyBookIsOpenedReadOnlyAndTakesSavesOnceW
         }
     }
     EXPECT_TRUE(m_dir.ReadFile("address.mdb") == before) << "the read-only book was written";
-    EXPECT_FALSE(fs::exists(m_dir / "address.mdb-shm"));
-    EXPECT_FALSE(fs::exists(m_dir / "address.mdb-wal"));
+    EXPECT_TRUE(m_dir.ReadFile("address.mdb-shm") == shmBefore) << "its shared memory was written";
+    EXPECT_TRUE(m_dir.ReadFile("address.mdb-wal") == walBefore) << "its log was written";
     EXPECT_TRUE(m_boxes.shown.empty());
 
     fs::permissions(File(), readOnly | fs::perms::owner_write);
@@ -239,7 +253,10 @@ TEST_F(CAddressesReliabilityTest, ABookInAFolderThatTakesNoNewFilesIsOpenedReadO
         ASSERT_TRUE(store.OpenOrCreate());
         AddInTransaction(store, "one");
     }
-    // The book itself may be written, but its log cannot be made beside it.
+    // The book itself may be written, but its log cannot be made beside it (an older version
+    // removed it on closing).
+    fs::remove(m_dir / "address.mdb-wal");
+    fs::remove(m_dir / "address.mdb-shm");
     const auto folder = fs::status(m_dir.Path()).permissions();
     fs::permissions(m_dir.Path(),
                     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,

@@ -458,7 +458,7 @@ void CAddresses::RequireOpen() const {
 
 void CAddresses::RequireWritable() const {
     RequireOpen();
-    if (m_readOnly) throw CReadOnlyBookException();
+    if (m_readOnly) throw CReadOnlyBookException(GetDefaultDBName());
 }
 
 void CAddresses::BeginWrite() {

@@ -5,10 +5,13 @@
 #include "store/CReadOnlyBookException.h"
 #include "store/CWriteTransaction.h"
 #include "support/BookFiller.h"
+#include "support/SmallTmpfs.h"
 #include "support/TempDir.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +19,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -186,6 +191,116 @@ TEST_F(CAddressesViewersTest, ViewersWhoMayNotWriteSeeEveryCommitWhileTheOwnerWr
         ::close(results[0]);
         std::printf("%s: %d viewers, %d lists, %d errors, %d incomplete\n", c.title, kViewers,
                     total.reads, total.errors, total.incomplete);
+    }
+}
+
+// A book whose last writer went without folding its log into it: rows 1 to 3 in the book, 4
+// to 6 only in its log, and the shared memory beside it.
+void MakeBookWithLog(const fs::path& book) {
+    {
+        CAddresses store(book.string());
+        ASSERT_TRUE(store.OpenOrCreate()) << store.OpenError();
+        for (int i = 1; i <= 3; ++i) Add(store, "In the book " + std::to_string(i));
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(book.c_str(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA wal_autocheckpoint = 0;"
+                           "INSERT INTO Table1 (ID, Name) VALUES (4, 'Logged 4');"
+                           "INSERT INTO Table1 (ID, Name) VALUES (5, 'Logged 5');"
+                           "INSERT INTO Table1 (ID, Name) VALUES (6, 'Logged 6');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_GT(fs::file_size(book.string() + "-wal"), 0u);
+}
+
+// Every file of a folder with its bytes and modification time, and the folder's own time.
+struct FolderState {
+    std::map<std::string, std::pair<std::string, std::int64_t>> files;
+    std::int64_t folderTime = 0;
+
+    bool operator==(const FolderState&) const = default;
+};
+
+std::int64_t ModificationTime(const fs::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) return -1;
+    return std::int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec;
+}
+
+FolderState StateOf(const fs::path& folder) {
+    FolderState state;
+    state.folderTime = ModificationTime(folder);
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string bytes;
+        if (FILE* file = std::fopen(entry.path().c_str(), "rb")) {
+            char buffer[4096];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+                bytes.append(buffer, n);
+            std::fclose(file);
+        }
+        state.files[entry.path().filename().string()] = {bytes, ModificationTime(entry.path())};
+    }
+    return state;
+}
+
+TEST(ReadOnlyBooks, AreReadWholeAndLeftUntouchedEvenByTheSuperuser) {
+    struct Case {
+        const char* title;
+        // Makes the book at the path read-only; false when this machine cannot.
+        std::function<bool(const fs::path& book)> make;
+    };
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    std::unique_ptr<testing_support::SmallTmpfs> mount;
+    const std::vector<Case> cases = {
+        {"0444 with its log and a shared memory it could write",
+         [&](const fs::path& book) {
+             fs::permissions(book, readOnly);
+             return true;
+         }},
+        {"0444 with its log and no shared memory",
+         [&](const fs::path& book) {
+             fs::permissions(book, readOnly);
+             fs::remove(book.string() + "-shm");
+             return true;
+         }},
+        {"on a read-only mount with its log",
+         [&](const fs::path& book) {
+             return mount != nullptr && mount->Mounted() && mount->MakeReadOnly() &&
+                    book.parent_path() == mount->Path();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const TempDir dir;
+        mount = std::make_unique<testing_support::SmallTmpfs>(dir / "mount", 1 << 20);
+        const fs::path book = (mount->Mounted() ? mount->Path() : dir.Path()) / "book.mdb";
+        ASSERT_NO_FATAL_FAILURE(MakeBookWithLog(book));
+        if (!c.make(book)) {
+            std::printf("%s: cannot be made here, passed over\n", c.title);
+            continue;
+        }
+        const FolderState before = StateOf(book.parent_path());
+        {
+            CAddresses store(book.string());
+            ASSERT_TRUE(store.OpenOrCreate()) << store.OpenError();
+            EXPECT_TRUE(store.IsReadOnly());
+            IDList list;
+            store.FillAddressList(list);
+            EXPECT_EQ(list.ids, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6}));
+            ASSERT_TRUE(store.SeekID(6));
+            EXPECT_EQ(store.GetName(), "Logged 6");
+            try {
+                store.RequireWritable();
+                ADD_FAILURE() << "a read-only book takes changes";
+            } catch (const CReadOnlyBookException& error) {
+                EXPECT_EQ(std::string(error.what()), "book.mdb is read-only.");
+            }
+        }
+        EXPECT_TRUE(StateOf(book.parent_path()) == before) << "the book or its folder changed";
+        mount.reset();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -134,6 +135,16 @@ bool LogCanBeMade(const std::string& name) {
     if (PathExists(name + "-wal") && PathExists(name + "-shm")) return true;
     const std::filesystem::path folder = std::filesystem::path(name).parent_path();
     return CanWrite(folder.empty() ? "." : folder.string());
+}
+
+// No block is left for the book's folder to grow into: opening for writing would need some
+// for the log and the shared memory, and a save some more.
+bool NoRoomBeside(const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::path(name).parent_path();
+    struct statvfs status {};
+    if (::statvfs(folder.empty() ? "." : folder.c_str(), &status) != 0) return false;
+    if ((status.f_flag & ST_RDONLY) != 0) return false;
+    return (::geteuid() == 0 ? status.f_bfree : status.f_bavail) == 0;
 }
 
 std::string CannotOpen(int error) {
@@ -326,14 +337,41 @@ bool CAddresses::OpenOrCreate() {
     try {
         CheckHeader(name);
         m_readOnly = IsReadOnlyFile(name.c_str()) || !CanWrite(name) || !LogCanBeMade(name);
-        Connect(name, m_readOnly);
-        ValidateAndPrepare();
+        m_diskFull = !m_readOnly && NoRoomBeside(name);
+        if (!m_readOnly && !m_diskFull) ConnectForWriting(name);
+        if (m_diskFull) m_readOnly = true;
+        if (m_readOnly) {
+            Connect(name, true);
+            ValidateAndPrepare();
+        }
     } catch (const CDatabaseException& error) {
         Close();
         m_openError = error.what();
         return false;
     }
     return true;
+}
+
+void CAddresses::ConnectForWriting(const std::string& name) {
+    const std::string log = name + "-wal";
+    const std::string shm = name + "-shm";
+    const bool hadLog = PathExists(log);
+    const bool hadShm = PathExists(shm);
+    try {
+        Connect(name, false);
+        ValidateAndPrepare();
+    } catch (const CDatabaseException&) {
+        const bool full =
+            NoRoomBeside(name) || (m_db != nullptr && sqlite3_system_errno(m_db) == ENOSPC) ||
+            (m_db != nullptr && (sqlite3_extended_errcode(m_db) & 0xFF) == SQLITE_FULL);
+        Close();
+        if (!full) throw;
+        // The disk filled up while the book was being opened: what the attempt made goes, and
+        // the book is read instead.
+        if (!hadLog) ::unlink(log.c_str());
+        if (!hadShm) ::unlink(shm.c_str());
+        m_diskFull = true;
+    }
 }
 
 void CAddresses::Connect(const std::string& name, bool readOnly) {
@@ -458,7 +496,11 @@ void CAddresses::RequireOpen() const {
 
 void CAddresses::RequireWritable() const {
     RequireOpen();
-    if (m_readOnly) throw CReadOnlyBookException(GetDefaultDBName());
+    if (m_readOnly) {
+        throw CReadOnlyBookException(GetDefaultDBName(),
+                                     m_diskFull ? CReadOnlyBookException::Reason::DiskFull
+                                                : CReadOnlyBookException::Reason::ReadOnlyFile);
+    }
 }
 
 void CAddresses::BeginWrite() {

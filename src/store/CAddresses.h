@@ -17,8 +17,8 @@ struct sqlite3;
 // false and keeps the reason for its caller to show. Every save and delete is one transaction
 // (or part of a CWriteTransaction), durable on disk when the call returns; other processes may
 // use the file at the same time, and a writer that finds it busy waits a few seconds before it
-// fails. A book found read-only is opened read-only, and every change to it raises
-// CReadOnlyBookException.
+// fails. A book found read-only, or on a disk with no room left, is opened read-only, and every
+// change to it raises CReadOnlyBookException.
 //
 // One object belongs to the thread that made it, the user-interface thread in the program:
 // debug builds stop on a call that touches the file from another thread. Other threads that
@@ -99,6 +99,9 @@ class CAddresses {
     enum class Mode { Browsing, Adding, Editing };
 
     void Connect(const std::string& name, bool readOnly);
+    // Opens the book for writing; when the disk proves full, leaves it closed, as it was, and
+    // sets m_diskFull.
+    void ConnectForWriting(const std::string& name);
     void ValidateAndPrepare();
     // Reopens a book read without shared memory once a writer has made it.
     void FollowWriters();
@@ -132,6 +135,8 @@ class CAddresses {
     std::string m_openError;
     bool m_defaultReadOnly = false;
     bool m_readOnly = false;
+    // Open for reading only because no room is left on the disk.
+    bool m_diskFull = false;
     int m_writeDepth = 0;
     int m_flushWindows = 0;
     bool m_flushEveryCommit = true;

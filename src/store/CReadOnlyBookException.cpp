@@ -5,11 +5,18 @@
 #include <filesystem>
 #include <string_view>
 
-namespace {
+CReadOnlyBookException::CReadOnlyBookException(const std::string& bookFile, Reason reason)
+    : CDatabaseException(Text(bookFile, reason)) {}
 
-// The text names the default book; another book is named by its own file name.
-std::string Text(const std::string& bookFile) {
-    std::string text = resources::LoadString(resources::IDS_DATABASE_READ_ONLY);
+std::string CReadOnlyBookException::Caption() const {
+    return resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION);
+}
+
+std::string CReadOnlyBookException::Text(const std::string& bookFile, Reason reason) {
+    std::string text =
+        resources::LoadString(reason == Reason::DiskFull ? resources::IDS_DATABASE_DISK_FULL
+                                                         : resources::IDS_DATABASE_READ_ONLY);
+    // The texts name the default book; another book is named by its own file name.
     static constexpr std::string_view kDefault = "Address.mdb";
     const std::string name = std::filesystem::path(bookFile).filename().string();
     const std::size_t at = text.find(kDefault);
@@ -17,13 +24,4 @@ std::string Text(const std::string& bookFile) {
         text.replace(at, kDefault.size(), name);
     }
     return text;
-}
-
-}  // namespace
-
-CReadOnlyBookException::CReadOnlyBookException(const std::string& bookFile)
-    : CDatabaseException(Text(bookFile)) {}
-
-std::string CReadOnlyBookException::Caption() const {
-    return resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION);
 }

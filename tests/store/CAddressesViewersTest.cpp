@@ -1,7 +1,9 @@
-// Users who may only read a book: they see every commit of its owner while the owner writes,
-// and leave the book and everything beside it as it was.
+// Books that can only be read (by users who may not write them, on read-only mounts, on a full
+// disk): they are read whole, every commit of a writer shows, and the book and everything beside
+// it are left as they were.
 #include "store/CAddresses.h"
 
+#include "store/CDatabaseException.h"
 #include "store/CReadOnlyBookException.h"
 #include "store/CWriteTransaction.h"
 #include "support/BookFiller.h"
@@ -302,6 +304,52 @@ TEST(ReadOnlyBooks, AreReadWholeAndLeftUntouchedEvenByTheSuperuser) {
         EXPECT_TRUE(StateOf(book.parent_path()) == before) << "the book or its folder changed";
         mount.reset();
     }
+}
+
+TEST(FullDisk, AnIntactBookOpensForReadingAndLeavesNothingBehind) {
+    const TempDir dir;
+    const testing_support::SmallTmpfs disk(dir / "disk", 1 << 20);
+    if (!disk.Mounted()) GTEST_SKIP() << "needs a small tmpfs, which only root may mount";
+    const fs::path book = disk.Path() / "address.mdb";
+    {
+        CAddresses store(book.string());
+        ASSERT_TRUE(store.OpenOrCreate()) << store.OpenError();
+        for (int i = 1; i <= 3; ++i) Add(store, "Row " + std::to_string(i));
+    }
+    struct Case {
+        const char* title;
+        bool withoutLog;  // as books that older versions closed were left
+    };
+    for (const Case& c : {Case{"with its log", false}, Case{"without its log", true}}) {
+        SCOPED_TRACE(c.title);
+        if (c.withoutLog) {
+            fs::remove(book.string() + "-wal");
+            fs::remove(book.string() + "-shm");
+        }
+        ASSERT_TRUE(disk.Fill());
+        const FolderState before = StateOf(disk.Path());
+        {
+            CAddresses store(book.string());
+            ASSERT_TRUE(store.OpenOrCreate()) << store.OpenError();
+            EXPECT_TRUE(store.IsReadOnly());
+            IDList list;
+            store.FillAddressList(list);
+            EXPECT_EQ(list.ids, (std::vector<std::int32_t>{1, 2, 3}));
+            try {
+                Add(store, "Refused");
+                ADD_FAILURE() << "a change was taken on a full disk";
+            } catch (const CReadOnlyBookException& error) {
+                EXPECT_EQ(std::string(error.what()),
+                          "The disk is full: Address.mdb can be read, but no change can be saved.");
+            }
+        }
+        EXPECT_TRUE(StateOf(disk.Path()) == before) << "something was left behind";
+    }
+    // No book can be made there, and no part of one is left.
+    const FolderState before = StateOf(disk.Path());
+    CAddresses other((disk.Path() / "other.mdb").string());
+    EXPECT_THROW(other.OpenOrCreate(), CDatabaseException);
+    EXPECT_TRUE(StateOf(disk.Path()).files == before.files) << "a book being made was left behind";
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ SmallTmpfs::~SmallTmpfs() {
 }
 
 bool SmallTmpfs::Fill() const {
-    const int fd = ::open((m_folder / ".filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const int fd =
+        ::open((m_folder / ".filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     const std::vector<char> block(4096, '\0');
     bool full = false;

@@ -16,7 +16,8 @@ class SmallTmpfs {
 
     bool Mounted() const { return m_mounted; }
     const std::filesystem::path& Path() const { return m_folder; }
-    // Writes a file of zeros until no block is left; answers false when the disk never filled.
+    // Writes zeros to a file of its own until no block is left; answers false when the disk
+    // never filled. Called again, it takes what was freed meanwhile.
     bool Fill() const;
     // Makes the mount read-only; answers false when it cannot.
     bool MakeReadOnly() const;

@@ -17,8 +17,10 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace vcard {
 namespace {
@@ -52,6 +54,36 @@ class ProgressScope {
 
   private:
     CVCardDropImport::Progress* m_progress;
+};
+
+// Files up to this size are read and parsed in far less than a flush window's 100 ms; before a
+// larger one, what the drop has committed is flushed, as the file may take long.
+constexpr std::uintmax_t kQuickFileBytes = 64 * 1024;
+
+bool QuickToRead(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           static_cast<std::uintmax_t>(status.st_size) <= kQuickFileBytes;
+}
+
+// While it lives, every message box (the drop's own and the readers') first flushes what the
+// drop has committed: nobody knows how long the box will wait for its answer.
+class FlushBeforeBoxes final : public platform::MessageBoxService {
+  public:
+    explicit FlushBeforeBoxes(std::function<void()> flush)
+        : m_flush(std::move(flush)), m_next(platform::SetMessageBoxService(this)) {}
+    ~FlushBeforeBoxes() { platform::SetMessageBoxService(m_next); }
+    FlushBeforeBoxes(const FlushBeforeBoxes&) = delete;
+    FlushBeforeBoxes& operator=(const FlushBeforeBoxes&) = delete;
+
+    int ShowMessageBox(const platform::MessageBoxRequest& request) override {
+        m_flush();
+        return m_next->ShowMessageBox(request);
+    }
+
+  private:
+    std::function<void()> m_flush;
+    platform::MessageBoxService* m_next;
 };
 
 void ShowRefusal(const std::string& text) {
@@ -108,7 +140,12 @@ std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
     const ProgressScope scope(m_progress, paths.size());
     // One file is one commit, and its flush to disk is grouped with its neighbours': a drop of a
     // thousand files waits for a few flushes, not a thousand.
-    const CFlushWindow flushes(m_addresses);
+    CFlushWindow flushes(m_addresses);
+    const auto flushCommitted = [&] {
+        flushes.Flush();
+        FlushPictures();
+    };
+    const FlushBeforeBoxes boxes(flushCommitted);
     // Adding rows moves the store's cursor, while the page's summary, and Call with it, keep
     // to the current row; it is made current again when the drop ends.
     const std::optional<std::int32_t> current = CurrentID(m_addresses);
@@ -121,6 +158,7 @@ std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
     try {
         for (std::size_t i = 0; i < paths.size(); ++i) {
             if (i > 0 && m_progress && !m_progress->Continue(i)) break;
+            if (!QuickToRead(paths[i])) flushCommitted();
             const std::optional<VCardEntry> entry = ReadEntry(paths[i]);
             if (!entry) continue;
             AddEntry(*entry);

@@ -214,6 +214,8 @@ std::string UriPath(const std::string& name) {
     return uri;
 }
 
+std::string SavepointName(int depth) { return "\"inner" + std::to_string(depth) + "\""; }
+
 void SyncFolder(const std::filesystem::path& folder) {
     const int fd =
         ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -505,27 +507,39 @@ void CAddresses::RequireWritable() const {
 
 void CAddresses::BeginWrite() {
     RequireWritable();
-    // IMMEDIATE takes the write lock at once, so what is read inside (the next free ID) cannot
-    // be taken by another writer before the row is inserted.
     if (m_writeDepth == 0) {
         // Within a flush window, a commit flushes (with all unflushed ones before it, as a flush
-        // covers the whole log) only when the last flush is kFlushInterval old. The engine takes
+        // covers the whole log) only when the oldest unflushed commit is half the window old:
+        // the work between two commits of a window is short, and whoever starts anything that
+        // may take long first flushes what is pending (CFlushWindow::Flush). The engine takes
         // the setting only between transactions.
         // Outside a window every commit flushes again, also after a window that closed inside
         // a transaction, where the engine refused to change the setting.
         SetFlushEveryCommit(m_flushWindows == 0 ||
-                            std::chrono::steady_clock::now() - m_lastFlush >= kFlushInterval);
+                            (m_unflushed && m_clock() - m_unflushedSince >= kFlushInterval / 2));
+        // IMMEDIATE takes the write lock at once, so what is read inside (the next free ID)
+        // cannot be taken by another writer before the row is inserted.
         Execute(m_db, "BEGIN IMMEDIATE");
+    } else {
+        // A transaction inside another is a savepoint of it: rolled back, it takes back only
+        // its own changes, and it is durable only with the outer one.
+        Execute(m_db, ("SAVEPOINT " + SavepointName(m_writeDepth)).c_str());
     }
     ++m_writeDepth;
 }
 
 void CAddresses::CommitWrite() {
-    if (m_writeDepth == 1 && m_db != nullptr) {
+    if (m_writeDepth > 1 && m_db != nullptr) {
+        Execute(m_db, ("RELEASE " + SavepointName(m_writeDepth - 1)).c_str());
+    } else if (m_writeDepth == 1 && m_db != nullptr) {
         Execute(m_db, "COMMIT");
         if (m_flushWindows > 0) {
-            if (m_flushEveryCommit) m_lastFlush = std::chrono::steady_clock::now();
-            m_unflushed = !m_flushEveryCommit;
+            if (m_flushEveryCommit) {
+                m_unflushed = false;
+            } else if (!m_unflushed) {
+                m_unflushed = true;
+                m_unflushedSince = m_clock();
+            }
         } else if (!m_flushEveryCommit) {
             // Begun in a window that has closed since: flushed before it returns, as outside one.
             FlushLog();
@@ -540,19 +554,21 @@ void CAddresses::SetFlushEveryCommit(bool flush) {
     m_flushEveryCommit = flush;
 }
 
-void CAddresses::OpenFlushWindow() {
-    if (m_flushWindows++ == 0) m_lastFlush = std::chrono::steady_clock::now();
-}
+void CAddresses::OpenFlushWindow() { ++m_flushWindows; }
 
 void CAddresses::CloseFlushWindow() {
     if (--m_flushWindows > 0 || m_db == nullptr) return;
-    if (m_unflushed) FlushLog();
+    FlushPending();
     try {
         SetFlushEveryCommit(true);
     } catch (const CDatabaseException&) {
         // Refused inside a transaction (or by a failing connection): the next transaction sets
         // it again, and a commit still unflushed then is flushed when it returns.
     }
+}
+
+void CAddresses::FlushPending() {
+    if (m_unflushed && m_db != nullptr) FlushLog();
 }
 
 void CAddresses::FlushLog() {
@@ -566,10 +582,19 @@ void CAddresses::FlushLog() {
 }
 
 void CAddresses::RollbackWrite() noexcept {
-    if (m_writeDepth == 1 && m_db != nullptr && !sqlite3_get_autocommit(m_db)) {
+    // Errors are passed over: a failed statement may have ended the transaction already.
+    if (m_writeDepth > 1 && m_db != nullptr && !sqlite3_get_autocommit(m_db)) {
+        const std::string name = SavepointName(m_writeDepth - 1);
+        sqlite3_exec(m_db, ("ROLLBACK TO " + name).c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, ("RELEASE " + name).c_str(), nullptr, nullptr, nullptr);
+    } else if (m_writeDepth == 1 && m_db != nullptr && !sqlite3_get_autocommit(m_db)) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     if (m_writeDepth > 0) --m_writeDepth;
+}
+
+void CAddresses::SetClock(std::function<std::chrono::steady_clock::time_point()> clock) {
+    m_clock = clock ? std::move(clock) : [] { return std::chrono::steady_clock::now(); };
 }
 
 void CAddresses::LoadCurrent(const SqliteStatement& statement) {

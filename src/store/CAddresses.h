@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct sqlite3;
@@ -93,6 +94,10 @@ class CAddresses {
     // The file the store opens: the path it was given, or "address.mdb" when that was empty.
     std::string GetDefaultDBName() const;
 
+    // The clock that times a flush window's flushes; the steady clock unless one is set (an
+    // empty one sets it back).
+    void SetClock(std::function<std::chrono::steady_clock::time_point()> clock);
+
   private:
     friend class CWriteTransaction;
     friend class CFlushWindow;
@@ -107,7 +112,7 @@ class CAddresses {
     void FollowWriters();
     void Close();
     void RequireOpen() const;
-    // The transaction of CWriteTransaction; nested ones join the outer one.
+    // The transaction of CWriteTransaction; nested ones are savepoints of the outer one.
     void BeginWrite();
     void CommitWrite();
     void RollbackWrite() noexcept;
@@ -115,6 +120,8 @@ class CAddresses {
     void OpenFlushWindow();
     void CloseFlushWindow();
     void SetFlushEveryCommit(bool flush);
+    // Flushes the commits of a flush window not yet on disk.
+    void FlushPending();
     void FlushLog();
     void LoadCurrent(const SqliteStatement& statement);
     void BindRecord(SqliteStatement& statement);
@@ -141,7 +148,11 @@ class CAddresses {
     int m_flushWindows = 0;
     bool m_flushEveryCommit = true;
     bool m_unflushed = false;
-    std::chrono::steady_clock::time_point m_lastFlush;
+    // When the oldest commit not yet flushed returned.
+    std::chrono::steady_clock::time_point m_unflushedSince;
+    std::function<std::chrono::steady_clock::time_point()> m_clock = [] {
+        return std::chrono::steady_clock::now();
+    };
     // The file the connection is open on.
     std::string m_openedName;
     // Read-only, with the log read into the connection's own memory: no writer was at work.

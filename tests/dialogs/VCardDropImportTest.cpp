@@ -3,6 +3,7 @@
 #include "RecordingMessageBox.h"
 #include "SortedAddressList.h"
 #include "StoreFaults.h"
+#include "SyncCountingVfs.h"
 #include "TempDir.h"
 #include "dialogs/CVCardDropImport.h"
 #include "store/CAddresses.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -306,6 +308,63 @@ TEST_F(DropImportTest, FilesTooLargeAreRefusedByNameAndTheRestImported) {
     EXPECT_EQ(BoxTexts(), texts);
     for (const auto& box : boxes.shown)
         EXPECT_EQ(box.flags, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
+TEST_F(DropImportTest, WhatADropCommittedIsFlushedBeforeAnythingThatMayTakeLong) {
+    const testing_support::SyncCountingVfs counting;
+    CAddresses counted("");
+    ASSERT_TRUE(counted.OpenOrCreate());
+    // A clock that stands still: no commit is ever half a flush window old, so each flush seen
+    // is one the drop asked for before something that may take long.
+    const auto now = std::chrono::steady_clock::now();
+    counted.SetClock([now] { return now; });
+
+    // What the log's flushes stood at when each file after the first began, and at each box.
+    struct Observer final : CVCardDropImport::Progress, platform::MessageBoxService {
+        explicit Observer(const testing_support::SyncCountingVfs& vfs)
+            : syncs(vfs), previous(platform::SetMessageBoxService(this)) {}
+        ~Observer() { platform::SetMessageBoxService(previous); }
+        void Begin(std::size_t) override {}
+        bool Continue(std::size_t) override {
+            atFile.push_back(syncs.Syncs("-wal"));
+            return true;
+        }
+        void End() override {}
+        int ShowMessageBox(const platform::MessageBoxRequest& request) override {
+            atBox.push_back(syncs.Syncs("-wal"));
+            return previous->ShowMessageBox(request);
+        }
+        const testing_support::SyncCountingVfs& syncs;
+        platform::MessageBoxService* previous;
+        std::vector<int> atFile;
+        std::vector<int> atBox;
+    } observer(counting);
+
+    const std::string large = Mime("FN:Large\r\nNOTE:" + std::string(100 * 1024, 'n') + "\r\n");
+    const std::vector<std::string> paths = {
+        File("a.vcf", Mime("FN:A\r\n")), File("b.vcf", Mime("FN:B\r\n")),
+        File("large.vcf", large),        File("c.vcf", Mime("FN:C\r\n")),
+        File("bad.vcf", "Dear Ann,\n"),  File("d.vcf", Mime("FN:D\r\n")),
+    };
+    CVCardDropImport drop(counted, list, &observer);
+    const int start = counting.Syncs("-wal");
+    EXPECT_EQ(drop.Import(paths), 5u);
+    const int end = counting.Syncs("-wal");
+
+    ASSERT_EQ(observer.atFile.size(), 5u);
+    // Small files are read with the flushes grouped (the engine itself flushes the log's
+    // header when the first commit starts it).
+    EXPECT_LE(observer.atFile[0], start + 1);
+    EXPECT_EQ(observer.atFile[1], observer.atFile[0]) << "a small file waited for a flush";
+    // Before the large file's read, A and B went to disk.
+    EXPECT_GT(observer.atFile[2], observer.atFile[1]) << "no flush before the large file";
+    EXPECT_EQ(observer.atFile[3], observer.atFile[2]);
+    // Before the reader's box about the bad file, the large file and C went to disk.
+    ASSERT_EQ(observer.atBox.size(), 1u);
+    EXPECT_GT(observer.atBox[0], observer.atFile[3]) << "no flush before the box";
+    // And D when the drop ended.
+    EXPECT_GT(end, observer.atFile[4]) << "no flush at the end of the drop";
+    EXPECT_EQ(Rows(), (std::vector<Entry>{{1, "A"}, {2, "B"}, {3, "Large"}, {4, "C"}, {5, "D"}}));
 }
 
 TEST_F(DropImportTest, StoppedByTheProgressAfterTheCurrentFile) {

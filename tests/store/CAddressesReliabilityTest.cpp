@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 
 #include <cstdio>
@@ -163,13 +164,69 @@ TEST_F(CAddressesReliabilityTest, TransactionRolledBackLeavesNothingAndCommitted
         store.SetID(id);
         store.SetName("dropped");
         store.SaveRecord();
-        // A transaction inside another joins it and commits nothing of its own.
+        // A transaction inside another commits nothing of its own.
         CWriteTransaction inner(store);
         inner.Commit();
     }
     EXPECT_EQ(IDs(File()), OneTo(1));
     AddInTransaction(store, "next");
     EXPECT_EQ(IDs(File()), OneTo(2));
+}
+
+TEST_F(CAddressesReliabilityTest, AnInnerTransactionRolledBackTakesBackOnlyItsOwnChanges) {
+    CAddresses store("");
+    ASSERT_TRUE(store.OpenOrCreate());
+    {
+        CWriteTransaction outer(store);
+        AddInTransaction(store, "kept by the outer one");
+        {
+            CWriteTransaction inner(store);
+            const std::int32_t id = store.GetNextFreeID();
+            store.NewRecord();
+            store.SetID(id);
+            store.SetName("rolled back");
+            store.SaveRecord();
+        }
+        AddInTransaction(store, "also kept");
+        outer.Commit();
+    }
+    EXPECT_EQ(IDs(File()), OneTo(2));
+    ASSERT_TRUE(store.SeekID(2));
+    EXPECT_EQ(store.GetName(), "also kept");
+}
+
+TEST_F(CAddressesReliabilityTest, InAFlushWindowNoCommitWaitsLongerThanTheWindowForItsFlush) {
+    const testing_support::SyncCountingVfs counting;
+    CAddresses store("");
+    ASSERT_TRUE(store.OpenOrCreate());
+    const auto start = std::chrono::steady_clock::now();
+    auto now = start;
+    store.SetClock([&now] { return now; });
+    CFlushWindow window(store);
+    AddInTransaction(store, "starts the log");  // the engine flushes a new log's header
+    window.Flush();
+    struct Step {
+        int at;  // ms
+        bool flushes;
+    };
+    // The oldest unflushed commit is flushed by the first commit once it is 50 ms old, so with
+    // commits coming quickly none waits 100 ms.
+    for (const Step step : {Step{1000, false}, Step{1040, false}, Step{1050, true},
+                            Step{1060, false}, Step{1200, true}}) {
+        SCOPED_TRACE(step.at);
+        now = start + std::chrono::milliseconds(step.at);
+        const int before = counting.Syncs("-wal");
+        AddInTransaction(store, std::to_string(step.at));
+        EXPECT_EQ(counting.Syncs("-wal") > before, step.flushes);
+    }
+    // Before something that may take long, what is unflushed is flushed at once.
+    int before = counting.Syncs("-wal");
+    window.Flush();
+    EXPECT_EQ(counting.Syncs("-wal"), before) << "nothing was waiting";
+    AddInTransaction(store, "pending");
+    before = counting.Syncs("-wal");
+    window.Flush();
+    EXPECT_GT(counting.Syncs("-wal"), before);
 }
 
 TEST_F(CAddressesReliabilityTest, ReadOnlyBookIsOpenedReadOnlyAndTakesSavesOnceWritableAgain) {

@@ -199,23 +199,52 @@ void CVCardDropImport::FlushPictures() {
 }
 
 void CVCardDropImport::AddEntry(const VCardEntry& entry) {
+    // A picture is recorded under the ID its entry is expected to take before its file is
+    // written, so that nothing a killed drop leaves is past finding. Should another writer
+    // take that ID first, it is recorded again under the next one; each try is a fresh race
+    // with the other writers, so a few suffice.
+    constexpr int kAttempts = 50;
+    for (int attempt = 1;; ++attempt) {
+        std::optional<std::int32_t> recorded;
+        if (entry.picture) {
+            recorded = m_addresses.GetNextFreeID();
+            m_addresses.RecordPictureToMake(
+                *recorded, EntryPictures::RelativePath(*recorded, entry.picture->extension));
+        }
+        if (AddEntryAs(entry, recorded, attempt == kAttempts)) return;
+    }
+}
+
+bool CVCardDropImport::AddEntryAs(const VCardEntry& entry, std::optional<std::int32_t> recorded,
+                                  bool lastAttempt) {
     // Each file is its own transaction: its ID (which also names its picture) and row are one
     // step for other writers, it is durable once added, and a later failure or Cancel never
     // takes it back.
     CWriteTransaction transaction(m_addresses);
     const std::int32_t id = m_addresses.GetNextFreeID();
+    if (recorded && *recorded != id) {
+        // The record's ID is another entry's now: the record goes, the file was never made.
+        m_addresses.ForgetRecordedPicture(
+            EntryPictures::RelativePath(*recorded, entry.picture->extension));
+        if (!lastAttempt) {
+            transaction.Commit();
+            return false;
+        }
+    }
     m_addresses.NewRecord();
     m_addresses.SetName(entry.name);
     m_addresses.SetID(id);
     m_addresses.SetAddress(entry.address);
     m_addresses.SetConnectType(ConnectTypeOfAddress(entry.address));
     m_addresses.SetNotes(entry.notes);
-    // A picture that cannot be written leaves the entry without one; the entry still counts.
+    // A picture that cannot be written, or whose ID was taken each time, leaves the entry
+    // without one; the entry still counts.
     std::optional<std::string> picture;
-    if (entry.picture) {
+    if (entry.picture && recorded == id) {
         picture = m_pictures.Save(id, entry.picture->extension, entry.picture->bytes);
         if (picture) {
             m_addresses.SetPicture(*picture);
+            m_addresses.ForgetRecordedPicture(*picture);
             m_picturesSaved = true;
         }
     }
@@ -231,6 +260,7 @@ void CVCardDropImport::AddEntry(const VCardEntry& entry) {
         if (picture) m_pictures.RemoveSaved(id, *picture);
         throw;
     }
+    return true;
 }
 
 }  // namespace vcard

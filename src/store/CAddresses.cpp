@@ -3,6 +3,8 @@
 #include "platform/files/AtomicFile.h"
 #include "store/CDatabaseException.h"
 #include "store/CReadOnlyBookException.h"
+#include "store/CWriteTransaction.h"
+#include "store/EntryPictures.h"
 #include "store/ReadOnlyBookVfs.h"
 
 #include <fcntl.h>
@@ -62,6 +64,22 @@ CREATE TABLE IF NOT EXISTS "Table1" (
 CREATE UNIQUE INDEX IF NOT EXISTS "PrimaryKey" ON "Table1" ("ID" ASC);
 COMMIT;
 )sql";
+
+// The pictures a drop is about to write, each recorded (and committed) before its file is made
+// and forgotten in the transaction that adds its entry: what is left names the files of drops
+// killed in between.
+constexpr const char* kCreatePictureRecords =
+    "CREATE TABLE IF NOT EXISTS \"Drop Pictures\" (\"Picture\" TEXT PRIMARY KEY, "
+    "\"ID\" INTEGER NOT NULL) STRICT";
+constexpr const char* kHasPictureRecords =
+    "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'Drop Pictures'";
+constexpr const char* kRecordPicture =
+    "INSERT OR REPLACE INTO \"Drop Pictures\" (\"Picture\", \"ID\") VALUES (?1, ?2)";
+constexpr const char* kForgetPicture = "DELETE FROM \"Drop Pictures\" WHERE \"Picture\" = ?1";
+constexpr const char* kPicturesWithoutRow =
+    "SELECT \"Picture\", \"ID\" FROM \"Drop Pictures\" WHERE \"ID\" NOT IN "
+    "(SELECT \"ID\" FROM \"Table1\")";
+constexpr const char* kForgetAllPictures = "DELETE FROM \"Drop Pictures\"";
 
 #define VELMORA_COLUMNS                                                              \
     "\"ID\", \"Name\", \"Address\", \"Connect Type\", \"Dynamic\", \"Send Video\", " \
@@ -351,7 +369,49 @@ bool CAddresses::OpenOrCreate() {
         m_openError = error.what();
         return false;
     }
+    if (!m_readOnly) RemoveKilledDropsPictures();
     return true;
+}
+
+void CAddresses::RecordPictureToMake(std::int32_t id, const std::string& picture) {
+    m_owner.Check();
+    CWriteTransaction transaction(*this);
+    Execute(m_db, kCreatePictureRecords);
+    SqliteStatement record(m_db, kRecordPicture);
+    record.BindText(1, picture);
+    record.BindInteger(2, id);
+    record.Step();
+    transaction.Commit();
+}
+
+void CAddresses::ForgetRecordedPicture(const std::string& picture) {
+    m_owner.Check();
+    RequireWritable();
+    SqliteStatement forget(m_db, kForgetPicture);
+    forget.BindText(1, picture);
+    forget.Step();
+}
+
+void CAddresses::RemoveKilledDropsPictures() noexcept {
+    // Under the write lock no other writer of this book is between writing a picture and
+    // committing its entry; one that recorded a picture and has not begun that yet has no file
+    // of it so far. Only recorded files go, never another file of pictures/. A book that is
+    // busy is cleaned by a later writer.
+    try {
+        if (SingleText(m_db, kHasPictureRecords).empty()) return;
+        if (SingleText(m_db, "SELECT count(*) FROM \"Drop Pictures\"") == "0") return;
+        CWriteTransaction transaction(*this);
+        const EntryPictures pictures(GetDefaultDBName());
+        SqliteStatement orphans(m_db, kPicturesWithoutRow);
+        while (orphans.Step()) {
+            pictures.RemoveKilledDrops(static_cast<std::int32_t>(orphans.ColumnInteger(1)),
+                                       orphans.ColumnText(0));
+        }
+        orphans.Reset();
+        Execute(m_db, kForgetAllPictures);
+        transaction.Commit();
+    } catch (const CDatabaseException&) {
+    }
 }
 
 void CAddresses::ConnectForWriting(const std::string& name) {

@@ -94,6 +94,14 @@ class CAddresses {
     // The file the store opens: the path it was given, or "address.mdb" when that was empty.
     std::string GetDefaultDBName() const;
 
+    // A drop's picture for the entry it is about to add as `id`: recorded, in a transaction of
+    // its own, before the file is written, so that should the entry never be committed (the
+    // drop killed meanwhile) the next writer removes the file. Call it outside a transaction.
+    void RecordPictureToMake(std::int32_t id, const std::string& picture);
+    // Within the transaction that adds the entry: the recorded picture is the entry's now (or
+    // was never made, when another entry took the ID).
+    void ForgetRecordedPicture(const std::string& picture);
+
     // The clock that times a flush window's flushes; the steady clock unless one is set (an
     // empty one sets it back).
     void SetClock(std::function<std::chrono::steady_clock::time_point()> clock);
@@ -108,6 +116,8 @@ class CAddresses {
     // sets m_diskFull.
     void ConnectForWriting(const std::string& name);
     void ValidateAndPrepare();
+    // Removes the pictures and temporaries of drops killed before their entry was committed.
+    void RemoveKilledDropsPictures() noexcept;
     // Reopens a book read without shared memory once a writer has made it.
     void FollowWriters();
     void Close();

@@ -2,12 +2,27 @@
 
 #include "platform/files/AtomicFile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <system_error>
 
 namespace {
 
 constexpr std::array<std::string_view, 4> kExtensions = {"jpg", "png", "gif", "bmp"};
+
+// A folder itself, not a link to one elsewhere.
+bool IsRealFolder(const std::filesystem::path& folder) {
+    struct stat status {};
+    return ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Removes a regular file; a link, or anything else put in its place, stays.
+void RemoveRegularFile(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::lstat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode)) ::unlink(file.c_str());
+}
 
 }  // namespace
 
@@ -27,6 +42,17 @@ std::optional<std::string> EntryPictures::Save(std::int32_t id, std::string_view
 }
 
 void EntryPictures::Flush() const { platform::FlushFileSystem(m_folder / "pictures"); }
+
+void EntryPictures::RemoveKilledDrops(std::int32_t id, std::string_view picture) const {
+    for (const std::string_view extension : kExtensions) {
+        if (picture != RelativePath(id, extension)) continue;
+        const std::filesystem::path file = m_folder / picture;
+        if (!IsRealFolder(file.parent_path())) return;
+        RemoveRegularFile(file);
+        platform::RemoveStaleTemporaries(file);
+        return;
+    }
+}
 
 void EntryPictures::RemoveSaved(std::int32_t id, std::string_view picture) const {
     for (const std::string_view extension : kExtensions) {

@@ -27,6 +27,9 @@ class EntryPictures {
     // Makes the pictures saved so far durable.
     void Flush() const;
 
+    // After a drop was killed before committing entry `id`: removes the file `picture` names
+    // when it is the path Save gives that entry, and that file's temporaries.
+    void RemoveKilledDrops(std::int32_t id, std::string_view picture) const;
     // Removes the file of entry `id` when `picture` is the path Save gave it.
     void RemoveSaved(std::int32_t id, std::string_view picture) const;
 

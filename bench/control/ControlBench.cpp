@@ -142,8 +142,9 @@ void BM_LoadModuleAndCreateControlInFreshProcess(benchmark::State& state) {
     }
 }
 
-// Creation with the module loaded: on an existing empty address book (Arg 0) and when the
-// control first creates the file (Arg 1).
+// Creation with the module loaded: on an existing empty address book (Arg 0) and with none
+// (Arg 1). The control opens (or makes) its book only when a member first needs it, so the
+// book's part is in the first DoMainDialog below.
 void BM_CreateControl(benchmark::State& state) {
     const bool fresh = state.range(0) != 0;
     for (auto _ : state) {

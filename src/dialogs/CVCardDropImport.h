@@ -61,6 +61,11 @@ class CVCardDropImport {
     // The entry the file's card gives, or nothing when the file is passed over.
     static std::optional<VCardEntry> ReadEntry(const std::string& path);
     void AddEntry(const VCardEntry& entry);
+    // Adds the entry in one transaction, with its picture when it was recorded for the ID the
+    // entry takes; false, adding nothing, when another ID came and this is not the last try
+    // (the last adds the entry without its picture).
+    bool AddEntryAs(const VCardEntry& entry, std::optional<std::int32_t> recorded,
+                    bool lastAttempt);
     // The drop's pictures reach the disk together, once the drop ends.
     void FlushPictures();
 

@@ -59,6 +59,7 @@ constexpr int IDS_SEARCH = 131;
 constexpr int IDS_MORE = 132;
 constexpr int IDS_CALL_LOG_NOT_CREATED = 140;
 constexpr int IDS_CALL_LOG_READ_ONLY = 141;
+constexpr int IDS_DATABASE_DISK_FULL = 142;
 
 // Controls of the dialog templates. A number is named once; where two templates share one, the
 // control holds the same thing in both.

@@ -3,16 +3,21 @@
 #include "RecordingMessageBox.h"
 #include "SortedAddressList.h"
 #include "StoreFaults.h"
+#include "SyncCountingVfs.h"
 #include "TempDir.h"
 #include "dialogs/CVCardDropImport.h"
 #include "store/CAddresses.h"
 #include "store/CDatabaseException.h"
+#include "store/CWriteTransaction.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -327,6 +332,63 @@ TEST_F(DropImportTest, AFileNameWithBidiControlsCannotReorderTheRefusalAroundIt)
     EXPECT_EQ(BoxTexts(), texts);
 }
 
+TEST_F(DropImportTest, WhatADropCommittedIsFlushedBeforeAnythingThatMayTakeLong) {
+    const testing_support::SyncCountingVfs counting;
+    CAddresses counted("");
+    ASSERT_TRUE(counted.OpenOrCreate());
+    // A clock that stands still: no commit is ever half a flush window old, so each flush seen
+    // is one the drop asked for before something that may take long.
+    const auto now = std::chrono::steady_clock::now();
+    counted.SetClock([now] { return now; });
+
+    // What the log's flushes stood at when each file after the first began, and at each box.
+    struct Observer final : CVCardDropImport::Progress, platform::MessageBoxService {
+        explicit Observer(const testing_support::SyncCountingVfs& vfs)
+            : syncs(vfs), previous(platform::SetMessageBoxService(this)) {}
+        ~Observer() { platform::SetMessageBoxService(previous); }
+        void Begin(std::size_t) override {}
+        bool Continue(std::size_t) override {
+            atFile.push_back(syncs.Syncs("-wal"));
+            return true;
+        }
+        void End() override {}
+        int ShowMessageBox(const platform::MessageBoxRequest& request) override {
+            atBox.push_back(syncs.Syncs("-wal"));
+            return previous->ShowMessageBox(request);
+        }
+        const testing_support::SyncCountingVfs& syncs;
+        platform::MessageBoxService* previous;
+        std::vector<int> atFile;
+        std::vector<int> atBox;
+    } observer(counting);
+
+    const std::string large = Mime("FN:Large\r\nNOTE:" + std::string(100 * 1024, 'n') + "\r\n");
+    const std::vector<std::string> paths = {
+        File("a.vcf", Mime("FN:A\r\n")), File("b.vcf", Mime("FN:B\r\n")),
+        File("large.vcf", large),        File("c.vcf", Mime("FN:C\r\n")),
+        File("bad.vcf", "Dear Ann,\n"),  File("d.vcf", Mime("FN:D\r\n")),
+    };
+    CVCardDropImport drop(counted, list, &observer);
+    const int start = counting.Syncs("-wal");
+    EXPECT_EQ(drop.Import(paths), 5u);
+    const int end = counting.Syncs("-wal");
+
+    ASSERT_EQ(observer.atFile.size(), 5u);
+    // Small files are read with the flushes grouped (the engine itself flushes the log's
+    // header when the first commit starts it).
+    EXPECT_LE(observer.atFile[0], start + 1);
+    EXPECT_EQ(observer.atFile[1], observer.atFile[0]) << "a small file waited for a flush";
+    // Before the large file's read, A and B went to disk.
+    EXPECT_GT(observer.atFile[2], observer.atFile[1]) << "no flush before the large file";
+    EXPECT_EQ(observer.atFile[3], observer.atFile[2]);
+    // Before the reader's box about the bad file, the large file and C went to disk.
+    ASSERT_EQ(observer.atBox.size(), 1u);
+    EXPECT_GT(observer.atBox[0], observer.atFile[3]) << "no flush before the box";
+    // And D when the drop ended.
+    EXPECT_GT(end, observer.atFile[4]) << "no flush at the end of the drop";
+    EXPECT_EQ(Rows(), (std::vector<Entry>{{1, "A"}, {2, "B"}, {3, "Large"}, {4, "C"}, {5, "D"}}));
+}
+
 TEST_F(DropImportTest, StoppedByTheProgressAfterTheCurrentFile) {
     const std::string one = File("one.vcf", Mime("FN:One\r\n"));
     const std::string two = File("two.vcf", Mime("FN:Two\r\n"));
@@ -427,7 +489,8 @@ TEST_F(DropImportTest, ConcurrentDropsInSeveralProcessesTakeUniqueIDsAndLoseNoFi
     for (int p = 0; p < kProcesses; ++p) {
         for (int f = 0; f < kFiles; ++f) {
             const std::string name = "P" + std::to_string(p) + "F" + std::to_string(f);
-            drops[p].push_back(File(name + ".vcf", Mime("FN:" + name + "\r\n")));
+            const std::string photo = f % 2 == 0 ? PhotoLine(kJpeg) : std::string();
+            drops[p].push_back(File(name + ".vcf", Mime("FN:" + name + "\r\n" + photo)));
         }
     }
     ASSERT_NO_FATAL_FAILURE(testing_support::RunInChildProcesses(kProcesses, [&](int index) {
@@ -440,6 +503,76 @@ TEST_F(DropImportTest, ConcurrentDropsInSeveralProcessesTakeUniqueIDsAndLoseNoFi
     const std::vector<Entry> rows = Rows();
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(kProcesses * kFiles));
     for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].id, static_cast<int>(i) + 1);
+    // Every picture is that of the entry whose ID names it, whichever process took the ID.
+    EXPECT_EQ(FileNames(folder / "pictures").size(),
+              static_cast<std::size_t>(kProcesses * kFiles / 2));
+    for (const std::string& name : FileNames(folder / "pictures")) {
+        const int id = std::stoi(name);
+        ASSERT_GE(id, 1);
+        ASSERT_LE(id, kProcesses * kFiles);
+        const std::string card = rows[static_cast<std::size_t>(id - 1)].name;
+        EXPECT_EQ(name, std::to_string(id) + ".jpg");
+        EXPECT_EQ(std::stoi(card.substr(card.find('F') + 1)) % 2, 0) << card << " got " << name;
+    }
+}
+
+TEST_F(DropImportTest, WhatKilledDropsLeaveInPicturesIsRemovedByTheNextWriterAndNothingElse) {
+    // An entry with its picture, and the user's own files in pictures/, which look like the
+    // store's but were never recorded by it.
+    EXPECT_EQ(CVCardDropImport(store, list)
+                  .Import({File("kept.vcf", Mime("FN:Kept\r\n" + PhotoLine(kJpeg)))}),
+              1u);
+    const std::vector<std::string> users = {"holiday.jpg", "900.jpg", ".900.jpg.a1b2c3", "notes"};
+    for (const std::string& name : users) File("pictures/" + name, "the user's");
+    std::vector<std::string> expected = users;
+    expected.push_back("1.jpg");
+    std::sort(expected.begin(), expected.end());
+
+    // Where a drop can be killed between recording entry 2's picture and committing it.
+    struct Case {
+        const char* title;
+        bool temporary;  // killed while writing the picture
+        bool picture;    // killed once it was written
+    };
+    const Case cases[] = {
+        {"before the file", false, false},
+        {"while writing it", true, false},
+        {"after writing it", false, true},
+        {"after writing it, its temporary of an earlier kill left too", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CAddresses own("");
+            if (own.OpenOrCreate()) {
+                own.RecordPictureToMake(2, "pictures/2.jpg");
+                CWriteTransaction adding(own);
+                if (c.temporary) folder.WriteFile("pictures/.2.jpg.Xy12Zw", kJpeg.substr(0, 9));
+                if (c.picture) folder.WriteFile("pictures/2.jpg", kJpeg);
+                ::_exit(0);  // as SIGKILL: nothing more is done
+            }
+            ::_exit(1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+        CAddresses next("");
+        ASSERT_TRUE(next.OpenOrCreate()) << next.OpenError();
+        EXPECT_EQ(FileNames(folder / "pictures"), expected);
+        for (const std::string& name : users)
+            EXPECT_EQ(folder.ReadFile("pictures/" + name), "the user's") << name;
+        EXPECT_EQ(folder.ReadFile("pictures/1.jpg"), kJpeg);
+    }
+    // A picture recorded for an ID that an entry holds by now is that entry's, and stays.
+    AddRow(2, "Took the ID");
+    folder.WriteFile("pictures/2.jpg", "its own");
+    store.RecordPictureToMake(2, "pictures/2.jpg");
+    CAddresses next("");
+    ASSERT_TRUE(next.OpenOrCreate());
+    EXPECT_EQ(folder.ReadFile("pictures/2.jpg"), "its own");
 }
 
 }  // namespace

@@ -239,6 +239,7 @@ TEST(Resources, StringTableWordForWord) {
         {132, "More..."},
         {140, "The call log could not be created:"},
         {141, "The call log is read-only, so no entry can be deleted:"},
+        {142, "The disk is full: Address.mdb can be read, but no change can be saved."},
     };
     EXPECT_EQ(resources::AllStringIds().size(), std::size(entries));
     for (const Entry& e : entries) EXPECT_EQ(resources::LoadString(e.id), e.text) << e.id;

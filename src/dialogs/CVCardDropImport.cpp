@@ -170,7 +170,8 @@ void CVCardDropImport::AddEntry(const VCardEntry& entry) {
     m_addresses.SetName(entry.name);
     m_addresses.SetID(id);
     m_addresses.SetAddress(entry.address);
-    m_addresses.SetConnectType(ConnectTypeOfAddress(entry.address));
+    m_addresses.SetConnectType(entry.connectType ? *entry.connectType
+                                                 : ConnectTypeOfAddress(entry.address));
     m_addresses.SetNotes(entry.notes);
     // A picture that cannot be written leaves the entry without one; the entry still counts.
     std::optional<std::string> picture;

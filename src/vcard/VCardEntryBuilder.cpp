@@ -87,6 +87,20 @@ void VCardEntryBuilder::AddPhoto(std::vector<unsigned char> bytes) {
     if (!m_picture) m_picture = PictureOf(std::move(bytes));
 }
 
+void VCardEntryBuilder::SetExactAddress(std::string_view text) { m_exactAddress = text; }
+
+void VCardEntryBuilder::SetExactConnectType(std::string_view text) { m_exactConnectType = text; }
+
+void VCardEntryBuilder::ApplyExactValues(VCardEntry& entry) const {
+    using platform::text::CharacterCount;
+    if (m_exactAddress && CharacterCount(*m_exactAddress) <= kMaxAddressCharacters) {
+        entry.address = *m_exactAddress;
+    }
+    if (m_exactConnectType && CharacterCount(*m_exactConnectType) <= kMaxConnectTypeCharacters) {
+        entry.connectType = *m_exactConnectType;
+    }
+}
+
 std::string VCardEntryBuilder::NameFromParts(const NameParts& parts) {
     const std::string_view family = Trimmed(parts[0]);
     const std::string_view given = Trimmed(parts[1]);
@@ -155,6 +169,7 @@ VCardEntry VCardEntryBuilder::Build() const {
     }
     entry.notes = Limited(WithLineBreaks(notes, "\n"), kMaxNotesCharacters);
     entry.picture = m_picture;
+    ApplyExactValues(entry);
     return entry;
 }
 

@@ -1,6 +1,7 @@
 #include "dialogs/CMainPropertyPage.h"
 
 #include "dialogs/CDropProgressDialog.h"
+#include "dialogs/CEntryDragSource.h"
 #include "dialogs/CUserPropertySheet.h"
 #include "dialogs/CVCardDropImport.h"
 #include "dialogs/PictureLoader.h"
@@ -116,8 +117,10 @@ bool CMainPropertyPage::OnInitDialog() {
     for (const auto& [id, name] : names) {
         if (QWidget* control = GetDlgItem(id)) control->setAccessibleName(name);
     }
-    if (QListView* view = m_addressList.GetListView())
+    if (QListView* view = m_addressList.GetListView()) {
         view->viewport()->installEventFilter(new RightPressFilter(view->viewport()));
+        new CEntryDragSource(m_addressList, m_pAddresses, view->viewport());
+    }
     m_receiver = new UlsResultReceiver(
         GetWindow(), [this](const UlsResult& result) { return OnUlsResult(result); });
     FillList();

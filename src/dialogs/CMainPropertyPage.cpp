@@ -333,7 +333,12 @@ void CMainPropertyPage::OnDropFiles(const std::vector<std::string>& paths) {
     if (m_pAddresses == nullptr || !m_pAddresses->IsOpen()) return;
     CDropProgressDialog progress(GetWindow());
     vcard::CVCardDropImport import(*m_pAddresses, m_addressListAdapter, &progress);
-    import.Import(paths);
+    const std::size_t added = import.Import(paths);
+    if (import.AlreadyInBook() > 0) {
+        platform::ShowMessageBox(vcard::CVCardDropImport::Summary(added, import.AlreadyInBook()),
+                                 resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION),
+                                 platform::MB_OK | platform::MB_ICONINFORMATION, GetWindow());
+    }
 }
 
 void CMainPropertyPage::StartOnlineLookup(const std::string& address) {

@@ -6,6 +6,7 @@
 #include "store/CAddresses.h"
 #include "store/CDatabaseException.h"
 #include "store/CFlushWindow.h"
+#include "store/CKnownEntries.h"
 #include "store/CWriteTransaction.h"
 #include "store/ConnectType.h"
 #include "vcard/CardBudget.h"
@@ -118,12 +119,19 @@ std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
         if (current) m_addresses.SeekID(*current);
     };
     std::size_t added = 0;
+    m_alreadyInBook = 0;
+    CKnownEntries known(m_addresses);
     try {
         for (std::size_t i = 0; i < paths.size(); ++i) {
             if (i > 0 && m_progress && !m_progress->Continue(i)) break;
             const std::optional<VCardEntry> entry = ReadEntry(paths[i]);
             if (!entry) continue;
+            if (known.Contains(entry->name, entry->address)) {
+                ++m_alreadyInBook;
+                continue;
+            }
             AddEntry(*entry);
+            known.Add(entry->name, entry->address);
             ++added;
         }
     } catch (...) {
@@ -132,6 +140,11 @@ std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
     }
     finish();
     return added;
+}
+
+std::string CVCardDropImport::Summary(std::size_t added, std::size_t alreadyInBook) {
+    return std::to_string(added) + " added, " + std::to_string(alreadyInBook) +
+           " already in the address book";
 }
 
 std::optional<VCardEntry> CVCardDropImport::ReadEntry(const std::string& path) {

@@ -10,7 +10,6 @@
 #include "platform/text/Utf8.h"
 #include "resources/Resources.h"
 #include "settings/SettingsFile.h"
-#include "store/CAddresses.h"
 #include "ui/ApplicationServices.h"
 #include "ui/CDataExchange.h"
 #include "ui/Notifications.h"
@@ -307,21 +306,7 @@ void CUlsSearchPropPage::OnAdd() {
     const std::string name = CellText(m_rememberedRow, kNameColumn);
     const std::string email = CellText(m_rememberedRow, kEmailColumn);
     const std::string address = CellText(m_rememberedRow, kIpAddressColumn);
-    CAddresses* store = events::PublishedAddressStore();
-    if (store == nullptr) return;
-    // The store numbers the entry itself.
-    store->NewRecord();
-    store->SetName(name);
-    store->SetAddress(email);
-    store->SetConnectType("TCP/IP");
-    store->SetNotes(address);
-    store->SaveRecord();
-    if (AddressList* list = events::PublishedAddressList()) {
-        // In one step, so a large book refills quickly.
-        const AddressListFill fill(*list);
-        store->ClearAddressList(*list);
-        store->FillAddressList(*list);
-    }
+    if (!events::AddToPublishedAddressBook(name, email, "TCP/IP", &address)) return;
     platform::ShowMessageBox(resources::LoadString(resources::IDS_USER_ADDED),
                              resources::LoadString(resources::IDS_USER_LOCATION_SERVICE),
                              platform::MB_OK, GetWindow());

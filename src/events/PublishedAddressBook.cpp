@@ -1,5 +1,8 @@
 #include "events/PublishedAddressBook.h"
 
+#include "store/AddressList.h"
+#include "store/CAddresses.h"
+
 namespace events {
 
 // The slots live here, once for the whole program.
@@ -10,5 +13,25 @@ T* CPublication<T>::s_value = nullptr;
 
 template class CPublication<AddressList>;
 template class CPublication<CAddresses>;
+
+bool AddToPublishedAddressBook(const std::string& name, const std::string& address,
+                               const std::string& connectType, const std::string* notes) {
+    CAddresses* store = PublishedAddressStore();
+    if (store == nullptr) return false;
+    // The store numbers the entry itself.
+    store->NewRecord();
+    store->SetName(name);
+    store->SetAddress(address);
+    store->SetConnectType(connectType);
+    if (notes != nullptr) store->SetNotes(*notes);
+    store->SaveRecord();
+    if (AddressList* list = PublishedAddressList()) {
+        // In one step, so a large book refills quickly.
+        const AddressListFill fill(*list);
+        store->ClearAddressList(*list);
+        store->FillAddressList(*list);
+    }
+    return true;
+}
 
 }  // namespace events

@@ -29,7 +29,43 @@ class NameCollector final : public AddressList {
     std::vector<std::pair<std::string, std::int32_t>> items;
 };
 
+// Takes the IDs of the rows whose name is the one asked for.
+class NameMatcher final : public AddressList {
+  public:
+    explicit NameMatcher(std::string_view name) : m_name(name) {}
+
+    int AddString(const std::string& text) override {
+        m_matches = SameName(text, m_name);
+        return 0;
+    }
+    void SetItemData(int, std::int32_t data) override {
+        if (m_matches) ids.push_back(data);
+    }
+    std::int32_t GetItemData(int) const override { return 0; }
+    void DeleteString(int) override {}
+    void ResetContent() override { ids.clear(); }
+    int GetCount() const override { return static_cast<int>(ids.size()); }
+    void SetCurSel(int) override {}
+    int GetCurSel() const override { return -1; }
+
+    std::vector<std::int32_t> ids;
+
+  private:
+    std::string_view m_name;
+    bool m_matches = false;
+};
+
 }  // namespace
+
+bool CKnownEntries::BookHolds(CAddresses& addresses, std::string_view name,
+                              std::string_view address) {
+    NameMatcher matcher(name);
+    addresses.FillAddressList(matcher);
+    for (const std::int32_t id : matcher.ids) {
+        if (addresses.SeekID(id) && SameAddress(addresses.GetAddress(), address)) return true;
+    }
+    return false;
+}
 
 void CKnownEntries::Load() {
     m_loaded = true;

@@ -21,6 +21,10 @@ class CKnownEntries {
     // An entry added since the book was read.
     void Add(std::string_view name, std::string_view address);
 
+    // One question without keeping an index: whether the book holds an entry of this name and
+    // address. Moves the store's current row.
+    static bool BookHolds(CAddresses& addresses, std::string_view name, std::string_view address);
+
   private:
     struct Known {
         std::int32_t id;

@@ -62,6 +62,9 @@ TEST(SameEntryTest, KnownEntriesAreTheBooksAndThoseAddedSince) {
         book.SetAddress(rows[i][1]);
         book.SaveRecord();
     }
+    EXPECT_TRUE(CKnownEntries::BookHolds(book, "ANN SMITH", "(555) 0100"));
+    EXPECT_FALSE(CKnownEntries::BookHolds(book, "Ann Smith", "10.0.0.2"));
+    EXPECT_TRUE(CKnownEntries::BookHolds(book, "bo", "10.0.0.2 "));
     CKnownEntries known(book);
     EXPECT_TRUE(known.Contains("ann smith", "ANN@example.com"));
     EXPECT_TRUE(known.Contains("Ann Smith", "555 0100"));

@@ -19,9 +19,13 @@
 #include "ui/CWaitCursor.h"
 #include "ui/Notifications.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
 #include <QWidget>
+
+#include <functional>
 
 namespace {
 
@@ -79,6 +83,25 @@ class RightPressFilter final : public QObject {
     }
 };
 
+// Enter in the find box asks the page first; what the page does not take goes on as before.
+class FindEnterFilter final : public QObject {
+  public:
+    FindEnterFilter(QObject* edit, std::function<bool()> onEnter)
+        : QObject(edit), m_onEnter(std::move(onEnter)) {
+        edit->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        if ((key->modifiers() & ~Qt::KeypadModifier) != 0) return false;
+        return m_onEnter();
+    }
+
+  private:
+    std::function<bool()> m_onEnter;
+};
+
 }  // namespace
 
 CMainPropertyPage::CMainPropertyPage()
@@ -121,6 +144,8 @@ bool CMainPropertyPage::OnInitDialog() {
         view->viewport()->installEventFilter(new RightPressFilter(view->viewport()));
         new CEntryDragSource(m_addressList, m_pAddresses, view->viewport());
     }
+    if (QWidget* find = GetDlgItem(IDC_FIND))
+        new FindEnterFilter(find, [this] { return OnFindEnter(); });
     m_receiver = new UlsResultReceiver(
         GetWindow(), [this](const UlsResult& result) { return OnUlsResult(result); });
     FillList();
@@ -233,6 +258,16 @@ void CMainPropertyPage::OnFindTextChanged() {
     if (found == m_addressList.GetCurSel()) return;
     m_addressList.SetCurSel(found);
     RefreshSummary();
+}
+
+bool CMainPropertyPage::OnFindEnter() {
+    const auto* find = qobject_cast<QLineEdit*>(GetDlgItem(IDC_FIND));
+    if (find == nullptr || !m_directorySearch) return false;
+    const std::string text = find->text().toStdString();
+    // Nothing typed, or a name of the book: Enter does what it always did.
+    if (text.empty() || m_addressList.FindStringPrefix(-1, text) != ui::LB_ERR) return false;
+    m_directorySearch(text);
+    return true;
 }
 
 void CMainPropertyPage::OnNew() {

@@ -91,6 +91,16 @@ bool CUlsSearchPropPage::OnInitDialog() {
     return false;
 }
 
+void CUlsSearchPropPage::SearchFor(const std::string& keyword) {
+    m_keyword = platform::text::LeftCharacters(keyword, kKeywordLimit);
+    m_batchCount = 0;
+    if (GetWindow() == nullptr) return;
+    UpdateData(false);
+    // Writing the box may have told the page of a changed keyword; the query is fresh anyway.
+    m_batchCount = 0;
+    Search();
+}
+
 bool CUlsSearchPropPage::OnSetActive() {
     CPropertyPage::OnSetActive();
     FillServerBox();

@@ -8,6 +8,11 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+bool NeedsEscape(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F || c == '\\' || c == ',' || c == ';';
+}
+
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // The picture's media type: the subtype IANA registers for its format.
@@ -41,6 +46,14 @@ VCardWriter::NameSplit VCardWriter::SplitName(std::string_view name) {
 
 void VCardWriter::AppendEscaped(std::string& out, std::string_view text, bool escapeSemicolon) {
     for (std::size_t i = 0; i < text.size(); ++i) {
+        // Runs that need no escape go in whole.
+        std::size_t end = i;
+        while (end < text.size() && !NeedsEscape(text[end])) ++end;
+        if (end > i) {
+            out.append(text.substr(i, end - i));
+            i = end;
+            if (i == text.size()) break;
+        }
         const char c = text[i];
         switch (c) {
             case ';':

@@ -1,6 +1,6 @@
 #include "dialogs/CVCardExport.h"
 
-#include "dialogs/CVCardDropImport.h"
+#include "dialogs/RegularFile.h"
 #include "store/AddressList.h"
 #include "store/CAddresses.h"
 #include "vcard/VCardEntryBuilder.h"
@@ -29,6 +29,9 @@ class IdCollector final : public AddressList {
 
     std::vector<std::int32_t> ids;
 };
+
+// Far above any picture an entry shows, and the most a dropped file may be.
+constexpr std::uintmax_t kMaxPictureBytes = 256 * 1024 * 1024;
 
 bool IsBlank(const std::string& text) {
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
@@ -63,7 +66,7 @@ VCardEntry CVCardExport::CurrentEntry() {
     entry.notes = m_addresses.GetNotes();
     const std::string picture = m_addresses.GetPicture();
     if (IsBlank(picture)) return entry;
-    if (auto bytes = CVCardDropImport::ReadDroppedFile(m_pictures.Resolve(picture))) {
+    if (auto bytes = ReadRegularFile(m_pictures.Resolve(picture), kMaxPictureBytes)) {
         entry.picture = PictureOf(std::vector<unsigned char>(bytes->begin(), bytes->end()));
     }
     if (!entry.picture) m_unreadPictures.push_back(picture);

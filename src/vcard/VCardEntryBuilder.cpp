@@ -44,6 +44,7 @@ std::string Limited(std::string_view text, std::size_t characters) {
 void VCardEntryBuilder::AddFullName(std::string_view text) {
     // A later full name with text replaces an earlier one.
     if (!Trimmed(text).empty()) m_fullName = text;
+    m_lastFullName = text;
 }
 
 void VCardEntryBuilder::AddName(const NameParts& parts) {
@@ -93,6 +94,10 @@ void VCardEntryBuilder::SetExactConnectType(std::string_view text) { m_exactConn
 
 void VCardEntryBuilder::ApplyExactValues(VCardEntry& entry) const {
     using platform::text::CharacterCount;
+    // The export's card of an entry without a name names nobody else either.
+    if (m_exactAddress && m_lastFullName && Trimmed(*m_lastFullName).empty()) {
+        entry.name = Limited(WithLineBreaks(*m_lastFullName, "\r\n"), kMaxNameCharacters);
+    }
     if (m_exactAddress && CharacterCount(*m_exactAddress) <= kMaxAddressCharacters) {
         entry.address = *m_exactAddress;
     }

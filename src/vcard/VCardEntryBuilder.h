@@ -40,7 +40,8 @@ class VCardEntryBuilder {
     void AddPhoto(std::vector<unsigned char> bytes);
     // X-VELMORA-ADDRESS and X-VELMORA-CONNECT-TYPE, which this book's export writes: the
     // entry's exact values, taken as they stand before every other rule when they fit the
-    // column; the last of each wins.
+    // column; the last of each wins. With them, a blank full name stands too, rather than a
+    // name taken from the address.
     void SetExactAddress(std::string_view text);
     void SetExactConnectType(std::string_view text);
 
@@ -72,6 +73,8 @@ class VCardEntryBuilder {
     std::vector<std::string> m_notes;
     std::optional<VCardPicture> m_picture;
     std::optional<std::string> m_exactAddress;
+    // The last full name as given, blank or not.
+    std::optional<std::string> m_lastFullName;
     std::optional<std::string> m_exactConnectType;
 };
 

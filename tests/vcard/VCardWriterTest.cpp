@@ -233,6 +233,8 @@ std::vector<Case> Cases() {
         {"IP address", Entry("Bob", "10.0.0.1", "TCP/IP"), {}, {}},
         {"modem number", Entry("Carl Jones", "555-0100 (2)", "Modem"), {}, {}},
         {"empty address and type", Entry("Dora", "", ""), {}, {}},
+        {"no name", Entry("", "ann@example.com", "TCP/IP"), {}, {}},
+        {"a blank name", Entry("  ", "ann@example.com", "TCP/IP"), {}, {}},
         {"non-ASCII name",
          Entry("Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m", "z@example.org", "TCP/IP"),
          {},

@@ -111,9 +111,14 @@ int ImportFiles(const std::string& database, const std::vector<std::string>& fil
         std::fprintf(stderr, "velmora-host: %s\n", error.what());
         failed = true;
     }
-    std::printf("added %zu\n", added);
+    // A card already in the book is passed over, not refused: it does not fail the import.
+    const std::size_t already = import.AlreadyInBook();
+    if (already > 0)
+        std::printf("added %zu, %zu already in the address book\n", added, already);
+    else
+        std::printf("added %zu\n", added);
     std::fflush(stdout);
-    return failed || added != files.size() ? 1 : 0;
+    return failed || added + already != files.size() ? 1 : 0;
 }
 
 int ImportInWindow(CControlClient& client, const QStringList& files) {

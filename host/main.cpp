@@ -1,6 +1,7 @@
 // The demo host: stands in for the video-telephone application. It creates the address-book
 // control by ProgID through the registry, handles its events and drives its members through
 // the dispatch interface only.
+#include "BookExportCommand.h"
 #include "CControlClient.h"
 #include "CHostEvents.h"
 #include "CHostWindow.h"
@@ -89,6 +90,24 @@ int AddUser(CControlClient& client, const QCommandLineParser& parser, const QStr
     return result.boolVal ? 0 : Fail("AddUser answered false: the control has no address store");
 }
 
+int ExportBook(const QCommandLineParser& parser, const QStringList& args) {
+    if (args.size() != 2) return Usage("usage: export FILE [--id N] [--version 3.0|4.0]");
+    BookExportRequest request;
+    request.book = parser.value(QStringLiteral("database")).toStdString();
+    request.file = args[1].toStdString();
+    if (parser.isSet(QStringLiteral("id"))) {
+        bool number = false;
+        request.id = parser.value(QStringLiteral("id")).toInt(&number);
+        if (!number) return Usage("--id takes an entry's ID, a number");
+    }
+    const QString version = parser.value(QStringLiteral("version"));
+    if (version == QStringLiteral("4.0"))
+        request.version = vcard::VCardWriter::Version::V4_0;
+    else if (version != QStringLiteral("3.0"))
+        return Usage("--version takes 3.0 or 4.0");
+    return RunBookExport(request);
+}
+
 int CallMethod(CControlClient& client, const char* method) {
     Variant result;
     std::string error;
@@ -109,7 +128,7 @@ int main(int argc, char** argv) {
     parser.addPositionalArgument(
         QStringLiteral("command"),
         QStringLiteral("register | unregister | add-user NAME ADDRESS CONNECT_TYPE | dialog | "
-                       "about | demo | import FILE... | calls; none opens the window"));
+                       "about | demo | import FILE... | calls | export FILE; none opens the window"));
     const auto option = [&](const char* name, const char* help, const char* value,
                             const char* fallback = "") {
         parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help),
@@ -144,8 +163,10 @@ int main(int argc, char** argv) {
     option("bandwidth", "AddUser's MaxBandwidth.", "number", "0");
     option("notes", "AddUser's Notes.", "text");
     option("picture", "AddUser's Picture.", "text");
-    // Registration, the call list and help need no display, so they run without the widget
-    // application; a headless import runs on the offscreen platform, where nobody answers.
+    option("id", "export: only the entry with this ID.", "number");
+    option("version", "export: the vCard version, 3.0 (the default) or 4.0.", "version", "3.0");
+    // Registration, the call list, the export and help need no display, so they run without the
+    // widget application; a headless import runs on the offscreen platform, where nobody answers.
     QStringList rawArgs;
     for (int i = 0; i < argc; ++i) rawArgs << QString::fromLocal8Bit(argv[i]);
     parser.parse(rawArgs);
@@ -155,7 +176,8 @@ int main(int argc, char** argv) {
     std::optional<PrivateRuntimeFolder> runtime;
     std::unique_ptr<QCoreApplication> app;
     if (first == QStringLiteral("register") || first == QStringLiteral("unregister") ||
-        first == QStringLiteral("calls") || parser.isSet(QStringLiteral("help"))) {
+        first == QStringLiteral("calls") || first == QStringLiteral("export") ||
+        parser.isSet(QStringLiteral("help"))) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     } else {
         const bool noDisplay = qEnvironmentVariableIsEmpty("DISPLAY") &&
@@ -186,6 +208,7 @@ int main(int argc, char** argv) {
             ModuleFile(parser.value(QStringLiteral("module")).toStdString()),
             command == QStringLiteral("register"));
     }
+    if (command == QStringLiteral("export")) return ExportBook(parser, args);
     const QString verify = parser.value(QStringLiteral("verify"));
     VerifyPolicy policy = VerifyPolicy::Rule;
     if (verify == QStringLiteral("accept"))

@@ -1,6 +1,7 @@
 #include "dialogs/CMainPropertyPage.h"
 
 #include "dialogs/CDropProgressDialog.h"
+#include "dialogs/CEntryDragSource.h"
 #include "dialogs/CUserPropertySheet.h"
 #include "dialogs/CVCardDropImport.h"
 #include "dialogs/PictureLoader.h"
@@ -19,9 +20,13 @@
 #include "ui/CWaitCursor.h"
 #include "ui/Notifications.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
 #include <QWidget>
+
+#include <functional>
 
 namespace {
 
@@ -108,6 +113,25 @@ std::string UnreachableServersText(const std::vector<std::string>& names) {
     return text + ".";
 }
 
+// Enter in the find box asks the page first; what the page does not take goes on as before.
+class FindEnterFilter final : public QObject {
+  public:
+    FindEnterFilter(QObject* edit, std::function<bool()> onEnter)
+        : QObject(edit), m_onEnter(std::move(onEnter)) {
+        edit->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        if ((key->modifiers() & ~Qt::KeypadModifier) != 0) return false;
+        return m_onEnter();
+    }
+
+  private:
+    std::function<bool()> m_onEnter;
+};
+
 }  // namespace
 
 CMainPropertyPage::CMainPropertyPage()
@@ -149,8 +173,12 @@ bool CMainPropertyPage::OnInitDialog() {
     for (const auto& [id, name] : names) {
         if (QWidget* control = GetDlgItem(id)) control->setAccessibleName(name);
     }
-    if (QListView* view = m_addressList.GetListView())
+    if (QListView* view = m_addressList.GetListView()) {
         view->viewport()->installEventFilter(new RightPressFilter(view->viewport()));
+        new CEntryDragSource(m_addressList, m_pAddresses, view->viewport());
+    }
+    if (QWidget* find = GetDlgItem(IDC_FIND))
+        new FindEnterFilter(find, [this] { return OnFindEnter(); });
     m_receiver = new UlsResultReceiver(
         GetWindow(), [this](const UlsResult& result) { return OnUlsResult(result); },
         [this](const UlsQueryDoneEvent& done) { OnUlsDone(done); });
@@ -266,6 +294,16 @@ void CMainPropertyPage::OnFindTextChanged() {
     RefreshSummary();
 }
 
+bool CMainPropertyPage::OnFindEnter() {
+    const auto* find = qobject_cast<QLineEdit*>(GetDlgItem(IDC_FIND));
+    if (find == nullptr || !m_directorySearch) return false;
+    const std::string text = find->text().toStdString();
+    // Nothing typed, or a name of the book: Enter does what it always did.
+    if (text.empty() || m_addressList.FindStringPrefix(-1, text) != ui::LB_ERR) return false;
+    m_directorySearch(text);
+    return true;
+}
+
 void CMainPropertyPage::OnNew() {
     if (m_pAddresses == nullptr || !m_pAddresses->IsOpen()) return;
     m_pAddresses->RequireWritable();
@@ -371,7 +409,12 @@ void CMainPropertyPage::OnDropFiles(const std::vector<std::string>& paths) {
     const CallWaitsForDrop callWaits(m_callButton);
     CDropProgressDialog progress(GetWindow());
     vcard::CVCardDropImport import(*m_pAddresses, m_addressListAdapter, &progress);
-    import.Import(paths);
+    const std::size_t added = import.Import(paths);
+    if (import.AlreadyInBook() > 0) {
+        platform::ShowMessageBox(vcard::CVCardDropImport::Summary(added, import.AlreadyInBook()),
+                                 resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION),
+                                 platform::MB_OK | platform::MB_ICONINFORMATION, GetWindow());
+    }
 }
 
 void CMainPropertyPage::StartOnlineLookup(const std::string& address) {

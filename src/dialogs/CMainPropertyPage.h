@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -40,6 +41,11 @@ class CMainPropertyPage : public ui::CPropertyPage {
     // page goes, unless a later page or store has replaced them.
     void SetAddressStore(CAddresses* addresses);
     CControlEvents* GetControlEvents() const { return m_pEvents; }
+    // What Enter in the find box does when the typed text matches no entry: the sheet searches
+    // the directory for it.
+    void SetDirectorySearch(std::function<void(const std::string&)> search) {
+        m_directorySearch = std::move(search);
+    }
     CAddresses* GetAddressStore() const { return m_pAddresses; }
 
     // The page's own list, the one it publishes. It works on the page's list box while its
@@ -72,6 +78,8 @@ class CMainPropertyPage : public ui::CPropertyPage {
     void RefreshSummary();
     void FillList();
     void OnFindTextChanged();
+    // Enter in the find box: true when it went to the directory, the text matching no entry.
+    bool OnFindEnter();
     void OnNew();
     void OnEdit();
     void OnDelete();
@@ -107,6 +115,7 @@ class CMainPropertyPage : public ui::CPropertyPage {
     QPointer<UlsResultReceiver> m_receiver;
     CControlEvents* m_pEvents = nullptr;
     CAddresses* m_pAddresses = nullptr;
+    std::function<void(const std::string&)> m_directorySearch;
 
     CAddressListBox m_addressListAdapter{m_addressList};
     // Last, so they are withdrawn before the list they publish goes.

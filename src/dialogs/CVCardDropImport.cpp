@@ -1,5 +1,7 @@
 #include "dialogs/CVCardDropImport.h"
 
+#include "dialogs/RegularFile.h"
+
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/BidiIsolate.h"
 #include "resources/StringTable.h"
@@ -7,6 +9,7 @@
 #include "store/CAddresses.h"
 #include "store/CDatabaseException.h"
 #include "store/CFlushWindow.h"
+#include "store/CKnownEntries.h"
 #include "store/CWriteTransaction.h"
 #include "store/ConnectType.h"
 #include "vcard/CardBudget.h"
@@ -25,21 +28,6 @@
 
 namespace vcard {
 namespace {
-
-// Closes a descriptor on every way out.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return m_fd; }
-
-  private:
-    int m_fd;
-};
 
 // Tells the progress that the import has ended, however it ends.
 class ProgressScope {
@@ -110,31 +98,7 @@ CVCardDropImport::CVCardDropImport(CAddresses& addresses, AddressList& list, Pro
       m_pictures(addresses.GetDefaultDBName()) {}
 
 std::optional<std::string> CVCardDropImport::ReadDroppedFile(const std::filesystem::path& path) {
-    // Non-blocking, so that a dropped pipe cannot hang the opening; it is refused below.
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.Get() < 0) return std::nullopt;
-    struct stat status {};
-    if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    const auto size = static_cast<std::uintmax_t>(status.st_size);
-    if (size > kMaxFileBytes) return std::nullopt;
-    std::string bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    } catch (const std::length_error&) {
-        return std::nullopt;
-    }
-    // Exactly the size found on opening: a file that shrinks meanwhile is a short read, and
-    // bytes added meanwhile are not taken.
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(file.Get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return std::nullopt;
-        done += static_cast<std::size_t>(n);
-    }
-    return bytes;
+    return ReadRegularFile(path, kMaxFileBytes);
 }
 
 std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
@@ -156,13 +120,20 @@ std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
         if (current) m_addresses.SeekID(*current);
     };
     std::size_t added = 0;
+    m_alreadyInBook = 0;
+    CKnownEntries known(m_addresses);
     try {
         for (std::size_t i = 0; i < paths.size(); ++i) {
             if (i > 0 && m_progress && !m_progress->Continue(i)) break;
             if (!QuickToRead(paths[i])) flushCommitted();
             const std::optional<VCardEntry> entry = ReadEntry(paths[i]);
             if (!entry) continue;
+            if (known.Contains(entry->name, entry->address)) {
+                ++m_alreadyInBook;
+                continue;
+            }
             AddEntry(*entry);
+            known.Add(entry->name, entry->address);
             ++added;
         }
     } catch (...) {
@@ -171,6 +142,11 @@ std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
     }
     finish();
     return added;
+}
+
+std::string CVCardDropImport::Summary(std::size_t added, std::size_t alreadyInBook) {
+    return std::to_string(added) + " added, " + std::to_string(alreadyInBook) +
+           " already in the address book";
 }
 
 std::optional<VCardEntry> CVCardDropImport::ReadEntry(const std::string& path) {
@@ -236,7 +212,8 @@ bool CVCardDropImport::AddEntryAs(const VCardEntry& entry, std::optional<std::in
     m_addresses.SetName(entry.name);
     m_addresses.SetID(id);
     m_addresses.SetAddress(entry.address);
-    m_addresses.SetConnectType(ConnectTypeOfAddress(entry.address));
+    m_addresses.SetConnectType(entry.connectType ? *entry.connectType
+                                                 : ConnectTypeOfAddress(entry.address));
     m_addresses.SetNotes(entry.notes);
     // A picture that cannot be written, or whose ID was taken each time, leaves the entry
     // without one; the entry still counts.

@@ -11,7 +11,6 @@
 #include "platform/uls/UlsQueryDoneEvent.h"
 #include "resources/Resources.h"
 #include "settings/SettingsFile.h"
-#include "store/CAddresses.h"
 #include "ui/ApplicationServices.h"
 #include "ui/CDataExchange.h"
 #include "ui/Notifications.h"
@@ -42,8 +41,6 @@ constexpr std::size_t kCellTextLimit = 511;
 constexpr int kNameColumn = 0;
 constexpr int kEmailColumn = 1;
 constexpr int kIpAddressColumn = 2;
-// The characters the address book holds of a name.
-constexpr std::size_t kMaxNameCharacters = 50;
 constexpr int kCommentsColumn = 3;
 constexpr int kColumnCount = 7;
 
@@ -96,6 +93,16 @@ bool CUlsSearchPropPage::OnInitDialog() {
     CancelToClose();
     // The search left the focus in the keyword box.
     return false;
+}
+
+void CUlsSearchPropPage::SearchFor(const std::string& keyword) {
+    m_keyword = platform::text::LeftCharacters(keyword, kKeywordLimit);
+    m_batchCount = 0;
+    if (GetWindow() == nullptr) return;
+    UpdateData(false);
+    // Writing the box may have told the page of a changed keyword; the query is fresh anyway.
+    m_batchCount = 0;
+    Search();
 }
 
 bool CUlsSearchPropPage::OnSetActive() {
@@ -338,22 +345,7 @@ void CUlsSearchPropPage::OnAdd() {
     const std::string name = CellText(m_rememberedRow, kNameColumn);
     const std::string email = CellText(m_rememberedRow, kEmailColumn);
     const std::string address = CellText(m_rememberedRow, kIpAddressColumn);
-    CAddresses* store = events::PublishedAddressStore();
-    if (store == nullptr) return;
-    // The store numbers the entry itself.
-    store->NewRecord();
-    // A directory name may be longer than the book holds; it is cut as a dropped card's is.
-    store->SetName(std::string(platform::text::LeftCharacters(name, kMaxNameCharacters)));
-    store->SetAddress(email);
-    store->SetConnectType("TCP/IP");
-    store->SetNotes(address);
-    store->SaveRecord();
-    if (AddressList* list = events::PublishedAddressList()) {
-        // In one step, so a large book refills quickly.
-        const AddressListFill fill(*list);
-        store->ClearAddressList(*list);
-        store->FillAddressList(*list);
-    }
+    if (!events::AddToPublishedAddressBook(name, email, "TCP/IP", &address)) return;
     platform::ShowMessageBox(resources::LoadString(resources::IDS_USER_ADDED),
                              resources::LoadString(resources::IDS_USER_LOCATION_SERVICE),
                              platform::MB_OK, GetWindow());

@@ -31,6 +31,11 @@ class CUlsSearchPropPage : public ui::CPropertyPage {
 
     bool OnSetActive() override;
 
+    // Searches the chosen server for `keyword` as a fresh query, which becomes the page's
+    // keyword: at once when the page's window exists, otherwise as the search of the window's
+    // set-up, so that exactly one query goes out either way (the sheet then shows the page).
+    void SearchFor(const std::string& keyword);
+
   protected:
     bool OnCommand(int id, int notifyCode) override;
     void DoDataExchange(ui::CDataExchange* pDX) override;

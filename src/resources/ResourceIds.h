@@ -15,6 +15,7 @@ constexpr int IDD_CALL_LOG = 219;
 
 // Menus.
 constexpr int IDR_ADDRESS_LIST_MENU = 129;
+constexpr int IDR_CALL_LOG_MENU = 130;
 
 // Bitmaps.
 constexpr int IDB_VELMORA = 1;            // toolbox bitmap, 16 x 15
@@ -97,5 +98,6 @@ constexpr int IDC_CALL_LOG = 232;
 constexpr int IDC_CALL_LOG_CALL = 233;
 constexpr int IDC_CALL_LOG_DELETE = 230;
 constexpr int IDC_CALL_LOG_DELETE_ALL = 234;
+constexpr int IDM_CALL_LOG_ADD_TO_BOOK = 235;  // the call log menu's "Add to Address Book"
 
 }  // namespace resources

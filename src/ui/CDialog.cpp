@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <utility>
 
 namespace ui {
@@ -230,7 +231,8 @@ void CDialog::DragAcceptFiles(bool accept) {
     if (m_window) AcceptDropsOn(m_window, accept);
 }
 
-int CDialog::TrackPopupMenu(const PopupMenuTemplate& menu, QPoint globalPos, QWidget* owner) {
+int CDialog::TrackPopupMenu(const PopupMenuTemplate& menu, QPoint globalPos, QWidget* owner,
+                            std::span<const int> grayed) {
     QMenu popup(owner != nullptr ? owner : m_window.data());
     popup.setObjectName(QStringLiteral("popupMenu"));
     for (const MenuItemTemplate& item : menu.items) {
@@ -241,6 +243,7 @@ int CDialog::TrackPopupMenu(const PopupMenuTemplate& menu, QPoint globalPos, QWi
         QAction* action = popup.addAction(
             QString::fromUtf8(item.text.data(), static_cast<int>(item.text.size())));
         action->setData(item.command);
+        action->setEnabled(std::find(grayed.begin(), grayed.end(), item.command) == grayed.end());
     }
     const QAction* chosen = popup.exec(globalPos);
     if (chosen == nullptr) return 0;

@@ -68,6 +68,7 @@ std::string Limited(std::string_view text, std::size_t characters) {
 void VCardEntryBuilder::AddFullName(std::string_view text) {
     // A later full name with text replaces an earlier one.
     if (!Trimmed(text).empty()) m_fullName = text;
+    m_lastFullName = text;
 }
 
 void VCardEntryBuilder::AddName(const NameParts& parts) {
@@ -110,6 +111,24 @@ void VCardEntryBuilder::AddNote(std::string_view text) {
 
 void VCardEntryBuilder::AddPhoto(std::vector<unsigned char> bytes) {
     if (!m_picture) m_picture = PictureOf(std::move(bytes));
+}
+
+void VCardEntryBuilder::SetExactAddress(std::string_view text) { m_exactAddress = text; }
+
+void VCardEntryBuilder::SetExactConnectType(std::string_view text) { m_exactConnectType = text; }
+
+void VCardEntryBuilder::ApplyExactValues(VCardEntry& entry) const {
+    using platform::text::CharacterCount;
+    // The export's card of an entry without a name names nobody else either.
+    if (m_exactAddress && m_lastFullName && Trimmed(*m_lastFullName).empty()) {
+        entry.name = Limited(WithLineBreaks(*m_lastFullName, "\r\n"), kMaxNameCharacters);
+    }
+    if (m_exactAddress && CharacterCount(*m_exactAddress) <= kMaxAddressCharacters) {
+        entry.address = *m_exactAddress;
+    }
+    if (m_exactConnectType && CharacterCount(*m_exactConnectType) <= kMaxConnectTypeCharacters) {
+        entry.connectType = *m_exactConnectType;
+    }
 }
 
 std::string VCardEntryBuilder::NameFromParts(const NameParts& parts) {
@@ -180,6 +199,7 @@ VCardEntry VCardEntryBuilder::Build() const {
     }
     entry.notes = Limited(WithLineBreaks(notes, "\n"), kMaxNotesCharacters);
     entry.picture = m_picture;
+    ApplyExactValues(entry);
     return entry;
 }
 

@@ -157,6 +157,7 @@ class MimeCardReader {
         // Escapes and parts are read in characters, after the bytes are decoded: a trail byte
         // of a multibyte set may be "\" or ";".
         const std::string text = DecodeText(bytes, parameters.charset);
+        if (ReadExactValue(name, Unescaped(text, m_escapedText), builder)) return;
         const Preference preference = m_version4 ? parameters.pref : parameters.typePref ? 1 : 0;
         if (EqualsAsciiIgnoreCase(name, "FN")) {
             builder.AddFullName(Unescaped(text, m_escapedText));
@@ -176,9 +177,23 @@ class MimeCardReader {
         }
     }
 
+    // The exact values that this book's export writes.
+    static bool ReadExactValue(std::string_view name, std::string_view text,
+                               VCardEntryBuilder& builder) {
+        if (EqualsAsciiIgnoreCase(name, "X-VELMORA-ADDRESS")) {
+            builder.SetExactAddress(text);
+        } else if (EqualsAsciiIgnoreCase(name, "X-VELMORA-CONNECT-TYPE")) {
+            builder.SetExactConnectType(text);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
     static bool GivesToTheEntry(std::string_view name) {
         for (const std::string_view known :
-             {"FN", "N", "ORG", "EMAIL", "TEL", "IMPP", "X-SIP", "NOTE", "PHOTO"}) {
+             {"FN", "N", "ORG", "EMAIL", "TEL", "IMPP", "X-SIP", "NOTE", "PHOTO",
+              "X-VELMORA-ADDRESS", "X-VELMORA-CONNECT-TYPE"}) {
             if (EqualsAsciiIgnoreCase(name, known)) return true;
         }
         return false;

@@ -253,16 +253,16 @@ TEST_F(DropImportTest, FilesInDropOrderWithConsecutiveIDs) {
     RecordingProgress progress(list);
     ASSERT_TRUE(store.SeekID(41));
 
-    // The same file twice gives two entries.
-    EXPECT_EQ(CVCardDropImport(store, list, &progress).Import({zed, abe, mia, zed}), 4u);
+    // The same file twice gives one entry, the second time it is counted as already there.
+    CVCardDropImport import(store, list, &progress);
+    EXPECT_EQ(import.Import({zed, abe, mia, zed}), 3u);
+    EXPECT_EQ(import.AlreadyInBook(), 1u);
 
-    const std::vector<Entry> rows = {
-        {41, "Existing"}, {42, "Zed"}, {43, "Abe"}, {44, "Mia"}, {45, "Zed"}};
+    const std::vector<Entry> rows = {{41, "Existing"}, {42, "Zed"}, {43, "Abe"}, {44, "Mia"}};
     EXPECT_EQ(Rows(), rows);
-    const std::vector<Entry> items = {
-        {43, "Abe"}, {41, "Existing"}, {44, "Mia"}, {42, "Zed"}, {45, "Zed"}};
+    const std::vector<Entry> items = {{43, "Abe"}, {41, "Existing"}, {44, "Mia"}, {42, "Zed"}};
     EXPECT_EQ(ListItems(), items);
-    EXPECT_EQ(list.GetCurSel(), 4);
+    EXPECT_EQ(list.GetCurSel(), 2);
     const std::vector<std::string> events = {"begin 4", "continue 1 selected \"Zed\"",
                                              "continue 2 selected \"Abe\"",
                                              "continue 3 selected \"Mia\"", "end"};
@@ -271,6 +271,40 @@ TEST_F(DropImportTest, FilesInDropOrderWithConsecutiveIDs) {
     // The row shown before the drop is still the current one.
     EXPECT_EQ(store.GetID(), 41);
     EXPECT_EQ(store.GetName(), "Existing");
+}
+
+TEST_F(DropImportTest, CardsOfEntriesAlreadyInTheBookOrTheDropAreCountedNotAdded) {
+    AddRow(1, "Ann Smith");
+    ASSERT_TRUE(store.SeekID(1));
+    store.EditRecord();
+    store.SetAddress("ann@example.com");
+    store.SaveRecord();
+    struct Card {
+        const char* lines;
+        bool added;
+    };
+    const Card cards[] = {
+        {"FN:ANN SMITH\r\nEMAIL:Ann@Example.com\r\n", false},  // the book's entry
+        {"FN:Ann Smith\r\nTEL:555-0100\r\n", true},            // the same name, another address
+        {"FN:Ann Smith\r\nTEL:(555) 0100\r\n", false},         // the card before it
+        {"FN:Ann Sm\xc3\xaeth\r\nEMAIL:ann@example.com\r\n", true},  // accents count
+        {"FN:Bo\r\n", true},
+        {"FN:bo\r\n", false},
+    };
+    std::vector<std::string> paths;
+    for (const Card& card : cards) {
+        paths.push_back(File("card" + std::to_string(paths.size()) + ".vcf", Mime(card.lines)));
+    }
+    CVCardDropImport import(store, list);
+    EXPECT_EQ(import.Import(paths), 3u);
+    EXPECT_EQ(import.AlreadyInBook(), 3u);
+    const std::vector<Entry> rows = {
+        {1, "Ann Smith"}, {2, "Ann Smith"}, {3, "Ann Sm\xc3\xaeth"}, {4, "Bo"}};
+    EXPECT_EQ(Rows(), rows);
+    EXPECT_EQ(CVCardDropImport::Summary(3, 3), "3 added, 3 already in the address book");
+    // Every drop counts afresh.
+    EXPECT_EQ(import.Import({paths[4]}), 0u);
+    EXPECT_EQ(import.AlreadyInBook(), 1u);
 }
 
 TEST_F(DropImportTest, FilesThatCannotBeReadArePassedOverSilently) {

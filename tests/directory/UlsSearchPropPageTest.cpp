@@ -524,4 +524,86 @@ TEST_F(UlsSearchPageTest, ADirectoryThatStopsInTheMiddleOfASearchEndsIt) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+// Enter in the address book's find box with a text that no entry begins with: the directory
+// page, and one query for that text, as the directory's own log shows.
+class FindToDirectoryTest : public UlsSearchPageTest {
+  protected:
+    // The searches the directory has logged since the last call (its "SRCH ... filter=" lines).
+    std::vector<std::string> NewSearches() {
+        std::ifstream log(Directory().Folder() / "slapd" / "slapd.log");
+        std::vector<std::string> searches;
+        std::string line;
+        for (std::size_t number = 0; std::getline(log, line); ++number) {
+            if (number < m_logLines) continue;
+            ++m_logLines;
+            if (line.find(" SRCH ") != std::string::npos &&
+                line.find("filter=") != std::string::npos)
+                searches.push_back(line.substr(line.find("filter=")));
+        }
+        return searches;
+    }
+    void PressEnterInFind() { QTest::keyClick(Control<QLineEdit>(1024), Qt::Key_Return); }
+    CUlsSearchPropPage& DirectoryPage() {
+        return *dynamic_cast<CUlsSearchPropPage*>(Sheet().GetPage(2));
+    }
+
+    std::size_t m_logLines = 0;
+};
+
+TEST_F(FindToDirectoryTest, EnterWithoutAMatchSendsOneQueryForTheTextToTheChosenServer) {
+    AddEntry(1, "Ann Smith");
+    UseDirectory();
+    NewSearches();
+    Show([&](QWidget*) {
+        // The page's own keyword from before would be searched by its set-up.
+        DirectoryPage().SearchFor("page.example");
+        ASSERT_EQ(DirectoryPage().GetWindow(), nullptr);
+        Type("call.example");
+        PressEnterInFind();
+        EXPECT_EQ(Sheet().GetActiveIndex(), 2);
+        EXPECT_EQ(SearchControl<QLineEdit>(224)->text(), "call.example");
+        ASSERT_TRUE(WaitFor([&] { return RowCount() > 0; }));
+        Settle();
+        std::vector<std::string> searches = NewSearches();
+        ASSERT_EQ(searches.size(), 1u);
+        EXPECT_NE(searches[0].find("call.example"), std::string::npos) << searches[0];
+        for (const std::string& email : Column(1))
+            EXPECT_NE(email.find("call.example"), std::string::npos);
+
+        // Again from the address book, now that the directory page has its window.
+        Sheet().SetActivePage(0);
+        ClearFind();
+        Type("busy.example");
+        PressEnterInFind();
+        EXPECT_EQ(Sheet().GetActiveIndex(), 2);
+        ASSERT_TRUE(WaitFor([&] {
+            return RowCount() > 0 && Cell(0, 1).find("busy.example") != std::string::npos;
+        }));
+        Settle();
+        searches = NewSearches();
+        ASSERT_EQ(searches.size(), 1u);
+        EXPECT_NE(searches[0].find("busy.example"), std::string::npos) << searches[0];
+        Close();
+    });
+}
+
+TEST_F(FindToDirectoryTest, EnterWithAMatchOrNothingTypedStaysInTheAddressBook) {
+    AddEntry(1, "Ann Smith");
+    UseDirectory();
+    NewSearches();
+    Show([&](QWidget*) {
+        Type("ann");
+        PressEnterInFind();
+        EXPECT_EQ(Sheet().GetActiveIndex(), 0);
+        EXPECT_EQ(SelectedText(), "Ann Smith");
+        ClearFind();
+        PressEnterInFind();
+        EXPECT_EQ(Sheet().GetActiveIndex(), 0);
+        EXPECT_EQ(DirectoryPage().GetWindow(), nullptr);
+        Settle();
+        EXPECT_TRUE(NewSearches().empty());
+        Close();
+    });
+}
+
 }  // namespace

@@ -145,7 +145,8 @@ std::string DumpEntry(std::string_view fileBytes, bool* accepted) {
     if (!entry) return out;
     AppendField(out, "Name", entry->name);
     AppendField(out, "Address", entry->address);
-    AppendField(out, "Connect Type", ConnectTypeOfAddress(entry->address));
+    AppendField(out, "Connect Type",
+                entry->connectType ? *entry->connectType : ConnectTypeOfAddress(entry->address));
     AppendField(out, "Notes", entry->notes);
     AppendField(out, "Picture",
                 entry->picture ? entry->picture->format + " " +

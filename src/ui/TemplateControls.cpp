@@ -2,6 +2,7 @@
 
 #include "ui/CButton.h"
 #include "ui/ControlText.h"
+#include "ui/DialogFocus.h"
 #include "ui/DialogUnits.h"
 #include "ui/ElidedTextToolTips.h"
 #include "ui/ListBoxModel.h"
@@ -178,6 +179,7 @@ QWidget* CreateButton(const ControlTemplate& control, QWidget* window) {
     }
     auto* button = new QPushButton(text, window);
     button->setAutoDefault(false);
+    PressOnEnterWhenFocused(button);
     if (control.kind == ControlKind::DefPushButton) button->setDefault(true);
     if (Has(control.style, kOwnerDrawBitmap)) {
         button->setAccessibleName(StripMnemonic(control.text));

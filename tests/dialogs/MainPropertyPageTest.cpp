@@ -663,4 +663,43 @@ TEST_F(MainPropertyPageTest, KeyboardReachesEveryControlAndEachHasAName) {
     EXPECT_EQ(host.calls[0].name, "Anna");
 }
 
+// Keyboard only: Enter on a focused button presses that button, never the sheet's Close, and
+// Enter on Cancel in the User Information sheet cancels.
+TEST_F(MainPropertyPageTest, EnterPressesTheFocusedButton) {
+    AddEntry(1, "Anna", "5551");
+    Show([&](QWidget* window) {
+        ClickItem(0);
+        driver.Then([&](QWidget* user) {
+            EXPECT_EQ(user->windowTitle(), "User Information");
+            auto* name = Child<QLineEdit>(user, "ctl1031");
+            name->selectAll();
+            TypeText(user, "ctl1031", "Changed");
+            QWidget* cancel = Child(user, "ctl2");
+            cancel->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(cancel, Qt::Key_Return);
+            EXPECT_FALSE(user->isVisible());
+        });
+        QWidget* edit = Control(1016);
+        edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(driver.PendingSteps(), 0u) << "Enter on Edit opened the sheet";
+        EXPECT_TRUE(window->isVisible()) << "the address book stays open";
+        EXPECT_EQ(ListTexts(), std::vector<std::string>{"Anna"});
+
+        // Enter on Delete deletes; the sheet stays.
+        QWidget* remove = Control(1017);
+        ClickItem(0);
+        remove->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(remove, Qt::Key_Return);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(ListTexts().empty());
+
+        // With the focus on the list, Enter is the sheet's Close.
+        List()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(List(), Qt::Key_Return);
+        EXPECT_FALSE(window->isVisible());
+    });
+    EXPECT_FALSE(Row(1));
+}
+
 }  // namespace

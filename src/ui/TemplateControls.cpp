@@ -1,5 +1,6 @@
 #include "ui/TemplateControls.h"
 
+#include "ui/AccentRoomDelegate.h"
 #include "ui/CButton.h"
 #include "ui/ControlText.h"
 #include "ui/DialogFocus.h"
@@ -25,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTreeView>
 
 #include <string>
@@ -150,6 +152,7 @@ QWidget* CreateComboBox(const ControlTemplate& control, QWidget* window) {
 QWidget* CreateListView(const ControlTemplate& control, QWidget* window) {
     auto* view = new QTreeView(window);
     view->setModel(new ListViewModel(view));
+    view->setItemDelegate(new AccentRoomDelegate(view));
     ShowElidedItemsInToolTips(view);
     view->setRootIsDecorated(false);
     view->setUniformRowHeights(true);
@@ -364,13 +367,34 @@ QRect FitLabelText(const QLabel* label, QRect rect, ControlStyle style) {
     return rect;
 }
 
+// A one-line edit box centres its text: one too low for the text and the marks over its
+// capitals grows evenly up and down.
+QRect FitEditText(const QWidget* edit, QRect rect) {
+    const QFontMetrics metrics = edit->fontMetrics();
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    // The frame, the edit's own margin of a pixel and a pixel to spare on either side.
+    const int needed = metrics.height() + 2 * (AccentRoom(edit->font()) + frame + 2);
+    if (rect.height() >= needed) return rect;
+    const int grow = needed - rect.height();
+    return rect.adjusted(0, -grow / 2, 0, grow - grow / 2);
+}
+
 void SetGeometry(QWidget* widget, const ControlTemplate& control, QSize base) {
     QRect rect = MapDialogRect(QRect(control.x, control.y, control.cx, control.cy), base);
     if (control.kind == ControlKind::Icon) {
         rect.setSize(QSize(32, 32));  // an icon static takes the icon's own size
     }
-    if (control.kind == ControlKind::Static)
-        rect = FitLabelText(static_cast<const QLabel*>(widget), rect, control.style);
+    if (control.kind == ControlKind::Static) {
+        auto* label = static_cast<QLabel*>(widget);
+        rect = FitLabelText(label, rect, control.style);
+        // The text stays where the template puts it; the label reaches up over its marks.
+        if (const int room = AccentRoom(label->font()); room > 0) {
+            rect.adjust(0, -room, 0, 0);
+            label->setContentsMargins(0, room, 0, 0);
+        }
+    }
+    if (control.kind == ControlKind::Edit && !Has(control.style, kMultiline))
+        rect = FitEditText(widget, rect);
     if (control.kind == ControlKind::ComboBox) {
         // The template gives the height of the opened list; the closed box is one line high.
         rect.setHeight(qMin(rect.height(), widget->sizeHint().height()));

@@ -184,10 +184,8 @@ QWidget* CreateButton(const ControlTemplate& control, QWidget* window) {
     button->setAutoDefault(false);
     PressOnEnterWhenFocused(button);
     if (control.kind == ControlKind::DefPushButton) button->setDefault(true);
-    if (Has(control.style, kOwnerDrawBitmap)) {
-        button->setAccessibleName(StripMnemonic(control.text));
+    if (Has(control.style, kOwnerDrawBitmap))
         ShowPictureInsteadOfText(button, LoadTemplateBitmap(control.resource));
-    }
     return button;
 }
 

@@ -29,6 +29,12 @@ const std::string& TextOf(const ListViewItem& item, std::size_t column) {
     return column < item.texts.size() ? item.texts[column] : kEmpty;
 }
 
+// The width a column's heading needs to show its text whole; the program's widths are never
+// less, so a heading never reads cut.
+int HeadingWidth(const QTreeView* view, int column) {
+    return view->header()->sectionSizeHint(column);
+}
+
 }  // namespace
 
 QTreeView* CListView::GetTreeView() const { return qobject_cast<QTreeView*>(m_widget.data()); }
@@ -45,7 +51,7 @@ int CListView::InsertColumn(int column, const std::string& heading, int format, 
     QTreeView* view = GetTreeView();
     // The header moves the sections after the new one on, widths and all.
     const int at = model->InsertColumn(column, heading, AlignmentOf(format));
-    view->header()->resizeSection(at, width);
+    view->header()->resizeSection(at, qMax(width, HeadingWidth(view, at)));
     view->setHeaderHidden(false);
     return at;
 }
@@ -64,7 +70,7 @@ int CListView::GetColumnWidth(int column) const {
 bool CListView::SetColumnWidth(int column, int width) {
     QTreeView* view = GetTreeView();
     if (view == nullptr || column < 0 || column >= GetColumnCount()) return false;
-    view->setColumnWidth(column, width);
+    view->setColumnWidth(column, qMax(width, HeadingWidth(view, column)));
     return true;
 }
 

@@ -39,7 +39,8 @@ class CListView : public CWnd {
     int InsertColumn(int column, const std::string& heading, int format, int width);
     int GetColumnCount() const;
     // Column widths in pixels (0 for a column that does not exist); GetStringWidth measures a
-    // text in the list's font.
+    // text in the list's font. A width given to InsertColumn or SetColumnWidth is widened to
+    // what the column's heading text needs.
     int GetColumnWidth(int column) const;
     bool SetColumnWidth(int column, int width);
     int GetStringWidth(const std::string& text) const;

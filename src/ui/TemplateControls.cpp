@@ -62,6 +62,32 @@ class ReturnKeyFilter final : public QObject {
     bool m_wantReturn;
 };
 
+// Shift+F10 asks for a control's context menu, as the Menu key does: the menu opens at the
+// current item of a list (the control's middle without one), where the keyboard is.
+class KeyboardContextMenu final : public QObject {
+  public:
+    KeyboardContextMenu(QWidget* control, std::function<void(QWidget*, QPoint)> open)
+        : QObject(control), m_control(control), m_open(std::move(open)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_control || event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier) return false;
+        QPoint global = m_control->mapToGlobal(m_control->rect().center());
+        if (auto* view = qobject_cast<QAbstractItemView*>(m_control)) {
+            const QModelIndex current = view->currentIndex();
+            if (current.isValid())
+                global = view->viewport()->mapToGlobal(view->visualRect(current).center());
+        }
+        m_open(m_control, global);
+        return true;
+    }
+
+  private:
+    QWidget* m_control;
+    std::function<void(QWidget*, QPoint)> m_open;
+};
+
 QString NameFor(const ControlTemplate& control, std::size_t place) {
     if (control.id >= 0) return QStringLiteral("ctl%1").arg(control.id);
     const char* prefix = "control";
@@ -307,6 +333,7 @@ void Connect(QWidget* widget, const ControlTemplate& control, const ControlHandl
                                  local = area->viewport()->mapTo(widget, pos);
                              contextMenu(widget, widget->mapToGlobal(local));
                          });
+        widget->installEventFilter(new KeyboardContextMenu(widget, contextMenu));
     }
 }
 

@@ -448,7 +448,7 @@ TEST_F(MainPropertyPageTest, DeleteRemovesTheEntryAtOnceAndEmptiesTheSummary) {
     EXPECT_TRUE(Row(1));
 }
 
-TEST_F(MainPropertyPageTest, RightClickSelectsTheItemUnderThePointerWithoutTheSummary) {
+TEST_F(MainPropertyPageTest, RightClickSelectsTheItemUnderThePointerAndShowsItsSummary) {
     for (int i = 1; i <= 8; ++i) AddEntry(i, "Person " + std::to_string(i));
     Show([&](QWidget* window) {
         ClickItem(1);
@@ -470,7 +470,20 @@ TEST_F(MainPropertyPageTest, RightClickSelectsTheItemUnderThePointerWithoutTheSu
         EXPECT_TRUE(menuChecked);
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         EXPECT_EQ(SelectedText(), "Person 7");
-        EXPECT_EQ(Summary(1021), "Person 2") << "the summary keeps the entry shown before";
+        EXPECT_EQ(Summary(1021), "Person 7") << "the summary follows the selection";
+
+        // Shift+F10 opens the same menu at the selected item, which stays selected.
+        bool keyboardMenu = false;
+        driver.Then([&](QWidget* shown) {
+            auto* menu = qobject_cast<QMenu*>(shown);
+            ASSERT_NE(menu, nullptr);
+            EXPECT_EQ(menu->actions().size(), 2);
+            keyboardMenu = true;
+            QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        QTest::keyClick(List(), Qt::Key_F10, Qt::ShiftModifier);
+        EXPECT_TRUE(keyboardMenu) << "Shift+F10 opened no menu";
+        EXPECT_EQ(SelectedText(), "Person 7");
 
         // Delete from the menu acts on the item just selected.
         driver.Then([&](QWidget* shown) {

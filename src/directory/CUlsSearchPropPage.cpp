@@ -191,6 +191,12 @@ void CUlsSearchPropPage::OnServerChosen() {
 
 void CUlsSearchPropPage::Search() {
     m_list.DeleteAllItems();
+    // The columns widen to the texts of one search, its "More..." pages included; a new
+    // search starts again from the template's widths.
+    if (m_columnsReady && m_batchCount < kBatchSize) {
+        for (int column = 0; column < kColumnCount; ++column)
+            m_list.SetColumnWidth(column, kColumns[static_cast<std::size_t>(column)].width);
+    }
     m_rowCount = 0;
     m_rememberedRow = -1;
     if (m_handle != 0) {

@@ -3,6 +3,7 @@
 #include "directory/CUlsServerList.h"
 #include "directory/UlsResultReceiver.h"
 #include "events/CControlEvents.h"
+#include "events/CallVerifiedAddress.h"
 #include "events/PublishedAddressBook.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/Collation.h"
@@ -14,7 +15,6 @@
 #include "ui/ApplicationServices.h"
 #include "ui/CDataExchange.h"
 #include "ui/Notifications.h"
-#include "ui/ResourceImages.h"
 
 #include <QLineEdit>
 
@@ -132,10 +132,7 @@ bool CUlsSearchPropPage::OnNotify(int id, const ui::NMLISTVIEW& info) {
     if (id != IDC_ULS_RESULTS) return CPropertyPage::OnNotify(id, info);
     switch (info.code) {
         case ui::LVN_ITEMCHANGED:
-            // Only a row that becomes the selected and focused one is remembered; deselecting
-            // keeps the last one.
-            if (info.uNewState == (ui::LVIS_SELECTED | ui::LVIS_FOCUSED))
-                m_rememberedRow = info.iItem;
+            ui::TrackSelectedRow(info, m_rememberedRow);
             return true;
         case ui::NM_DBLCLK:
             OnCall();
@@ -228,12 +225,7 @@ void CUlsSearchPropPage::Search() {
 }
 
 void CUlsSearchPropPage::CreateColumns() {
-    if (!m_images.IsCreated()) {
-        m_images.Create(16, 16);
-        m_images.Add(ui::LoadTemplateIcon(resources::IDI_PERSON));
-        m_images.Add(ui::LoadTemplateIcon(resources::IDI_PERSON_BUSY));
-    }
-    m_list.SetImageList(m_images);
+    m_list.SetSmallIcons(m_images, {resources::IDI_PERSON, resources::IDI_PERSON_BUSY});
     for (int column = 0; column < kColumnCount; ++column) {
         const Column& layout = kColumns[static_cast<std::size_t>(column)];
         m_list.InsertColumn(column, resources::LoadString(layout.heading), ui::LVCFMT_LEFT,
@@ -296,15 +288,8 @@ void CUlsSearchPropPage::OnCall() {
     }
     const std::string address = CellText(m_rememberedRow, kIpAddressColumn);
     const std::string name = CellText(m_rememberedRow, kNameColumn);
-    if (!address.empty()) {
-        if (m_pEvents != nullptr && m_pEvents->VerifyAddress(address, "TCP/IP")) {
-            m_pEvents->CallUser(name, address, "TCP/IP", "", "", true, true, true, true, 28);
-        } else {
-            platform::ShowMessageBox(resources::LoadString(resources::IDS_NOT_VALID_ADDRESS),
-                                     resources::LoadString(resources::IDS_ERROR), platform::MB_OK,
-                                     GetWindow());
-        }
-    }
+    if (!address.empty())
+        events::CallVerifiedAddress(m_pEvents, {name, address, "TCP/IP", 28}, GetWindow());
     OnOK();
 }
 

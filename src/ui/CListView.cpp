@@ -1,6 +1,8 @@
 #include "ui/CListView.h"
 
+#include "ui/Notifications.h"
 #include "ui/QuietUpdate.h"
+#include "ui/ResourceImages.h"
 #include "ui/UiThread.h"
 
 #include <QHeaderView>
@@ -36,6 +38,11 @@ int HeadingWidth(const QTreeView* view, int column) {
 }
 
 }  // namespace
+
+void TrackSelectedRow(const NMLISTVIEW& change, int& remembered) {
+    if (change.code == LVN_ITEMCHANGED && change.uNewState == (LVIS_SELECTED | LVIS_FOCUSED))
+        remembered = change.iItem;
+}
 
 QTreeView* CListView::GetTreeView() const { return qobject_cast<QTreeView*>(m_widget.data()); }
 
@@ -87,6 +94,14 @@ void CListView::SetImageList(const CImageList& images) {
     for (int i = 0; i < images.GetImageCount(); ++i) icons.push_back(images.GetIcon(i));
     if (images.IsCreated()) GetTreeView()->setIconSize(images.GetImageSize());
     model->SetIcons(std::move(icons));
+}
+
+void CListView::SetSmallIcons(CImageList& images, std::initializer_list<int> iconIds) {
+    if (!images.IsCreated()) {
+        images.Create(16, 16);
+        for (const int id : iconIds) images.Add(LoadTemplateIcon(id));
+    }
+    SetImageList(images);
 }
 
 int CListView::InsertItem(int index, const std::string& text, int image) {

@@ -3,6 +3,7 @@
 #include "calllog/CallLogTime.h"
 #include "calllog/ProtocolConnectType.h"
 #include "events/CControlEvents.h"
+#include "events/CallVerifiedAddress.h"
 #include "events/PublishedAddressBook.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/BidiIsolate.h"
@@ -97,11 +98,7 @@ bool CCallLogPage::OnSetActive() {
 }
 
 void CCallLogPage::FillList() {
-    if (!m_images.IsCreated()) {
-        m_images.Create(16, 16);
-        m_images.Add(resources::LoadIcon(resources::IDI_PERSON));
-    }
-    m_list.SetImageList(m_images);
+    m_list.SetSmallIcons(m_images, {resources::IDI_PERSON});
     const bool hadSelection = m_selected >= 0 && m_selected < m_list.GetItemCount();
     const std::int32_t selectedId = hadSelection ? m_list.GetItemData(m_selected) : 0;
     m_list.DeleteAllItems();
@@ -133,7 +130,7 @@ void CCallLogPage::Reselect(std::int32_t selectedId, bool hadSelection) {
 bool CCallLogPage::OnNotify(int id, const ui::NMLISTVIEW& info) {
     if (id != IDC_CALL_LOG) return CPropertyPage::OnNotify(id, info);
     if (info.code == ui::LVN_ITEMCHANGED) {
-        if (info.uNewState == (ui::LVIS_SELECTED | ui::LVIS_FOCUSED)) m_selected = info.iItem;
+        ui::TrackSelectedRow(info, m_selected);
         return true;
     }
     if (info.code == ui::LVN_COLUMNCLICK) {
@@ -226,16 +223,8 @@ void CCallLogPage::OnCall() {
     const std::string address = SelectedText(kAddress);
     const std::string type = SelectedText(kProtocol);
     const std::string name = SelectedText(kName);
-    if (!address.empty() && m_pEvents != nullptr) {
-        if (m_pEvents->VerifyAddress(address, type)) {
-            m_pEvents->CallUser(name, address, type, "", "", true, true, true, true,
-                                kCallBandwidth);
-        } else {
-            platform::ShowMessageBox(resources::LoadString(resources::IDS_NOT_VALID_ADDRESS),
-                                     resources::LoadString(resources::IDS_ERROR), platform::MB_OK,
-                                     GetWindow());
-        }
-    }
+    if (!address.empty() && m_pEvents != nullptr)
+        events::CallVerifiedAddress(m_pEvents, {name, address, type, kCallBandwidth}, GetWindow());
     CPropertyPage::OnOK();
 }
 

@@ -394,7 +394,11 @@ void CMainPropertyPage::OnContextMenu(QWidget* control, QPoint globalPos) {
     // The pop-up belongs to the first window up from the page that is not a child: the sheet.
     QWidget* owner = GetWindow();
     while (owner != nullptr && !owner->isWindow()) owner = owner->parentWidget();
+    // Selecting the item under the pointer is a selection change like any other: the summary
+    // follows it and a waiting lookup ends.
+    const int before = m_addressList.GetCurSel();
     m_addressList.SetCurSel(m_addressList.ItemFromPoint(control->mapFromGlobal(globalPos)));
+    if (m_addressList.GetCurSel() != before) RefreshSummary();
     TrackPopupMenu(menu->popups.front(), globalPos, owner);
 }
 

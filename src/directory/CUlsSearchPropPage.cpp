@@ -3,6 +3,7 @@
 #include "directory/CUlsServerList.h"
 #include "directory/UlsResultReceiver.h"
 #include "events/CControlEvents.h"
+#include "events/CallVerifiedAddress.h"
 #include "events/PublishedAddressBook.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/Collation.h"
@@ -14,7 +15,6 @@
 #include "ui/ApplicationServices.h"
 #include "ui/CDataExchange.h"
 #include "ui/Notifications.h"
-#include "ui/ResourceImages.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -145,10 +145,7 @@ bool CUlsSearchPropPage::OnNotify(int id, const ui::NMLISTVIEW& info) {
     if (id != IDC_ULS_RESULTS) return CPropertyPage::OnNotify(id, info);
     switch (info.code) {
         case ui::LVN_ITEMCHANGED:
-            // Only a row that becomes the selected and focused one is remembered; deselecting
-            // keeps the last one.
-            if (info.uNewState == (ui::LVIS_SELECTED | ui::LVIS_FOCUSED))
-                m_rememberedRow = info.iItem;
+            ui::TrackSelectedRow(info, m_rememberedRow);
             return true;
         case ui::NM_DBLCLK:
             OnCall();
@@ -205,6 +202,12 @@ void CUlsSearchPropPage::OnServerChosen() {
 void CUlsSearchPropPage::Search() {
     ShowInListPlace({});
     m_list.DeleteAllItems();
+    // The columns widen to the texts of one search, its "More..." pages included; a new
+    // search starts again from the template's widths.
+    if (m_columnsReady && m_batchCount < kBatchSize) {
+        for (int column = 0; column < kColumnCount; ++column)
+            m_list.SetColumnWidth(column, kColumns[static_cast<std::size_t>(column)].width);
+    }
     m_rowCount = 0;
     m_rememberedRow = -1;
     if (m_handle != 0) {
@@ -237,12 +240,7 @@ void CUlsSearchPropPage::Search() {
 }
 
 void CUlsSearchPropPage::CreateColumns() {
-    if (!m_images.IsCreated()) {
-        m_images.Create(16, 16);
-        m_images.Add(ui::LoadTemplateIcon(resources::IDI_PERSON));
-        m_images.Add(ui::LoadTemplateIcon(resources::IDI_PERSON_BUSY));
-    }
-    m_list.SetImageList(m_images);
+    m_list.SetSmallIcons(m_images, {resources::IDI_PERSON, resources::IDI_PERSON_BUSY});
     for (int column = 0; column < kColumnCount; ++column) {
         const Column& layout = kColumns[static_cast<std::size_t>(column)];
         m_list.InsertColumn(column, resources::LoadString(layout.heading), ui::LVCFMT_LEFT,
@@ -328,15 +326,8 @@ void CUlsSearchPropPage::OnCall() {
     }
     const std::string address = CellText(m_rememberedRow, kIpAddressColumn);
     const std::string name = CellText(m_rememberedRow, kNameColumn);
-    if (!address.empty()) {
-        if (m_pEvents != nullptr && m_pEvents->VerifyAddress(address, "TCP/IP")) {
-            m_pEvents->CallUser(name, address, "TCP/IP", "", "", true, true, true, true, 28);
-        } else {
-            platform::ShowMessageBox(resources::LoadString(resources::IDS_NOT_VALID_ADDRESS),
-                                     resources::LoadString(resources::IDS_ERROR), platform::MB_OK,
-                                     GetWindow());
-        }
-    }
+    if (!address.empty())
+        events::CallVerifiedAddress(m_pEvents, {name, address, "TCP/IP", 28}, GetWindow());
     OnOK();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/ElidedTextToolTips.h"
 
+#include "ui/AccentRoomDelegate.h"
 #include "ui/PlainText.h"
 
 #include <QAbstractItemView>
@@ -55,11 +56,11 @@ class ItemToolTips final : public QObject {
 };
 
 // Asks for no width of its own, so that the list makes each item as wide as itself.
-class ListWidthDelegate final : public QStyledItemDelegate {
+class ListWidthDelegate final : public AccentRoomDelegate {
   public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using AccentRoomDelegate::AccentRoomDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QSize(1, QStyledItemDelegate::sizeHint(option, index).height());
+        return QSize(1, AccentRoomDelegate::sizeHint(option, index).height());
     }
 };
 
@@ -82,17 +83,15 @@ bool ElidedLabel::IsElided() const {
     return fontMetrics().horizontalAdvance(text()) > TextRect().width();
 }
 
-void ElidedLabel::paintEvent(QPaintEvent* event) {
-    if (!IsElided()) {
-        QLabel::paintEvent(event);
-        return;
-    }
+// Drawn unclipped: the marks over capitals reach above the text's line into the room the label
+// leaves above it.
+void ElidedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     drawFrame(&painter);
     const QRect rect = TextRect();
     const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, rect.width());
-    style()->drawItemText(&painter, rect, static_cast<int>(alignment()), palette(), isEnabled(),
-                          shown, foregroundRole());
+    style()->drawItemText(&painter, rect, static_cast<int>(alignment()) | Qt::TextDontClip,
+                          palette(), isEnabled(), shown, foregroundRole());
 }
 
 bool ElidedLabel::event(QEvent* event) {

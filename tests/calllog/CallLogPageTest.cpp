@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -148,7 +150,11 @@ TEST_F(CallLogPageTest, ListsLiveRecordsInIdOrderAndRefillsOnActivation) {
         const int widths[] = {100, 150, 50, 100, 100};
         for (int c = 0; c < 5; ++c) {
             EXPECT_EQ(view->model()->headerData(c, Qt::Horizontal).toString(), headings[c]);
-            EXPECT_EQ(view->header()->sectionSize(c), widths[c]);
+            // The template's width, or the heading's text whole where that needs more.
+            EXPECT_EQ(view->header()->sectionSize(c),
+                      std::max(widths[c], view->header()->sectionSizeHint(c)));
+            EXPECT_GT(view->header()->sectionSize(c),
+                      view->header()->fontMetrics().horizontalAdvance(headings[c]));
         }
         ASSERT_EQ(Rows(), 2);
         EXPECT_EQ(Column(0), (std::vector<std::string>{"Ann Smith", "Carol White"}));

@@ -132,6 +132,11 @@ TEST_F(OnlineLookupTest, ChoosingAnotherEntryOrTypingThatMovesTheSelectionAborts
              Control<QLineEdit>(1024)->selectAll();
              Type("B");
          }},
+        {"right click",
+         [this] {
+             driver.Then([](QWidget* menu) { QTest::keyClick(menu, Qt::Key_Escape); });
+             RightClickItem(1);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);

@@ -263,7 +263,7 @@ TEST_F(UlsSearchPageTest, ColumnsAndTheBusyIconAppearWithTheFirstResult) {
     });
 }
 
-TEST_F(UlsSearchPageTest, ColumnsWidenToAWiderTextAndNeverShrink) {
+TEST_F(UlsSearchPageTest, ColumnsWidenWithinASearchAndANewSearchStartsFromTheTemplate) {
     UseDirectory();
     ShowSearch([&](QWidget*) {
         ASSERT_TRUE(SearchFor("wide.example", 1));
@@ -273,7 +273,7 @@ TEST_F(UlsSearchPageTest, ColumnsWidenToAWiderTextAndNeverShrink) {
         EXPECT_EQ(Results()->columnWidth(3), width);
         EXPECT_EQ(Results()->columnWidth(0), 125) << "the short name keeps the column";
         ASSERT_TRUE(SearchFor("busy.example", 3));
-        EXPECT_EQ(Results()->columnWidth(3), width);
+        EXPECT_EQ(Results()->columnWidth(3), 125) << "one wide comment does not stay";
         Close();
     });
 }

@@ -10,6 +10,7 @@
 #include "directory/UlsResultReceiver.h"
 #include "events/CControlEvents.h"
 #include "platform/messagebox/MessageBox.h"
+#include "platform/text/BidiIsolate.h"
 #include "platform/text/Trim.h"
 #include "platform/uls/UlsQueryDoneEvent.h"
 #include "resources/Resources.h"
@@ -101,13 +102,14 @@ class RightPressFilter final : public QObject {
 };
 
 // "No directory server could be reached: NAMES." with the first five names (in the file's
-// order), then how many more.
+// order), then how many more. Each name is the file's text: isolated, it cannot reorder the
+// sentence or the names after it.
 std::string UnreachableServersText(const std::vector<std::string>& names) {
     constexpr std::size_t kNamed = 5;
     std::string text = "No directory server could be reached: ";
     for (std::size_t i = 0; i < names.size() && i < kNamed; ++i) {
         if (i > 0) text += ", ";
-        text += names[i];
+        text += platform::text::IsolateBidi(names[i]);
     }
     if (names.size() > kNamed) text += " and " + std::to_string(names.size() - kNamed) + " more";
     return text + ".";

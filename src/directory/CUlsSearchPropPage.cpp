@@ -6,6 +6,7 @@
 #include "events/CallVerifiedAddress.h"
 #include "events/PublishedAddressBook.h"
 #include "platform/messagebox/MessageBox.h"
+#include "platform/text/BidiIsolate.h"
 #include "platform/text/Collation.h"
 #include "platform/text/Trim.h"
 #include "platform/text/Utf8.h"
@@ -273,7 +274,8 @@ bool CUlsSearchPropPage::OnUlsResult(const UlsResult& result) {
 
 void CUlsSearchPropPage::OnUlsDone(const UlsQueryDoneEvent& done) {
     if (done.Unreachable() && m_list.IsAttached()) {
-        ShowInListPlace("No directory server could be reached: " + m_server + ".");
+        ShowInListPlace(
+            "No directory server could be reached: " + platform::text::IsolateBidi(m_server) + ".");
     }
 }
 

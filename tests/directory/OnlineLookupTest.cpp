@@ -299,25 +299,32 @@ TEST_F(OnlineLookupTest, ServersThatRefuseOrNeverAnswerCallNobodyAndTimeOut) {
 
 TEST_F(OnlineLookupTest, WhenNoServerCanBeReachedTheUserIsToldAtOnce) {
     DeadPort dead;
+    // Further loopback addresses, where nothing listens on the dead port either.
+    const auto loopback = [](int count) {
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i) names.push_back("127.0.0." + std::to_string(2 + i));
+        return names;
+    };
     struct Case {
-        int servers;
+        std::vector<std::string> names;
         std::string text;
     };
     const Case cases[] = {
-        {1, "No directory server could be reached: 127.0.0.2."},
-        {7,
+        {loopback(1), "No directory server could be reached: 127.0.0.2."},
+        {loopback(7),
          "No directory server could be reached: 127.0.0.2, 127.0.0.3, 127.0.0.4, 127.0.0.5, "
          "127.0.0.6 and 2 more."},
+        // A name that does not resolve, with a RIGHT-TO-LEFT OVERRIDE that would reverse what
+        // follows it.
+        {{"\u202Eelpmaxe.live", "127.0.0.2"},
+         "No directory server could be reached: \u2068\u202Eelpmaxe.live\u2069, 127.0.0.2."},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.servers);
+        SCOPED_TRACE(c.text);
         sheet.reset();
         boxes.shown.clear();
-        // Further loopback addresses, where nothing listens on the dead port either.
         std::vector<std::pair<std::string, int>> servers;
-        for (int i = 0; i < c.servers; ++i) {
-            servers.emplace_back("127.0.0." + std::to_string(2 + i), dead.Port());
-        }
+        for (const std::string& name : c.names) servers.emplace_back(name, dead.Port());
         WriteServers(servers);
         Show([&](QWidget*) {
             CallRow(0);

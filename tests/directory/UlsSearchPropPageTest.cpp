@@ -477,7 +477,10 @@ TEST_F(UlsSearchPageTest, ServersThatRefuseOrNeverAnswerLeaveThePageResponsive) 
 
 TEST_F(UlsSearchPageTest, AServerThatCannotBeReachedSaysSoInTheListsPlace) {
     DeadPort dead;
-    WriteServers({{"127.0.0.1", dead.Port()}, {"localhost", DirectoryPort()}});
+    // The last name does not resolve; its RIGHT-TO-LEFT OVERRIDE would reverse what follows.
+    WriteServers({{"127.0.0.1", dead.Port()},
+                  {"localhost", DirectoryPort()},
+                  {"\u202Eelpmaxe.live", dead.Port()}});
     SettingsFile::WriteDefaultServer("127.0.0.1");
     SettingsFile::WriteDefaultPort(dead.Port());
     const auto listPlace = [&]() -> std::string {
@@ -496,6 +499,10 @@ TEST_F(UlsSearchPageTest, AServerThatCannotBeReachedSaysSoInTheListsPlace) {
         QTest::keyClick(Servers(), Qt::Key_Down);
         EXPECT_EQ(listPlace(), "");
         EXPECT_TRUE(WaitFor([&] { return RowCount() == 25; }));
+        QTest::keyClick(Servers(), Qt::Key_Down);
+        EXPECT_TRUE(WaitFor([&] { return !listPlace().empty(); }));
+        EXPECT_EQ(listPlace(),
+                  "No directory server could be reached: \u2068\u202Eelpmaxe.live\u2069.");
         Close();
     });
     EXPECT_TRUE(boxes.shown.empty());

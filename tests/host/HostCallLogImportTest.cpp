@@ -122,7 +122,14 @@ TEST_F(HostTest, ImportAddsCardsAsADropWouldAndReportsEachMessageOnALine) {
         const HostRun run = Host(c.args, WithoutRuntimeFolder());
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
         EXPECT_EQ(run.out.toStdString(), c.out);
-        const QStringList lines = run.err.split('\n', Qt::SkipEmptyParts);
+        // A usage error's message is followed by the usage.
+        QString messages = run.err;
+        if (c.exitCode == 2) {
+            const qsizetype usage = run.err.indexOf("\nusage: velmora-host [options]");
+            EXPECT_GE(usage, 0) << run.err.toStdString();
+            messages = run.err.left(usage);
+        }
+        const QStringList lines = messages.split('\n', Qt::SkipEmptyParts);
         EXPECT_EQ(lines.size(), c.messages) << run.err.toStdString();
         for (const QString& line : lines) EXPECT_TRUE(line.startsWith("velmora-host: "));
     }

@@ -39,7 +39,7 @@ ToolRun RunTool(const std::string& tool, const QStringList& args) {
 
 constexpr const char* kTools[] = {"vcard-dump",        "vcard-generator", "calllog-dump",
                                   "calllog-generator", "uls-dat",         "uls-ldif",
-                                  "uls-query",         "stop-directory"};
+                                  "uls-query",         "stop-directory",  "velmora-host"};
 
 TEST(ToolUsage, HelpOnStandardOutputAndUsageErrorsOnStandardError) {
     for (const char* tool : kTools) {
@@ -52,7 +52,10 @@ TEST(ToolUsage, HelpOnStandardOutputAndUsageErrorsOnStandardError) {
         }
         for (const QStringList& wrong : {QStringList{"--no-such-option"}, QStringList{}}) {
             SCOPED_TRACE(wrong.join(' ').toStdString());
-            if (wrong.isEmpty() && std::string(tool) == "stop-directory") continue;
+            // Without arguments these have work of their own: stop the default directory, open
+            // the window.
+            const std::string name = tool;
+            if (wrong.isEmpty() && (name == "stop-directory" || name == "velmora-host")) continue;
             const ToolRun run = RunTool(tool, wrong);
             EXPECT_EQ(run.status, 2);
             EXPECT_EQ(run.out, "");

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -413,9 +414,60 @@ TEST(Registry, ADamagedFileIsKeptAsideAndReplacedByWhatCouldBeRead) {
     EXPECT_EQ(dir.ReadFile("registry.txt"), damaged);
 }
 
+// Sets environment variables (nullptr unsets one) while it lives, then puts back what was.
+class ScopedEnvironment {
+  public:
+    explicit ScopedEnvironment(std::vector<std::pair<std::string, const char*>> values) {
+        for (const auto& [name, value] : values) {
+            const char* old = std::getenv(name.c_str());
+            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            Set(name, value);
+        }
+    }
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : m_saved) Set(name, value ? value->c_str() : nullptr);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+  private:
+    static void Set(const std::string& name, const char* value) {
+        if (value) {
+            setenv(name.c_str(), value, 1);
+        } else {
+            unsetenv(name.c_str());
+        }
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
 TEST(Registry, DefaultsToTheConfigurationFolder) {
-    EXPECT_EQ(Registry().File().filename(), "registry.txt");
-    EXPECT_EQ(Registry().File().parent_path(), std::getenv("VELMORA_CONFIG_DIR"));
+    // Every variable the folder comes from points into the test's own folder, so that the
+    // user's configuration is never in question, however the test is started.
+    testing_support::TempDir dir;
+    const std::string own = (dir / "own").string();
+    const std::string xdg = (dir / "xdg").string();
+    const std::string home = (dir / "home").string();
+    struct Case {
+        const char* velmora;
+        const char* xdgConfigHome;
+        std::filesystem::path folder;
+    };
+    const Case cases[] = {
+        {own.c_str(), xdg.c_str(), dir / "own"},
+        {"", xdg.c_str(), dir / "xdg" / "velmora"},
+        {nullptr, xdg.c_str(), dir / "xdg" / "velmora"},
+        {nullptr, "relative", dir / "home" / ".config" / "velmora"},
+        {nullptr, nullptr, dir / "home" / ".config" / "velmora"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const ScopedEnvironment environment({{"VELMORA_CONFIG_DIR", c.velmora},
+                                             {"XDG_CONFIG_HOME", c.xdgConfigHome},
+                                             {"HOME", home.c_str()}});
+        EXPECT_EQ(Registry().File(), c.folder / "registry.txt");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "finding the file creates nothing";
 }
 
 TEST(Registry, TwoProcessesUpdatingAtOnceBothLand) {

@@ -144,15 +144,11 @@ CMainPropertyPage::CMainPropertyPage()
     // asked in the reverse of the file's order. The lookup's queries leave sockets to the
     // search page's.
     CUlsServerList::LoadServers("uls.dat");
-    const std::uint16_t count = CUlsServerList::GetServerCount();
-    for (std::uint16_t i = 0; i < count; ++i) {
-        const UlsServerEntry* entry = CUlsServerList::GetServer(i);
-        if (entry == nullptr) continue;
-        if (entry->IsFour11()) continue;
-        const std::string name(entry->Name());
-        m_connections.push_front(std::make_unique<CUlsConnection>(name.c_str(), entry->Port));
+    CUlsServerList::ForEachSearchableServer([this](const UlsServerEntry& entry) {
+        const std::string name(entry.Name());
+        m_connections.push_front(std::make_unique<CUlsConnection>(name.c_str(), entry.Port));
         UlsSetBackground(m_connections.front()->GetHandle());
-    }
+    });
 }
 
 CMainPropertyPage::~CMainPropertyPage() {

@@ -167,17 +167,14 @@ void CUlsSearchPropPage::FillServerBox() {
     // Without servers the box keeps what it lists.
     if (count > 0) m_serverBox.ResetContent();
     int position = 0;
-    for (std::uint16_t i = 0; i < count; ++i) {
-        const UlsServerEntry* entry = CUlsServerList::GetServer(i);
-        if (entry == nullptr) continue;
-        if (entry->IsFour11()) continue;
-        const std::string name(entry->Name());
+    CUlsServerList::ForEachSearchableServer([&](const UlsServerEntry& entry) {
+        const std::string name(entry.Name());
         // At a position, so the box keeps the file's order although it sorts what is added.
         m_serverBox.InsertString(position, name);
-        m_serverBox.SetItemData(position, entry->Port);
+        m_serverBox.SetItemData(position, entry.Port);
         if (name == defaultServer) m_serverBox.SetCurSel(position);
         ++position;
-    }
+    });
     if (defaultServer.empty() && count > 0) {
         m_serverBox.SetCurSel(0);
         // The file's first server becomes the default, whatever its name.

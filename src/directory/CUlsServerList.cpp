@@ -100,6 +100,15 @@ const UlsServerEntry* CUlsServerList::GetServer(std::uint16_t index) {
     return &list->entries[index];
 }
 
+void CUlsServerList::ForEachSearchableServer(
+    const std::function<void(const UlsServerEntry&)>& visit) {
+    const auto& list = List();
+    if (!list) return;
+    for (const UlsServerEntry& entry : list->entries) {
+        if (!entry.IsFour11()) visit(entry);
+    }
+}
+
 void CUlsServerList::RemoveAllServers() {
     if (List()) List().emplace();
 }

@@ -179,3 +179,35 @@ TEST_F(CUlsServerListTest, AtMost65535RecordsAreRead) {
     EXPECT_EQ(CUlsServerList::GetServer(65534)->Name(), "host65534");
     EXPECT_FALSE(CUlsServerList::AddServer("one more", 1, 0, 0));
 }
+
+TEST_F(CUlsServerListTest, TheSearchableServersAreAllButFour11sInListOrder) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<Listed> searched;
+    };
+    const Case cases[] = {
+        {"no four11", Record("alpha", 700) + Record("beta", 701), {{"alpha", 700}, {"beta", 701}}},
+        {"four11 between others",
+         Record("alpha", 700) + Record("ldap.four11.example", 389) + Record("beta", 701),
+         {{"alpha", 700}, {"beta", 701}}},
+        {"four11 anywhere in the name",
+         Record("myfour11", 1) + Record("four11", 2) + Record("gamma", 3),
+         {{"gamma", 3}}},
+        {"only four11", Record("four11-directory", 389), {}},
+        {"an empty file", "", {}},
+    };
+    const auto searched = [] {
+        std::vector<Listed> seen;
+        CUlsServerList::ForEachSearchableServer([&](const UlsServerEntry& entry) {
+            seen.push_back({entry.ServerName, entry.Port});
+        });
+        return seen;
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Load(c.bytes)) << c.what;
+        EXPECT_EQ(searched(), c.searched) << c.what;
+    }
+    CUlsServerList::FreeServers();
+    EXPECT_EQ(searched(), std::vector<Listed>{}) << "no list";
+}

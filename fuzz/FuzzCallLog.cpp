@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The input is a whole call.log: listed (with the date and time of each call), looked up by
@@ -32,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CallLogRecord call;
     call.Name = "Ann Smith";
     call.Reserved1 = "2026-12-21 09:30:05";
-    const std::int32_t id = log.Append(call);
+    const std::optional<std::int32_t> id = log.Append(call);
     log.Close();
-    if (id > 0 && (!log.Open(path) || !log.GetRecord(id, record) || record.Name != call.Name))
+    if (id && (!log.Open(path) || !log.GetRecord(*id, record) || record.Name != call.Name))
         __builtin_trap();
     return 0;
 }

@@ -4,19 +4,31 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A registry file: what parses is written, parsed again and compared; the written form is a
-// fixed point, and the keys found by their listing are found by their paths.
+// fixed point, and the keys found by their listing are found by their paths. What a salvage
+// keeps of any text is written in a form that parses, and of a whole text it keeps all.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using platform::RegistryTree;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> passedOver;
+    std::optional<RegistryTree> salvaged;
+    try {
+        salvaged = RegistryTree::Salvage(text, passedOver);
+        if (!(RegistryTree::Parse(salvaged->Serialize()) == *salvaged)) std::abort();
+    } catch (const platform::RegistryError&) {
+    }
     RegistryTree tree;
     try {
-        tree = RegistryTree::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
+        tree = RegistryTree::Parse(text);
     } catch (const platform::RegistryError&) {
         return 0;
     }
+    if (!salvaged || !(*salvaged == tree) || !passedOver.empty()) std::abort();
     const std::string written = tree.Serialize();
     RegistryTree again;
     try {

@@ -64,10 +64,18 @@ HRESULT FindConnectionPoint(IDispatch* object, const Guid& iid, IConnectionPoint
 std::unique_ptr<CControlClient> CControlClient::Create(const std::string& progId,
                                                        std::string* error) {
     static const std::string kRegister = "; run \"velmora-host register\" first";
+    // Registering sets a damaged registry aside; the message says so, as the user's keys move.
+    const auto advice = [](HRESULT code) {
+        return code == REGDB_E_READREGDB
+                   ? kRegister + ", which keeps the damaged file beside a fresh one"
+                   : kRegister;
+    };
     Guid clsid;
     if (const HRESULT found = CLSIDFromProgID(progId, &clsid, error); Failed(found)) {
-        *error =
-            "cannot create " + progId + ": " + *error + " (" + HexCode(found) + ")" + kRegister;
+        // A registry that others may write or that is no file is mended as its message says.
+        const bool registration = found != E_ACCESSDENIED && found != STG_E_READFAULT;
+        *error = "cannot create " + progId + ": " + *error + " (" + HexCode(found) + ")" +
+                 (registration ? advice(found) : std::string());
         return nullptr;
     }
     const InterfaceInfo* events = FindEventInterface(clsid, error);
@@ -85,7 +93,7 @@ std::unique_ptr<CControlClient> CControlClient::Create(const std::string& progId
             created == CLASS_E_CLASSNOTAVAILABLE || created == HRESULT_MOD_NOT_FOUND ||
             created == HRESULT_BAD_EXE_FORMAT || created == HRESULT_PROC_NOT_FOUND;
         *error = "cannot create " + progId + ": " + *error + " (" + HexCode(created) + ")" +
-                 (registration ? kRegister : std::string());
+                 (registration ? advice(created) : std::string());
         return nullptr;
     }
     return std::unique_ptr<CControlClient>(

@@ -34,7 +34,7 @@ bool RecordCall(const std::string& name, const std::string& address, const std::
     record.Address = address;
     record.Protocol = ProtocolOf(connectType);
     record.Reserved1 = calllog::FormatCallTime(std::time(nullptr));
-    if (log.IsReadOnly() || log.Append(record) == 0) {
+    if (log.IsReadOnly() || !log.Append(record)) {
         *error = "cannot add the call to " + file;
         return false;
     }

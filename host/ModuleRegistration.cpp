@@ -5,6 +5,7 @@
 #include "platform/automation/ModuleEntryPoints.h"
 #include "platform/automation/ModuleLoader.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/RegistryError.h"
 
 #include <QCoreApplication>
 
@@ -46,7 +47,31 @@ std::filesystem::path ModuleFile(const std::string& given) {
     return beside;
 }
 
+namespace {
+
+// Registering is how a user mends a damaged registry: it is kept aside and the keys that can
+// be read are written afresh. False, having said why, when the registry cannot be used at all.
+bool MendRegistry() {
+    try {
+        const platform::Registry registry;
+        const auto recovery = registry.SetAsideIfDamaged();
+        if (!recovery) return true;
+        std::fprintf(stderr,
+                     "velmora-host: %s was damaged (%s); kept it as %s and wrote a fresh one with "
+                     "every key that could be read (%zu line(s) passed over)\n",
+                     registry.File().c_str(), recovery->fault.c_str(), recovery->setAside.c_str(),
+                     recovery->passedOver.size());
+        return true;
+    } catch (const platform::RegistryError& error) {
+        std::fprintf(stderr, "velmora-host: %s\n", error.what());
+        return false;
+    }
+}
+
+}  // namespace
+
 int UpdateModuleRegistration(const std::filesystem::path& module, bool reg) {
+    if (reg && !MendRegistry()) return 1;
     std::string error;
     if (!RegisterModule(module, reg, &error)) {
         std::fprintf(stderr, "velmora-host: %s\n", error.c_str());

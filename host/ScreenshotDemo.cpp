@@ -34,11 +34,11 @@ constexpr Sample kSamples[] = {
     {"Ann Smith at ULS", "ann.smith@uls.example", "TCP/IP"},
 };
 
-QString FileNameFor(int index, QString title) {
+QString FileNameFor(int index, QString title, const QString& prefix = QStringLiteral("sheet")) {
     title.remove(QLatin1Char('&'));
     QString slug;
     for (const QChar c : title.toLower()) slug += c.isLetterOrNumber() ? c : QLatin1Char('-');
-    return QStringLiteral("sheet-%1-%2.png").arg(index + 1).arg(slug);
+    return QStringLiteral("%1-%2-%3.png").arg(prefix).arg(index + 1).arg(slug);
 }
 
 // Selects the first entry of the page's list, so the page shows its summary.
@@ -87,10 +87,35 @@ bool SaveShot(QWidget* sheet, const QString& folder, const QString& name) {
     return sheet->grab().save(QDir(folder).filePath(name));
 }
 
-// Ends the demo: a call from the first page, or Close.
-void Finish(QWidget* sheet, QTabWidget* tabs) {
+// Saves every tab of the User Information sheet that Edit opened over the address book, then
+// cancels it.
+void CaptureUserSheet(const QString& folder, int* saved) {
+    QWidget* user = QApplication::activeModalWidget();
+    if (!user || user->objectName() != QStringLiteral("propertySheet")) return;
+    auto* tabs = user->findChild<QTabWidget*>();
+    const int count = tabs ? tabs->count() : 0;
+    for (int index = 0; index < count; ++index) {
+        tabs->setCurrentIndex(index);
+        const QString name = FileNameFor(index, tabs->tabText(index), QStringLiteral("user"));
+        if (SaveShot(user, folder, name)) ++*saved;
+    }
+    if (auto* cancel = user->findChild<QPushButton*>(QStringLiteral("ctl2")))
+        cancel->click();
+    else
+        user->close();
+}
+
+// Ends the demo: the first entry's User Information sheet, then a call from the first page, or
+// Close.
+void Finish(QObject* guard, QWidget* sheet, QTabWidget* tabs, const QString& folder, int* saved) {
     QWidget* firstPage = tabs ? tabs->widget(0) : nullptr;
     if (tabs) tabs->setCurrentIndex(0);
+    if (auto* edit =
+            firstPage ? firstPage->findChild<QPushButton*>(QStringLiteral("ctl1016")) : nullptr;
+        edit && edit->isEnabled()) {
+        QTimer::singleShot(0, guard, [=] { CaptureUserSheet(folder, saved); });
+        edit->click();  // runs the sheet's own loop until it is cancelled
+    }
     if (PressCall(firstPage)) return;
     // The pages turn OK into "Close" and disable Cancel, so the sheet closes through OK.
     if (auto* ok = sheet->findChild<QPushButton*>(QStringLiteral("ctl1")))
@@ -106,7 +131,7 @@ void CaptureTab(QObject* guard, QPointer<QWidget> sheet, QPointer<QTabWidget> ta
     if (!sheet) return;
     const int count = tabs ? tabs->count() : 1;
     if (index >= count) {
-        Finish(sheet, tabs);
+        Finish(guard, sheet, tabs, folder, saved);
         return;
     }
     if (tabs) tabs->setCurrentIndex(index);

@@ -7,14 +7,17 @@
 #include "store/CAddresses.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -52,11 +55,14 @@ class UnshownAddressList final : public AddressList {
     int m_selected = -1;
 };
 
-// The window of the address book page that takes dropped files, once the modal sheet shows it.
-QWidget* DropTarget() {
+// The modal sheet, once it shows; a box shown before it (waiting for its answer) is not.
+QTabWidget* ShownSheetTabs() {
     QWidget* sheet = QApplication::activeModalWidget();
-    auto* tabs = sheet ? sheet->findChild<QTabWidget*>() : nullptr;
-    if (!tabs) return nullptr;
+    return sheet ? sheet->findChild<QTabWidget*>() : nullptr;
+}
+
+// The window of the address book page that takes dropped files.
+QWidget* DropTarget(QTabWidget* tabs) {
     // The address book page is the first; its window exists once it has been shown.
     tabs->setCurrentIndex(0);
     QApplication::processEvents();
@@ -69,12 +75,20 @@ QWidget* DropTarget() {
     return nullptr;
 }
 
+// How long the shown sheet's address book page has to take files. Until the sheet shows
+// there is no limit: a box before it may wait for its answer, and the guard ends the wait with
+// the dialog.
+constexpr std::chrono::seconds kPageWait{10};
+
 // Drops the files on the address book page as a file manager's drag would.
-void DropWhenShown(QObject* guard, const QStringList& files, int attempts) {
-    QWidget* target = DropTarget();
+void DropWhenShown(QObject* guard, const QStringList& files,
+                   std::optional<QDeadlineTimer> pageDeadline) {
+    QTabWidget* tabs = ShownSheetTabs();
+    QWidget* target = tabs ? DropTarget(tabs) : nullptr;
     if (!target) {
-        if (attempts > 0)
-            QTimer::singleShot(100, guard, [=] { DropWhenShown(guard, files, attempts - 1); });
+        if (tabs && !pageDeadline) pageDeadline = QDeadlineTimer(kPageWait);
+        if (!pageDeadline || !pageDeadline->hasExpired())
+            QTimer::singleShot(100, guard, [=] { DropWhenShown(guard, files, pageDeadline); });
         else
             std::fprintf(stderr, "velmora-host: the address book took no files\n");
         return;
@@ -111,14 +125,19 @@ int ImportFiles(const std::string& database, const std::vector<std::string>& fil
         std::fprintf(stderr, "velmora-host: %s\n", error.what());
         failed = true;
     }
-    std::printf("added %zu\n", added);
+    // A card already in the book is passed over, not refused: it does not fail the import.
+    const std::size_t already = import.AlreadyInBook();
+    if (already > 0)
+        std::printf("added %zu, %zu already in the address book\n", added, already);
+    else
+        std::printf("added %zu\n", added);
     std::fflush(stdout);
-    return failed || added != files.size() ? 1 : 0;
+    return failed || added + already != files.size() ? 1 : 0;
 }
 
 int ImportInWindow(CControlClient& client, const QStringList& files) {
     QObject guard;
-    QTimer::singleShot(0, &guard, [&] { DropWhenShown(&guard, files, 50); });
+    QTimer::singleShot(0, &guard, [&] { DropWhenShown(&guard, files, std::nullopt); });
     std::string error;
     if (!client.Call("DoMainDialog", {}, nullptr, &error)) {
         std::fprintf(stderr, "velmora-host: %s\n", error.c_str());

@@ -12,8 +12,10 @@ class CControlClient;
 
 // Imports the files into the book (`database`, or address.mdb in the current folder) by the
 // rules of a drop on the address list, with nobody to answer: each message is a line on
-// standard error, the summary "added N" goes to standard output. Answers 0 when every file
-// gave an entry, 1 when a file was passed over or the book refused a change.
+// standard error, the summary "added N" goes to standard output, followed by ", M already in
+// the address book" when cards the book already held were passed over. Answers 0 when every
+// file gave an entry or was already in the book, 1 when a file was passed over for another
+// reason or the book refused a change.
 int ImportFiles(const std::string& database, const std::vector<std::string>& files);
 
 // Opens the address book and drops the files on its address list once it shows, so the

@@ -1,6 +1,7 @@
 // The demo host: stands in for the video-telephone application. It creates the address-book
 // control by ProgID through the registry, handles its events and drives its members through
 // the dispatch interface only.
+#include "BookExportCommand.h"
 #include "CControlClient.h"
 #include "CHostEvents.h"
 #include "CHostWindow.h"
@@ -37,7 +38,18 @@ int Fail(const std::string& message, int code = kFailed) {
     return code;
 }
 
-int Usage(const std::string& message) { return Fail(message, kUsage); }
+// The parser's help under a first line of the same form as the other programs'.
+std::string UsageText(const QCommandLineParser& parser) {
+    const QString help = parser.helpText();
+    return "usage: velmora-host [options] [command]\n" +
+           help.mid(help.indexOf(QLatin1Char('\n')) + 1).toStdString();
+}
+
+int Usage(const QCommandLineParser& parser, const std::string& message) {
+    Fail(message, kUsage);
+    std::fputs(UsageText(parser).c_str(), stderr);
+    return kUsage;
+}
 
 void PrintLine(const std::string& line) {
     std::fputs((line + "\n").c_str(), stdout);
@@ -62,12 +74,12 @@ int AddUser(CControlClient& client, const QCommandLineParser& parser, const QStr
     const char* names[4] = {"send-audio", "receive-audio", "send-video", "receive-video"};
     for (int i = 0; i < 4; ++i) {
         if (!ParseFlag(parser, QString::fromLatin1(names[i]), &media[i]))
-            return Usage(std::string("--") + names[i] + " takes 1 or 0");
+            return Usage(parser, std::string("--") + names[i] + " takes 1 or 0");
     }
     bool number = false;
     const int bandwidth = parser.value(QStringLiteral("bandwidth")).toInt(&number);
     if (!number || bandwidth < -32768 || bandwidth > 32767)
-        return Usage("--bandwidth takes a 16-bit number");
+        return Usage(parser, "--bandwidth takes a 16-bit number");
     const auto text = [&](const QString& value) { return Variant::Text(value.toStdString()); };
     const std::vector<Variant> call = {text(args[1]),
                                        text(args[2]),
@@ -89,6 +101,24 @@ int AddUser(CControlClient& client, const QCommandLineParser& parser, const QStr
     return result.boolVal ? 0 : Fail("AddUser answered false: the control has no address store");
 }
 
+int ExportBook(const QCommandLineParser& parser, const QStringList& args) {
+    if (args.size() != 2) return Usage(parser, "usage: export FILE [--id N] [--version 3.0|4.0]");
+    BookExportRequest request;
+    request.book = parser.value(QStringLiteral("database")).toStdString();
+    request.file = args[1].toStdString();
+    if (parser.isSet(QStringLiteral("id"))) {
+        bool number = false;
+        request.id = parser.value(QStringLiteral("id")).toInt(&number);
+        if (!number) return Usage(parser, "--id takes an entry's ID, a number");
+    }
+    const QString version = parser.value(QStringLiteral("version"));
+    if (version == QStringLiteral("4.0"))
+        request.version = vcard::VCardWriter::Version::V4_0;
+    else if (version != QStringLiteral("3.0"))
+        return Usage(parser, "--version takes 3.0 or 4.0");
+    return RunBookExport(request);
+}
+
 int CallMethod(CControlClient& client, const char* method) {
     Variant result;
     std::string error;
@@ -108,8 +138,9 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QStringLiteral("register | unregister | add-user NAME ADDRESS CONNECT_TYPE | dialog | "
-                       "about | demo | import FILE... | calls; none opens the window"));
+        QStringLiteral(
+            "register | unregister | add-user NAME ADDRESS CONNECT_TYPE | dialog | "
+            "about | demo | import FILE... | calls | export FILE; none opens the window"));
     const auto option = [&](const char* name, const char* help, const char* value,
                             const char* fallback = "") {
         parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help),
@@ -144,6 +175,8 @@ int main(int argc, char** argv) {
     option("bandwidth", "AddUser's MaxBandwidth.", "number", "0");
     option("notes", "AddUser's Notes.", "text");
     option("picture", "AddUser's Picture.", "text");
+    option("id", "export: only the entry with this ID.", "number");
+    option("version", "export: the vCard version, 3.0 (the default) or 4.0.", "version", "3.0");
     // The commands that show nothing, and help, run without the widget application: no
     // display, no window system, and their boxes are lines on standard error.
     QStringList rawArgs;
@@ -154,6 +187,7 @@ int main(int argc, char** argv) {
     const bool showsNothing =
         first == QStringLiteral("register") || first == QStringLiteral("unregister") ||
         first == QStringLiteral("calls") || first == QStringLiteral("add-user") ||
+        first == QStringLiteral("export") ||
         (first == QStringLiteral("import") && !parser.isSet(QStringLiteral("window"))) ||
         parser.isSet(QStringLiteral("help"));
     // Made before the widget application, which wants a runtime folder, and gone after it.
@@ -170,8 +204,13 @@ int main(int argc, char** argv) {
         app = std::make_unique<QApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("velmora-host"));
-    if (!parser.parse(app->arguments())) return Usage(parser.errorText().toStdString());
-    if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
+    if (!parser.parse(app->arguments())) return Usage(parser, parser.errorText().toStdString());
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(UsageText(parser).c_str(), stdout);
+        return 0;
+    }
+    // With the widget application's options, in the parser's own form; it exits.
+    if (parser.isSet(QStringLiteral("help-all"))) parser.process(*app);
     // Nobody sees an offscreen box, nor one without a window system, so nobody can answer it.
     const bool unattended = parser.isSet(QStringLiteral("unattended")) || showsNothing ||
                             QGuiApplication::platformName() == QStringLiteral("offscreen");
@@ -183,11 +222,12 @@ int main(int argc, char** argv) {
     const QString command = args.value(0);
     const bool inWindow = desktop || parser.isSet(QStringLiteral("window"));
     if (command == QStringLiteral("register") || command == QStringLiteral("unregister")) {
-        if (args.size() != 1) return Usage("register and unregister take no arguments");
+        if (args.size() != 1) return Usage(parser, "register and unregister take no arguments");
         return UpdateModuleRegistration(
             ModuleFile(parser.value(QStringLiteral("module")).toStdString()),
             command == QStringLiteral("register"));
     }
+    if (command == QStringLiteral("export")) return ExportBook(parser, args);
     const QString verify = parser.value(QStringLiteral("verify"));
     VerifyPolicy policy = VerifyPolicy::Rule;
     if (verify == QStringLiteral("accept"))
@@ -195,23 +235,23 @@ int main(int argc, char** argv) {
     else if (verify == QStringLiteral("reject"))
         policy = VerifyPolicy::Reject;
     else if (verify != QStringLiteral("rule"))
-        return Usage("--verify takes accept, reject or rule");
+        return Usage(parser, "--verify takes accept, reject or rule");
     const bool known = command.isEmpty() || command == QStringLiteral("add-user") ||
                        command == QStringLiteral("dialog") || command == QStringLiteral("about") ||
                        command == QStringLiteral("demo") || command == QStringLiteral("import") ||
                        command == QStringLiteral("calls");
-    if (!known) return Usage("unknown command " + command.toStdString() + " (see --help)");
+    if (!known) return Usage(parser, "unknown command " + command.toStdString());
     if (command != QStringLiteral("add-user") && command != QStringLiteral("import") &&
         args.size() > 1)
-        return Usage(command.toStdString() + " takes no arguments");
+        return Usage(parser, command.toStdString() + " takes no arguments");
     if (command == QStringLiteral("add-user") && args.size() != 4)
-        return Usage("usage: add-user NAME ADDRESS CONNECT_TYPE [options]");
+        return Usage(parser, "usage: add-user NAME ADDRESS CONNECT_TYPE [options]");
     if (command == QStringLiteral("import") && args.size() < 2)
-        return Usage("usage: import [--window] FILE...");
+        return Usage(parser, "usage: import [--window] FILE...");
     if (parser.isSet(QStringLiteral("window")) && command != QStringLiteral("import"))
-        return Usage("--window belongs to import");
+        return Usage(parser, "--window belongs to import");
     if (parser.isSet(QStringLiteral("here")) && command != QStringLiteral("demo"))
-        return Usage("--here belongs to demo");
+        return Usage(parser, "--here belongs to demo");
 
     // Paths given on the command line keep meaning what they meant where the host started.
     std::string database = AbsolutePath(parser.value(QStringLiteral("database")).toStdString());
@@ -232,8 +272,9 @@ int main(int argc, char** argv) {
     const bool interactive =
         command != QStringLiteral("add-user") && command != QStringLiteral("demo");
     if (interactive && parser.isSet(QStringLiteral("unattended")))
-        return Usage((command.isEmpty() ? std::string("the window") : command.toStdString()) +
-                     " waits for a person and cannot run --unattended");
+        return Usage(parser,
+                     (command.isEmpty() ? std::string("the window") : command.toStdString()) +
+                         " waits for a person and cannot run --unattended");
     if (interactive && unattended)
         return Fail(
             "no display to show the window on (set DISPLAY, or a QT_QPA_PLATFORM with a screen)");
@@ -283,9 +324,11 @@ int main(int argc, char** argv) {
         return [&client, method] {
             std::string failure;
             client->Call(method, {}, nullptr, &failure);
-            if (!failure.empty())
-                QMessageBox::warning(nullptr, QStringLiteral("Talvex"),
-                                     QString::fromStdString(failure));
+            if (failure.empty()) return;
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Talvex"),
+                            QString::fromStdString(failure));
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
         };
     };
     window = std::make_unique<CHostWindow>(button("DoMainDialog"), button("AboutBox"));

@@ -5,6 +5,7 @@
 #include "platform/automation/ModuleEntryPoints.h"
 #include "platform/automation/ModuleLoader.h"
 #include "store/CAddresses.h"
+#include "support/BenchArguments.h"
 #include "support/BookFiller.h"
 
 #include <QApplication>
@@ -141,8 +142,9 @@ void BM_LoadModuleAndCreateControlInFreshProcess(benchmark::State& state) {
     }
 }
 
-// Creation with the module loaded: on an existing empty address book (Arg 0) and when the
-// control first creates the file (Arg 1).
+// Creation with the module loaded: on an existing empty address book (Arg 0) and with none
+// (Arg 1). The control opens (or makes) its book only when a member first needs it, so the
+// book's part is in the first DoMainDialog below.
 void BM_CreateControl(benchmark::State& state) {
     const bool fresh = state.range(0) != 0;
     for (auto _ : state) {
@@ -203,6 +205,12 @@ BENCHMARK(BM_FirstDoMainDialogUntilShown)
     ->Iterations(20);
 
 int main(int argc, char** argv) {
+    // Google Benchmark answers --help; asked first, before the folder and registry are made.
+    if (bench_support::AsksForHelp(argc, argv)) {
+        char* help[] = {argv[0], const_cast<char*>("--help"), nullptr};
+        int count = 2;
+        benchmark::Initialize(&count, help);
+    }
     if (argc == 3 && std::strcmp(argv[1], "--time-creation-in") == 0) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return TimeCreationInThisProcess(argc, argv, argv[2]);

@@ -5,6 +5,7 @@
 #include "dialogs/CMainPropertySheet.h"
 #include "events/CControlEvents.h"
 #include "store/CAddresses.h"
+#include "support/BenchArguments.h"
 #include "support/TempDir.h"
 #include "ui/CPropertySheet.h"
 
@@ -181,6 +182,12 @@ int RunEachBookInAProcessOfItsOwn(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Google Benchmark answers --help; asked before a process per book is started.
+    if (bench_support::AsksForHelp(argc, argv)) {
+        char* help[] = {argv[0], const_cast<char*>("--help"), nullptr};
+        int count = 2;
+        benchmark::Initialize(&count, help);
+    }
     int book = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--one-book=", 11) == 0) {

@@ -37,7 +37,7 @@ struct DropFixture {
 
     // With `photos`, every file is a vCard 3.0 card as a phone writes it, with a 20 KB JPEG
     // photo in folded base64.
-    explicit DropFixture(bool photos = false) {
+    explicit DropFixture(bool photos = false) : m_photos(photos) {
         Check(CAddresses(file).OpenOrCreate(), "creating the book");
         Check(testing_support::FillBook(
                   file, kEntries,
@@ -49,12 +49,20 @@ struct DropFixture {
                   "10.0.0.1"),
               "filling the book");
 
-        if (photos) {
-            WritePhotoCards();
+        WriteFiles(0);
+    }
+
+    // The files of one round: names of their own, so that no card is one the book already
+    // holds from an earlier round.
+    void WriteFiles(int round) {
+        paths.clear();
+        if (m_photos) {
+            WritePhotoCards(round);
             return;
         }
         for (int i = 0; i < kFiles; ++i) {
-            const std::string name = "Dropped Person " + std::to_string(i);
+            const std::string name =
+                "Dropped Person " + std::to_string(i) + " " + std::to_string(round);
             const std::string card =
                 i % 2 == 0 ? "BEGIN:VCARD\r\nFN:" + name + "\r\nN:Person;Dropped\r\nTEL;WORK:555 " +
                                  std::to_string(i) + "\r\nEMAIL;INTERNET:p" + std::to_string(i) +
@@ -65,7 +73,7 @@ struct DropFixture {
         }
     }
 
-    void WritePhotoCards() {
+    void WritePhotoCards(int round) {
         std::string jpeg = std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11);
         unsigned seed = 1;
         while (jpeg.size() < 20 * 1024) {
@@ -79,15 +87,18 @@ struct DropFixture {
             folded += base64.substr(at, 74);
         }
         for (int i = 0; i < kFiles; ++i) {
-            const std::string n = std::to_string(i);
+            const std::string n = std::to_string(i) + " " + std::to_string(round);
             const std::string card =
                 "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Person;Dropped " + n +
                 ";;;\r\nFN:Dropped Person " + n + "\r\nTEL;TYPE=CELL,pref:555 " + n +
                 "\r\nEMAIL;TYPE=INTERNET:p" + n +
                 "@example.com\r\nPHOTO;ENCODING=b;TYPE=JPEG:" + folded + "\r\nEND:VCARD\r\n";
-            paths.push_back(dir.WriteFile("photo" + n + ".vcf", card).string());
+            paths.push_back(dir.WriteFile("photo" + std::to_string(i) + ".vcf", card).string());
         }
     }
+
+  private:
+    bool m_photos;
 };
 
 // The import into a list that starts empty, so the figure is the import's own: files, readers,
@@ -99,7 +110,14 @@ void DropImport(benchmark::State& state, bool fullList, bool photos = false) {
     Check(store.OpenOrCreate(), "opening the book");
     testing_support::SortedAddressList list;
     if (fullList) store.FillAddressList(list);
+    int round = 0;
     for (auto _ : state) {
+        if (round > 0) {
+            state.PauseTiming();
+            fixture.WriteFiles(round);
+            state.ResumeTiming();
+        }
+        ++round;
         const std::size_t added = vcard::CVCardDropImport(store, list).Import(fixture.paths);
         Check(added == static_cast<std::size_t>(kFiles), "importing every file");
     }

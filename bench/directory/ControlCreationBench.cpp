@@ -8,6 +8,7 @@
 #include "platform/automation/IUnknown.h"
 #include "platform/automation/ModuleEntryPoints.h"
 #include "platform/automation/ModuleLoader.h"
+#include "support/BenchArguments.h"
 
 #include <QApplication>
 
@@ -93,7 +94,14 @@ int CreateOnce(int out, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int repetitions = argc > 1 ? std::atoi(argv[1]) : 10;
+    static constexpr const char* kUsage =
+        "usage: control_creation_bench [REPETITIONS]\n"
+        "  times creating the control in REPETITIONS fresh processes (10) while uls.dat names\n"
+        "  ten servers that never answer\n";
+    if (bench_support::AsksForHelp(argc, argv)) return bench_support::Help(kUsage);
+    const auto given = argc > 1 ? bench_support::Number(argv[1], 1, 100000) : 10;
+    if (argc > 2 || !given) return bench_support::UsageError(kUsage);
+    const int repetitions = *given;
     const auto folder = std::filesystem::temp_directory_path() / "velmora-creation-bench";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);

@@ -12,6 +12,7 @@
 #include "platform/uls/UlsQueryDoneEvent.h"
 #include "platform/uls/UlsResultEvent.h"
 #include "platform/uls/UlsWorker.h"
+#include "support/BenchArguments.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -296,14 +297,21 @@ void WaitForWorkerEnd() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    static constexpr const char* kUsage =
+        "usage: uls_bench [--users N] [--runs N]\n"
+        "  times the ULS client against a directory of N generated users (100000), N runs (15)\n";
+    if (bench_support::AsksForHelp(argc, argv)) return bench_support::Help(kUsage);
     int users = 100000;
     int runs = 15;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; i += 2) {
         const std::string arg = argv[i];
-        if (arg == "--users") users = std::atoi(argv[i + 1]);
-        if (arg == "--runs") runs = std::atoi(argv[i + 1]);
+        const auto number =
+            i + 1 < argc ? bench_support::Number(argv[i + 1], 1, 100000000) : std::nullopt;
+        if (!number || (arg != "--users" && arg != "--runs"))
+            return bench_support::UsageError(kUsage);
+        (arg == "--users" ? users : runs) = *number;
     }
+    QCoreApplication app(argc, argv);
     const QString bin = VELMORA_BINARY_DIR "/bin/";
     const QString tools = VELMORA_SOURCE_DIR "/tools/directory/";
 

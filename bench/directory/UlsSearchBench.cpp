@@ -9,6 +9,7 @@
 #include "directory/CUlsSearchPropPage.h"
 #include "platform/uls/UlsQueryText.h"
 #include "settings/SettingsFile.h"
+#include "support/BenchArguments.h"
 #include "ui/CPropertySheet.h"
 
 #include <QAbstractItemView>
@@ -114,8 +115,16 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int users = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int repetitions = argc > 2 ? std::atoi(argv[2]) : 5;
+    static constexpr const char* kUsage =
+        "usage: uls_search_bench [USERS [REPETITIONS]]\n"
+        "  times Search and More... on the ULS search page against a directory of USERS\n"
+        "  generated users (100000), REPETITIONS times (5)\n";
+    if (bench_support::AsksForHelp(argc, argv)) return bench_support::Help(kUsage);
+    const auto usersGiven = argc > 1 ? bench_support::Number(argv[1], 1, 100000000) : 100000;
+    const auto repetitionsGiven = argc > 2 ? bench_support::Number(argv[2], 1, 100000) : 5;
+    if (argc > 3 || !usersGiven || !repetitionsGiven) return bench_support::UsageError(kUsage);
+    const int users = *usersGiven;
+    const int repetitions = *repetitionsGiven;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir folder;

@@ -1,19 +1,23 @@
 #include "calllog/CCallLogFile.h"
 
 #include "calllog/CallLogFormat.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/RegularFile.h"
 #include "platform/messagebox/MessageBox.h"
+#include "platform/text/BidiIsolate.h"
 #include "platform/text/Utf8.h"
 #include "resources/StringTable.h"
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -81,47 +85,50 @@ CallLogRecord Decode(const unsigned char* record) {
     return decoded;
 }
 
-// Writes the text into its field ending with a zero byte, cut at a character boundary.
-void PutText(unsigned char* record, Field field, const std::string& text) {
+// A text cut to its field, always ending with a zero byte, never in the middle of a character.
+void PutText(unsigned char* record, Field field, std::string_view text) {
     std::size_t length = std::min(text.size(), field.size - 1);
-    while (length > 0 && length < text.size() &&
-           (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-        --length;
-    std::memset(record + field.offset, 0, field.size);
+    if (length < text.size()) {
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+    }
     std::memcpy(record + field.offset, text.data(), length);
 }
 
-// An flock held for a scope; released when the scope ends.
-class ExclusiveLock {
-  public:
-    explicit ExclusiveLock(int fd) : m_fd(fd) {
-        while (::flock(m_fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                m_fd = -1;
-                return;
-            }
-        }
-    }
-    ~ExclusiveLock() {
-        if (m_fd >= 0) ::flock(m_fd, LOCK_UN);
-    }
-    ExclusiveLock(const ExclusiveLock&) = delete;
-    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
-    bool Held() const { return m_fd >= 0; }
+void Encode(const CallLogRecord& record, std::int32_t id, unsigned char* bytes) {
+    std::memset(bytes, 0, kRecordSize);
+    WriteLittleEndian(bytes + kRecordId.offset, kRecordId.size, static_cast<std::uint32_t>(id));
+    PutText(bytes, kName, record.Name);
+    PutText(bytes, kAddress, record.Address);
+    PutText(bytes, kReserved1, record.Reserved1);
+    PutText(bytes, kReserved2, record.Reserved2);
+    PutText(bytes, kProtocol, record.Protocol);
+    WriteLittleEndian(bytes + kDeleted.offset, kDeleted.size, record.Deleted);
+    WriteLittleEndian(bytes + kReserved4.offset, kReserved4.size, record.Reserved4);
+}
 
-  private:
-    int m_fd;
-};
+bool WriteAt(std::FILE* file, long position, const unsigned char* bytes, std::size_t size) {
+    return std::fseek(file, position, SEEK_SET) == 0 && std::fwrite(bytes, 1, size, file) == size &&
+           std::fflush(file) == 0;
+}
 
-void ShowCreateFailure(const std::string& path, int error) {
+bool WriteHeader(std::FILE* file, std::int32_t count) {
+    unsigned char header[kHeaderSize];
+    WriteLittleEndian(header, 4, static_cast<std::uint32_t>(count));
+    WriteLittleEndian(header + 4, 4, kMarker);
+    return WriteAt(file, 0, header, kHeaderSize);
+}
+
+void ShowCreateFailure(const std::string& path, const std::string& why) {
     std::error_code ignored;
     const std::filesystem::path full = std::filesystem::absolute(path, ignored);
     std::string text = resources::LoadString(resources::IDS_CALL_LOG_NOT_CREATED);
-    text += " " + (full.empty() ? path : full.string());
-    if (error != 0) text += " (" + std::string(std::strerror(error)) + ")";
+    text += " " + platform::text::IsolateBidi(full.empty() ? path : full.string());
+    if (!why.empty()) text += " (" + why + ")";
     platform::ShowMessageBox(text, resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION),
                              platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
+
+std::string Reason(int error) { return error != 0 ? std::strerror(error) : std::string(); }
 
 }  // namespace
 
@@ -131,11 +138,32 @@ bool CCallLogFile::Open(const std::string& path) {
     Close();
     m_path = path;
     m_count = 0;
-    m_file = std::fopen(path.c_str(), "r+b");
-    if (m_file == nullptr && !Create(path)) {
-        // Present but not writable: listed, never changed.
-        m_file = std::fopen(path.c_str(), "rb");
-        m_readOnly = m_file != nullptr;
+    // Twice at most: a log that another process creates between the two looks is opened then.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        platform::RegularFile file = platform::RegularFile::Open(path, O_RDWR);
+        bool readOnly = false;
+        if (!file && file.Fault() == platform::ReadFault::Unreadable) {
+            // Present but not writable: listed, never changed.
+            file = platform::RegularFile::Open(path, O_RDONLY);
+            readOnly = true;
+        }
+        if (file.Fault() == platform::ReadFault::NotRegular) {
+            ShowCreateFailure(path, "not a regular file");
+            return false;
+        }
+        if (file) {
+            m_file = ::fdopen(file.Descriptor(), readOnly ? "rb" : "r+b");
+            if (m_file == nullptr) return false;
+            file.Release();
+            m_readOnly = readOnly;
+            break;
+        }
+        if (file.Fault() != platform::ReadFault::Missing) return false;
+        bool existed = false;
+        if (CreateNew(path, &existed)) return true;
+        if (!existed) return false;
+        // A link at the path whose target is missing is neither opened nor followed.
+        if (attempt == 1) ShowCreateFailure(path, Reason(EEXIST));
     }
     if (m_file == nullptr) return false;
     unsigned char header[kHeaderSize];
@@ -147,27 +175,30 @@ bool CCallLogFile::Open(const std::string& path) {
 }
 
 bool CCallLogFile::Create(const std::string& path) {
-    if (std::FILE* existing = std::fopen(path.c_str(), "rb")) {
-        std::fclose(existing);
-        return false;
-    }
+    bool existed = false;
+    return CreateNew(path, &existed);
+}
+
+bool CCallLogFile::CreateNew(const std::string& path, bool* existed) {
+    // O_EXCL: a file made meanwhile by the host is never cut, and no link is followed.
+    platform::RegularFile file = platform::RegularFile::Open(path, O_RDWR | O_CREAT | O_EXCL,
+                                                             0666 & ~platform::CreationMask());
+    *existed = !file && file.Error() == EEXIST;
+    if (*existed) return false;
     Close();
     m_path = path;
     m_count = 0;
-    m_file = std::fopen(path.c_str(), "w+b");
-    int error = errno;
-    if (m_file != nullptr) {
-        unsigned char header[kHeaderSize];
-        WriteLittleEndian(header, 4, 0);
-        WriteLittleEndian(header + 4, 4, kMarker);
-        if (std::fwrite(header, 1, kHeaderSize, m_file) == kHeaderSize &&
-            std::fflush(m_file) == 0) {
-            return true;
+    int error = file.Error();
+    if (file) {
+        m_file = ::fdopen(file.Descriptor(), "w+b");
+        if (m_file != nullptr) {
+            file.Release();
+            if (WriteHeader(m_file, 0)) return true;
         }
         error = errno;
         Close();
     }
-    ShowCreateFailure(path, error);
+    ShowCreateFailure(path, Reason(error));
     return false;
 }
 
@@ -176,7 +207,50 @@ bool CCallLogFile::Close() {
     std::fclose(m_file);
     m_file = nullptr;
     m_readOnly = false;
+    m_lockDepth = 0;
     return true;
+}
+
+bool CCallLogFile::Lock() {
+    if (m_file == nullptr) return false;
+    if (m_lockDepth == 0) {
+        while (::flock(::fileno(m_file), LOCK_EX) != 0) {
+            if (errno != EINTR) return false;
+        }
+    }
+    ++m_lockDepth;
+    return true;
+}
+
+void CCallLogFile::Unlock() {
+    if (m_file != nullptr && m_lockDepth > 0 && --m_lockDepth == 0)
+        ::flock(::fileno(m_file), LOCK_UN);
+}
+
+CCallLogFile::ExclusiveLock::ExclusiveLock(CCallLogFile& log) : m_log(log), m_held(log.Lock()) {}
+
+CCallLogFile::ExclusiveLock::~ExclusiveLock() {
+    if (m_held) m_log.Unlock();
+}
+
+std::optional<CCallLogFile::Shape> CCallLogFile::GetShape() const {
+    if (m_file == nullptr) return std::nullopt;
+    struct stat status {};
+    if (std::fflush(m_file) != 0 || ::fstat(::fileno(m_file), &status) != 0) return std::nullopt;
+    Shape shape;
+    shape.size = static_cast<std::uint64_t>(status.st_size);
+    unsigned char header[kHeaderSize];
+    if (shape.HasHeader()) {
+        ssize_t got = -1;
+        do {
+            got = ::pread(::fileno(m_file), header, kHeaderSize, 0);
+        } while (got < 0 && errno == EINTR);
+        if (got != static_cast<ssize_t>(kHeaderSize)) return std::nullopt;
+        shape.count = static_cast<std::int32_t>(ReadLittleEndian(header, 4));
+        shape.records = (shape.size - kHeaderSize) / kRecordSize;
+        shape.cutBytes = (shape.size - kHeaderSize) % kRecordSize;
+    }
+    return shape;
 }
 
 bool CCallLogFile::GetRecord(std::int32_t id, CallLogRecord& record) {
@@ -193,6 +267,8 @@ bool CCallLogFile::GetRecord(std::int32_t id, CallLogRecord& record) {
 
 bool CCallLogFile::MarkDeleted(std::int32_t id) {
     if (m_file == nullptr || m_readOnly) return false;
+    const ExclusiveLock lock(*this);
+    if (!lock.Held()) return false;
     unsigned char record[kRecordSize];
     long position = -1;
     ScanRecords(m_file, [&](const unsigned char* bytes, long offset) {
@@ -203,17 +279,50 @@ bool CCallLogFile::MarkDeleted(std::int32_t id) {
     });
     if (position < 0) return false;
     WriteLittleEndian(record + kDeleted.offset, kDeleted.size, kDeletedMark);
-    return std::fseek(m_file, position, SEEK_SET) == 0 &&
-           std::fwrite(record, 1, kRecordSize, m_file) == kRecordSize && std::fflush(m_file) == 0;
+    return WriteAt(m_file, position, record, kRecordSize);
 }
 
 bool CCallLogFile::DeleteAll() {
+    if (m_file == nullptr && (m_path.empty() || !Open(m_path))) return false;
     if (m_readOnly) return false;
-    Close();
-    std::error_code error;
-    const bool removed = std::filesystem::remove(m_path, error) || !error;
-    const bool opened = Open(m_path);
-    return removed && opened && !m_readOnly;
+    const ExclusiveLock lock(*this);
+    if (!lock.Held() || std::fflush(m_file) != 0) return false;
+    int cut = -1;
+    do {
+        cut = ::ftruncate(::fileno(m_file), static_cast<off_t>(kHeaderSize));
+    } while (cut != 0 && errno == EINTR);
+    if (cut != 0 || !WriteHeader(m_file, 0)) return false;
+    m_count = 0;
+    return true;
+}
+
+std::optional<std::int32_t> CCallLogFile::Append(const CallLogRecord& record) {
+    if (m_file == nullptr || m_readOnly) return std::nullopt;
+    const ExclusiveLock lock(*this);
+    if (!lock.Held()) return std::nullopt;
+    const std::optional<Shape> shape = GetShape();
+    if (!shape || !shape->HasHeader() || shape->count < 0 ||
+        shape->count == std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    // Another process may have appended since Open, or left ids above the count: the new id
+    // is above both, so it never repeats one present.
+    std::int32_t highest = shape->count;
+    ScanRecords(m_file, [&](const unsigned char* bytes, long) {
+        highest = std::max(highest, IdOf(bytes));
+        return false;
+    });
+    if (highest == std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    const std::int32_t id = highest + 1;
+    unsigned char bytes[kRecordSize];
+    Encode(record, id, bytes);
+    // A record cut short by an earlier writer is overwritten: only whole records count.
+    const auto position = static_cast<long>(kHeaderSize + shape->records * kRecordSize);
+    // The host appends after a call it placed: the record is on disk when Append returns.
+    if (!WriteAt(m_file, position, bytes, kRecordSize) || !WriteHeader(m_file, id) ||
+        ::fsync(::fileno(m_file)) != 0)
+        return std::nullopt;
+    m_count = id;
+    return id;
 }
 
 std::vector<CallLogRecord> CCallLogFile::GetRecords() {
@@ -289,47 +398,4 @@ bool CCallLogFile::VisitAscending(const std::function<void(const CallLogRecord&)
         return false;
     });
     return ascending;
-}
-
-std::int32_t CCallLogFile::Append(CallLogRecord record) {
-    if (m_file == nullptr || m_readOnly) return 0;
-    const ExclusiveLock lock(::fileno(m_file));
-    if (!lock.Held()) return 0;
-    // Another process may have appended since Open: the header and the records are read anew.
-    unsigned char header[kHeaderSize];
-    WriteLittleEndian(header, 4, 0);
-    WriteLittleEndian(header + 4, 4, kMarker);
-    std::int32_t highest = 0;
-    if (std::fseek(m_file, 0, SEEK_SET) == 0 &&
-        std::fread(header, 1, kHeaderSize, m_file) == kHeaderSize) {
-        highest = static_cast<std::int32_t>(ReadLittleEndian(header, 4));
-    }
-    // A record cut short at the end is written over, so records stay aligned.
-    long end = kHeaderSize;
-    ScanRecords(m_file, [&](const unsigned char* bytes, long offset) {
-        highest = std::max(highest, IdOf(bytes));
-        end = offset + static_cast<long>(kRecordSize);
-        return false;
-    });
-    if (highest == INT32_MAX) return 0;
-    record.RecordId = std::max(highest, 0) + 1;
-    unsigned char bytes[kRecordSize] = {};
-    WriteLittleEndian(bytes + kRecordId.offset, kRecordId.size,
-                      static_cast<std::uint32_t>(record.RecordId));
-    PutText(bytes, kName, record.Name);
-    PutText(bytes, kAddress, record.Address);
-    PutText(bytes, kReserved1, record.Reserved1);
-    PutText(bytes, kReserved2, record.Reserved2);
-    PutText(bytes, kProtocol, record.Protocol);
-    WriteLittleEndian(bytes + kDeleted.offset, kDeleted.size, record.Deleted);
-    WriteLittleEndian(bytes + kReserved4.offset, kReserved4.size, record.Reserved4);
-    WriteLittleEndian(header, 4, static_cast<std::uint32_t>(record.RecordId));
-    const bool written = std::fseek(m_file, end, SEEK_SET) == 0 &&
-                         std::fwrite(bytes, 1, kRecordSize, m_file) == kRecordSize &&
-                         std::fseek(m_file, 0, SEEK_SET) == 0 &&
-                         std::fwrite(header, 1, kHeaderSize, m_file) == kHeaderSize &&
-                         std::fflush(m_file) == 0 && ::fsync(::fileno(m_file)) == 0;
-    if (!written) return 0;
-    m_count = record.RecordId;
-    return record.RecordId;
 }

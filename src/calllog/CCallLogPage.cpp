@@ -1,14 +1,25 @@
 #include "calllog/CCallLogPage.h"
 
 #include "calllog/CallLogTime.h"
+#include "calllog/ProtocolConnectType.h"
 #include "events/CControlEvents.h"
+#include "events/CallVerifiedAddress.h"
+#include "events/PublishedAddressBook.h"
 #include "platform/messagebox/MessageBox.h"
+#include "platform/text/BidiIsolate.h"
 #include "platform/text/Collation.h"
 #include "platform/text/Utf8.h"
 #include "resources/Resources.h"
+#include "store/CAddresses.h"
+#include "store/CKnownEntries.h"
 #include "ui/ApplicationServices.h"
 #include "ui/CDataExchange.h"
 #include "ui/Notifications.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTreeView>
 
 #include <filesystem>
 #include <string>
@@ -31,6 +42,30 @@ constexpr std::size_t kTextLimit = 511;
 
 constexpr std::int16_t kCallBandwidth = 28;
 
+// Shift+F10 asks for the pop-up as the Menu key does, which the platform already turns into a
+// keyboard context-menu request at the current item.
+class ShiftF10Filter final : public QObject {
+  public:
+    explicit ShiftF10Filter(QTreeView* view) : QObject(view), m_view(view) {
+        view->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier) return false;
+        const QPoint at = m_view->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at,
+                                  m_view->viewport()->mapToGlobal(at), key->modifiers());
+        QCoreApplication::sendEvent(m_view, &request);
+        return true;
+    }
+
+  private:
+    QTreeView* m_view;
+};
+
 }  // namespace
 
 CCallLogPage::CCallLogPage() : CPropertyPage(*resources::FindDialog(resources::IDD_CALL_LOG)) {}
@@ -49,6 +84,7 @@ bool CCallLogPage::OnInitDialog() {
     m_list.InsertColumn(kProtocol, "Protocol", ui::LVCFMT_LEFT, 50);
     m_list.InsertColumn(kDate, "Date", ui::LVCFMT_LEFT, 100);
     m_list.InsertColumn(kTime, "Time", ui::LVCFMT_LEFT, 100);
+    if (auto* view = qobject_cast<QTreeView*>(m_list.GetWidget())) new ShiftF10Filter(view);
     FillList();
     m_filledBySetUp = true;
     return true;
@@ -62,11 +98,7 @@ bool CCallLogPage::OnSetActive() {
 }
 
 void CCallLogPage::FillList() {
-    if (!m_images.IsCreated()) {
-        m_images.Create(16, 16);
-        m_images.Add(resources::LoadIcon(resources::IDI_PERSON));
-    }
-    m_list.SetImageList(m_images);
+    m_list.SetSmallIcons(m_images, {resources::IDI_PERSON});
     const bool hadSelection = m_selected >= 0 && m_selected < m_list.GetItemCount();
     const std::int32_t selectedId = hadSelection ? m_list.GetItemData(m_selected) : 0;
     m_list.DeleteAllItems();
@@ -98,7 +130,7 @@ void CCallLogPage::Reselect(std::int32_t selectedId, bool hadSelection) {
 bool CCallLogPage::OnNotify(int id, const ui::NMLISTVIEW& info) {
     if (id != IDC_CALL_LOG) return CPropertyPage::OnNotify(id, info);
     if (info.code == ui::LVN_ITEMCHANGED) {
-        if (info.uNewState == (ui::LVIS_SELECTED | ui::LVIS_FOCUSED)) m_selected = info.iItem;
+        ui::TrackSelectedRow(info, m_selected);
         return true;
     }
     if (info.code == ui::LVN_COLUMNCLICK) {
@@ -132,9 +164,55 @@ bool CCallLogPage::OnCommand(int id, int notifyCode) {
         case IDC_CALL_LOG_DELETE_ALL:
             OnDeleteAll();
             return true;
+        case resources::IDM_CALL_LOG_ADD_TO_BOOK:
+            OnAddToAddressBook();
+            return true;
         default:
             return CPropertyPage::OnCommand(id, notifyCode);
     }
+}
+
+std::string CCallLogPage::SelectedText(int column) const {
+    return std::string(
+        platform::text::LeftCharacters(m_list.GetItemText(m_selected, column), kTextLimit));
+}
+
+void CCallLogPage::OnContextMenu(QWidget* control, QPoint globalPos) {
+    auto* view = qobject_cast<QTreeView*>(m_list.GetWidget());
+    if (control == nullptr || control != view) return;
+    const ui::MenuTemplate* menu = resources::FindMenu(resources::IDR_CALL_LOG_MENU);
+    if (menu == nullptr || menu->popups.empty()) return;
+    // A request from the pointer acts on the record under it; one from the keyboard comes at
+    // the current record, so the same rule holds.
+    const QModelIndex hit = view->indexAt(view->viewport()->mapFromGlobal(globalPos));
+    if (hit.isValid()) {
+        m_selected = hit.row();
+        m_list.SetSelection(m_selected);
+    }
+    const int grayed[] = {resources::IDM_CALL_LOG_ADD_TO_BOOK};
+    const bool canAdd =
+        m_selected >= 0 && m_selected < m_list.GetItemCount() && !SelectedIsInAddressBook();
+    QWidget* owner = GetWindow();
+    while (owner != nullptr && !owner->isWindow()) owner = owner->parentWidget();
+    TrackPopupMenu(menu->popups.front(), globalPos, owner,
+                   canAdd ? std::span<const int>() : std::span<const int>(grayed));
+}
+
+bool CCallLogPage::SelectedIsInAddressBook() {
+    CAddresses* store = events::PublishedAddressStore();
+    if (store == nullptr || !store->IsOpen()) return true;
+    return CKnownEntries::BookHolds(*store, SelectedText(kName), SelectedText(kAddress));
+}
+
+void CCallLogPage::OnAddToAddressBook() {
+    if (m_selected < 0 || m_selected >= m_list.GetItemCount() || SelectedIsInAddressBook()) return;
+    const std::string name = SelectedText(kName);
+    const std::string address = SelectedText(kAddress);
+    const std::string type = ConnectTypeOfProtocol(SelectedText(kProtocol), address);
+    if (!events::AddToPublishedAddressBook(name, address, type, nullptr)) return;
+    platform::ShowMessageBox(resources::LoadString(resources::IDS_USER_ADDED),
+                             resources::LoadString(resources::IDS_USER_LOCATION_SERVICE),
+                             platform::MB_OK, GetWindow());
 }
 
 void CCallLogPage::OnCall() {
@@ -142,23 +220,11 @@ void CCallLogPage::OnCall() {
         ui::Beep();
         return;
     }
-    const auto text = [this](int column) {
-        return std::string(
-            platform::text::LeftCharacters(m_list.GetItemText(m_selected, column), kTextLimit));
-    };
-    const std::string address = text(kAddress);
-    const std::string type = text(kProtocol);
-    const std::string name = text(kName);
-    if (!address.empty() && m_pEvents != nullptr) {
-        if (m_pEvents->VerifyAddress(address, type)) {
-            m_pEvents->CallUser(name, address, type, "", "", true, true, true, true,
-                                kCallBandwidth);
-        } else {
-            platform::ShowMessageBox(resources::LoadString(resources::IDS_NOT_VALID_ADDRESS),
-                                     resources::LoadString(resources::IDS_ERROR), platform::MB_OK,
-                                     GetWindow());
-        }
-    }
+    const std::string address = SelectedText(kAddress);
+    const std::string type = SelectedText(kProtocol);
+    const std::string name = SelectedText(kName);
+    if (!address.empty() && m_pEvents != nullptr)
+        events::CallVerifiedAddress(m_pEvents, {name, address, type, kCallBandwidth}, GetWindow());
     CPropertyPage::OnOK();
 }
 
@@ -191,7 +257,8 @@ bool CCallLogPage::RefuseReadOnly() {
     m_callLog.Close();
     std::error_code ignored;
     const std::string file = std::filesystem::absolute(kCallLogFile, ignored).string();
-    platform::ShowMessageBox(resources::LoadString(resources::IDS_CALL_LOG_READ_ONLY) + " " + file,
+    platform::ShowMessageBox(resources::LoadString(resources::IDS_CALL_LOG_READ_ONLY) + " " +
+                                 platform::text::IsolateBidi(file),
                              resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION),
                              platform::MB_OK | platform::MB_ICONEXCLAMATION, GetWindow());
     return true;

@@ -6,6 +6,7 @@
 #include "ui/CPropertyPage.h"
 
 #include <cstdint>
+#include <string>
 
 class CControlEvents;
 
@@ -26,6 +27,9 @@ class CCallLogPage : public ui::CPropertyPage {
     bool OnSetActive() override;
     bool OnNotify(int id, const ui::NMLISTVIEW& info) override;
     bool OnCommand(int id, int notifyCode) override;
+    // The list's pop-up (right click, the Menu key, Shift+F10): Add to Address Book, Call and
+    // Delete, acting on the record under the pointer or, from the keyboard, the selected one.
+    void OnContextMenu(QWidget* control, QPoint globalPos) override;
 
   private:
     void FillList();
@@ -33,6 +37,13 @@ class CCallLogPage : public ui::CPropertyPage {
     void OnCall();
     void OnDelete();
     void OnDeleteAll();
+    // Adds the selected record's name and address, with the connection type its protocol
+    // implies, to the published address book and says "User Added!".
+    void OnAddToAddressBook();
+    // Whether the published address book holds an entry of the selected record's name and
+    // address; true too when no book is published, as nothing can be added then.
+    bool SelectedIsInAddressBook();
+    std::string SelectedText(int column) const;
     // Says that the log cannot be changed; true when it is read-only.
     bool RefuseReadOnly();
     // Keeps the selection on the record it was on when the items are rebuilt or reordered.

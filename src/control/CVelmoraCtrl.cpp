@@ -46,13 +46,8 @@ CVelmoraCtrl::CVelmoraCtrl(automation::ModuleLock& lock)
     : COleControl(VelmoraControlClass(), lock) {
     ++g_instances;
     ui::InstallApplicationServices();
-    try {
-        OpenStore(m_databasePath);
-    } catch (...) {
-        CloseStore();
-        --g_instances;
-        throw;
-    }
+    // A box of ours without a caption of its own is the address book's, not the host program's.
+    ui::SetApplicationTitle(resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION));
 }
 
 CVelmoraCtrl::~CVelmoraCtrl() {
@@ -87,10 +82,14 @@ void CVelmoraCtrl::CloseStore() {
 }
 
 void CVelmoraCtrl::FollowDatabasePath() {
-    if (m_bInMainDialog || m_databasePath.empty()) return;
-    if (AbsoluteFile(m_databasePath) == m_storeFile) return;
-    CloseStore();
+    if (m_bInMainDialog) return;
+    if (m_storeTried) {
+        if (m_databasePath.empty() || AbsoluteFile(m_databasePath) == m_storeFile) return;
+        CloseStore();
+    }
+    // A store that could not be made is tried again at the next member that needs it.
     OpenStore(m_databasePath);
+    m_storeTried = true;
 }
 
 void CVelmoraCtrl::SetDatabasePath(const std::string& path) {

@@ -11,12 +11,15 @@ class CAddresses;
 class CMainPropertySheet;
 
 // The address-book control: the automation object the host creates through the module's class
-// factory. It owns the address store and the main sheet (the sheet made on the store when it is
-// first shown; neither when the store could not be opened) and is the pages' CControlEvents,
-// turning their requests into the host's VerifyAddress and CallUser events.
+// factory. It owns the address store (opened before the first member that needs it; not when it
+// could not be opened) and the main sheet (made on the store when it is first shown) and is the
+// pages' CControlEvents, turning their requests into the host's VerifyAddress and CallUser events.
 class CVelmoraCtrl final : public automation::COleControl, public CControlEvents {
   public:
-    // Raises the store's exception when the database file, table or index cannot be created.
+    // The store is opened when a member first needs it (DoMainDialog, AddUser), on the file
+    // DatabasePath names by then, so a host that names its book first never touches the
+    // default file in the current directory. Those members raise the store's exception when
+    // the database file, table or index cannot be created.
     explicit CVelmoraCtrl(automation::ModuleLock& lock);
 
     bool HasStore() const { return m_pAddresses != nullptr; }
@@ -55,7 +58,8 @@ class CVelmoraCtrl final : public automation::COleControl, public CControlEvents
     // Opens the store on `file`; leaves it null on failure.
     void OpenStore(const std::string& file);
     void CloseStore();
-    // Moves to the file named by DatabasePath when the host has named another one.
+    // Opens the store when it has not been opened yet, or moves to the file named by
+    // DatabasePath when the host has named another one.
     void FollowDatabasePath();
 
     std::unique_ptr<CAddresses> m_pAddresses;
@@ -64,4 +68,5 @@ class CVelmoraCtrl final : public automation::COleControl, public CControlEvents
     std::string m_databasePath;
     // The file the store was last opened on (absolute), to tell when DatabasePath names another.
     std::filesystem::path m_storeFile;
+    bool m_storeTried = false;
 };

@@ -1,6 +1,7 @@
 #include "dialogs/CMainPropertyPage.h"
 
 #include "dialogs/CDropProgressDialog.h"
+#include "dialogs/CEntryDragSource.h"
 #include "dialogs/CUserPropertySheet.h"
 #include "dialogs/CVCardDropImport.h"
 #include "dialogs/PictureLoader.h"
@@ -9,7 +10,9 @@
 #include "directory/UlsResultReceiver.h"
 #include "events/CControlEvents.h"
 #include "platform/messagebox/MessageBox.h"
+#include "platform/text/BidiIsolate.h"
 #include "platform/text/Trim.h"
+#include "platform/uls/UlsQueryDoneEvent.h"
 #include "resources/Resources.h"
 #include "store/CAddresses.h"
 #include "store/CWriteTransaction.h"
@@ -18,9 +21,13 @@
 #include "ui/CWaitCursor.h"
 #include "ui/Notifications.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
 #include <QWidget>
+
+#include <functional>
 
 namespace {
 
@@ -47,6 +54,22 @@ std::string TrimRight(const std::string& text) {
 }
 
 bool IsDirectoryName(const std::string& address) { return address.find('@') != std::string::npos; }
+
+// Call waits while a drop runs the event loop between its files, however the drop ends.
+class CallWaitsForDrop {
+  public:
+    explicit CallWaitsForDrop(ui::CButton& call)
+        : m_call(call), m_callEnabled(call.IsWindowEnabled()) {
+        m_call.EnableWindow(false);
+    }
+    ~CallWaitsForDrop() { m_call.EnableWindow(m_callEnabled); }
+    CallWaitsForDrop(const CallWaitsForDrop&) = delete;
+    CallWaitsForDrop& operator=(const CallWaitsForDrop&) = delete;
+
+  private:
+    ui::CButton& m_call;
+    bool m_callEnabled;
+};
 
 // The entry's fields as the user left them in the sheet, into the store's current record.
 void CopyFields(const CUserPropertySheet& sheet, CAddresses& addresses) {
@@ -78,22 +101,54 @@ class RightPressFilter final : public QObject {
     }
 };
 
+// "No directory server could be reached: NAMES." with the first five names (in the file's
+// order), then how many more. Each name is the file's text: isolated, it cannot reorder the
+// sentence or the names after it.
+std::string UnreachableServersText(const std::vector<std::string>& names) {
+    constexpr std::size_t kNamed = 5;
+    std::string text = "No directory server could be reached: ";
+    for (std::size_t i = 0; i < names.size() && i < kNamed; ++i) {
+        if (i > 0) text += ", ";
+        text += platform::text::IsolateBidi(names[i]);
+    }
+    if (names.size() > kNamed) text += " and " + std::to_string(names.size() - kNamed) + " more";
+    return text + ".";
+}
+
+// Enter in the find box asks the page first; what the page does not take goes on as before.
+class FindEnterFilter final : public QObject {
+  public:
+    FindEnterFilter(QObject* edit, std::function<bool()> onEnter)
+        : QObject(edit), m_onEnter(std::move(onEnter)) {
+        edit->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        if ((key->modifiers() & ~Qt::KeypadModifier) != 0) return false;
+        return m_onEnter();
+    }
+
+  private:
+    std::function<bool()> m_onEnter;
+};
+
 }  // namespace
 
 CMainPropertyPage::CMainPropertyPage()
     : CPropertyPage(*resources::FindDialog(resources::IDD_ADDRESS_BOOK)) {
     m_listPublication.Publish(&m_addressListAdapter);
-    // One connection per usable server, opened now and kept as long as the page; each goes to
-    // the front, so the servers are asked in the reverse of the file's order.
+    // One connection per usable server, kept as long as the page (each connects when a lookup
+    // first needs it, and again after it failed); each goes to the front, so the servers are
+    // asked in the reverse of the file's order. The lookup's queries leave sockets to the
+    // search page's.
     CUlsServerList::LoadServers("uls.dat");
-    const std::uint16_t count = CUlsServerList::GetServerCount();
-    for (std::uint16_t i = 0; i < count; ++i) {
-        const UlsServerEntry* entry = CUlsServerList::GetServer(i);
-        if (entry == nullptr) continue;
-        if (entry->IsFour11()) continue;
-        const std::string name(entry->Name());
-        m_connections.push_front(std::make_unique<CUlsConnection>(name.c_str(), entry->Port));
-    }
+    CUlsServerList::ForEachSearchableServer([this](const UlsServerEntry& entry) {
+        const std::string name(entry.Name());
+        m_connections.push_front(std::make_unique<CUlsConnection>(name.c_str(), entry.Port));
+        UlsSetBackground(m_connections.front()->GetHandle());
+    });
 }
 
 CMainPropertyPage::~CMainPropertyPage() {
@@ -116,10 +171,15 @@ bool CMainPropertyPage::OnInitDialog() {
     for (const auto& [id, name] : names) {
         if (QWidget* control = GetDlgItem(id)) control->setAccessibleName(name);
     }
-    if (QListView* view = m_addressList.GetListView())
+    if (QListView* view = m_addressList.GetListView()) {
         view->viewport()->installEventFilter(new RightPressFilter(view->viewport()));
+        new CEntryDragSource(m_addressList, m_pAddresses, view->viewport());
+    }
+    if (QWidget* find = GetDlgItem(IDC_FIND))
+        new FindEnterFilter(find, [this] { return OnFindEnter(); });
     m_receiver = new UlsResultReceiver(
-        GetWindow(), [this](const UlsResult& result) { return OnUlsResult(result); });
+        GetWindow(), [this](const UlsResult& result) { return OnUlsResult(result); },
+        [this](const UlsQueryDoneEvent& done) { OnUlsDone(done); });
     FillList();
     CancelToClose();
     RefreshSummary();
@@ -232,6 +292,16 @@ void CMainPropertyPage::OnFindTextChanged() {
     RefreshSummary();
 }
 
+bool CMainPropertyPage::OnFindEnter() {
+    const auto* find = qobject_cast<QLineEdit*>(GetDlgItem(IDC_FIND));
+    if (find == nullptr || !m_directorySearch) return false;
+    const std::string text = find->text().toStdString();
+    // Nothing typed, or a name of the book: Enter does what it always did.
+    if (text.empty() || m_addressList.FindStringPrefix(-1, text) != ui::LB_ERR) return false;
+    m_directorySearch(text);
+    return true;
+}
+
 void CMainPropertyPage::OnNew() {
     if (m_pAddresses == nullptr || !m_pAddresses->IsOpen()) return;
     m_pAddresses->RequireWritable();
@@ -322,15 +392,31 @@ void CMainPropertyPage::OnContextMenu(QWidget* control, QPoint globalPos) {
     // The pop-up belongs to the first window up from the page that is not a child: the sheet.
     QWidget* owner = GetWindow();
     while (owner != nullptr && !owner->isWindow()) owner = owner->parentWidget();
+    // Selecting the item under the pointer is a selection change like any other: the summary
+    // follows it and a waiting lookup ends.
+    const int before = m_addressList.GetCurSel();
     m_addressList.SetCurSel(m_addressList.ItemFromPoint(control->mapFromGlobal(globalPos)));
+    if (m_addressList.GetCurSel() != before) RefreshSummary();
     TrackPopupMenu(menu->popups.front(), globalPos, owner);
 }
 
 void CMainPropertyPage::OnDropFiles(const std::vector<std::string>& paths) {
     if (m_pAddresses == nullptr || !m_pAddresses->IsOpen()) return;
+    // A lookup still waiting would call, closing the sheet, or tell of its time-out in the
+    // middle of the drop: it ends as a change of selection ends it, and after the drop Call is
+    // the shown entry's again.
+    const bool wasWaiting = m_bWaiting;
+    AbortOnlineLookup();
+    if (wasWaiting) m_callButton.EnableWindow(true);
+    const CallWaitsForDrop callWaits(m_callButton);
     CDropProgressDialog progress(GetWindow());
     vcard::CVCardDropImport import(*m_pAddresses, m_addressListAdapter, &progress);
-    import.Import(paths);
+    const std::size_t added = import.Import(paths);
+    if (import.AlreadyInBook() > 0) {
+        platform::ShowMessageBox(vcard::CVCardDropImport::Summary(added, import.AlreadyInBook()),
+                                 resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION),
+                                 platform::MB_OK | platform::MB_ICONINFORMATION, GetWindow());
+    }
 }
 
 void CMainPropertyPage::StartOnlineLookup(const std::string& address) {
@@ -341,9 +427,13 @@ void CMainPropertyPage::StartOnlineLookup(const std::string& address) {
                                  platform::MB_OK, GetWindow());
         return;
     }
+    m_lookupOpen.clear();
+    m_unreachable.clear();
     for (const auto& connection : m_connections) {
         UlsSetNameQueryCallBackWindow(connection->GetHandle(), m_receiver.data());
         UlsNameQuery(connection->GetHandle(), address.c_str());
+        // A connection that could not be opened never answers.
+        if (connection->GetHandle() != 0) m_lookupOpen.insert(connection->GetHandle());
     }
     // Results arrive through the window's queue, never during the loop above, so the state is
     // set once and the time-out counts from the last query sent.
@@ -371,6 +461,30 @@ bool CMainPropertyPage::OnUlsResult(const UlsResult& result) {
     m_pEvents->CallUser(name, address, kLookupConnectType, "", "", true, true, true, true,
                         kLookupBandwidth);
     return true;
+}
+
+void CMainPropertyPage::OnUlsDone(const UlsQueryDoneEvent& done) {
+    if (!m_bWaiting || m_lookupOpen.erase(done.Handle()) == 0) return;
+    if (done.Unreachable()) {
+        m_unreachable.insert(done.Handle());
+    } else {
+        m_unreachable.clear();  // a server answered: the wait is for the user to appear
+        m_lookupOpen.clear();
+        return;
+    }
+    if (!m_lookupOpen.empty()) return;
+    // Every server failed to connect: no answer can come, so the user hears it now.
+    KillTimer(kLookupTimer);
+    m_bWaiting = false;
+    m_callButton.EnableWindow(true);
+    std::vector<std::string> names;
+    for (auto it = m_connections.rbegin(); it != m_connections.rend(); ++it) {
+        if (m_unreachable.count((*it)->GetHandle())) names.push_back((*it)->GetServerName());
+    }
+    m_unreachable.clear();
+    platform::ShowMessageBox(UnreachableServersText(names),
+                             resources::LoadString(resources::IDS_ATTEMPTED_TO_CALL),
+                             platform::MB_OK, nullptr);
 }
 
 void CMainPropertyPage::OnTimer(int id) {

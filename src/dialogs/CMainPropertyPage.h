@@ -2,6 +2,7 @@
 
 #include "dialogs/CAddressListBox.h"
 #include "events/PublishedAddressBook.h"
+#include "platform/uls/Uls.h"
 #include "store/AddressRecord.h"
 #include "ui/CButton.h"
 #include "ui/CListBox.h"
@@ -11,7 +12,9 @@
 #include <QPointer>
 
 #include <deque>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@ class AddressList;
 class CAddresses;
 class CControlEvents;
 class CUlsConnection;
+class UlsQueryDoneEvent;
 class UlsResultReceiver;
 struct UlsResult;
 
@@ -37,6 +41,11 @@ class CMainPropertyPage : public ui::CPropertyPage {
     // page goes, unless a later page or store has replaced them.
     void SetAddressStore(CAddresses* addresses);
     CControlEvents* GetControlEvents() const { return m_pEvents; }
+    // What Enter in the find box does when the typed text matches no entry: the sheet searches
+    // the directory for it.
+    void SetDirectorySearch(std::function<void(const std::string&)> search) {
+        m_directorySearch = std::move(search);
+    }
     CAddresses* GetAddressStore() const { return m_pAddresses; }
 
     // The page's own list, the one it publishes. It works on the page's list box while its
@@ -45,7 +54,8 @@ class CMainPropertyPage : public ui::CPropertyPage {
 
     // Looks up a directory name on every ULS server of uls.dat before calling it: the first
     // user a server reports is called at the IP address found, and with no answer in 25
-    // seconds the user is told. With no server to ask it shows the no-server message.
+    // seconds the user is told; when no server could be reached at all, as soon as the last
+    // one failed. With no server to ask it shows the no-server message.
     void StartOnlineLookup(const std::string& address);
     // Ends a lookup that is waiting for an answer, telling the user; otherwise does nothing.
     void AbortOnlineLookup();
@@ -68,6 +78,8 @@ class CMainPropertyPage : public ui::CPropertyPage {
     void RefreshSummary();
     void FillList();
     void OnFindTextChanged();
+    // Enter in the find box: true when it went to the directory, the text matching no entry.
+    bool OnFindEnter();
     void OnNew();
     void OnEdit();
     void OnDelete();
@@ -76,6 +88,8 @@ class CMainPropertyPage : public ui::CPropertyPage {
     bool SeekSelected();
     // A user found by the lookup; false when no lookup is waiting.
     bool OnUlsResult(const UlsResult& result);
+    // A server's query of the lookup ended.
+    void OnUlsDone(const UlsQueryDoneEvent& done);
 
     ui::CStatic m_picture;
     ui::CListBox m_addressList;
@@ -94,10 +108,14 @@ class CMainPropertyPage : public ui::CPropertyPage {
     std::deque<std::unique_ptr<CUlsConnection>> m_connections;
     bool m_bWaiting = false;
     bool m_bAnswered = false;
+    // The servers of the waiting lookup whose query has not ended, and those not reached.
+    std::set<UlsHandle> m_lookupOpen;
+    std::set<UlsHandle> m_unreachable;
     // Lives with the window, so results still queued when it goes are dropped.
     QPointer<UlsResultReceiver> m_receiver;
     CControlEvents* m_pEvents = nullptr;
     CAddresses* m_pAddresses = nullptr;
+    std::function<void(const std::string&)> m_directorySearch;
 
     CAddressListBox m_addressListAdapter{m_addressList};
     // Last, so they are withdrawn before the list they publish goes.

@@ -13,6 +13,12 @@ CMainPropertySheet::CMainPropertySheet(CControlEvents* events, CAddresses* addre
     m_four11Page.SetSheet(this);
     AddPage(&m_ulsSearchPage);
     m_ulsSearchPage.SetControlEvents(events);
+    // The query goes out first (as the page's set-up search when the page is new), then the
+    // page is shown, whose activation sends none.
+    m_mainPage.SetDirectorySearch([this](const std::string& text) {
+        m_ulsSearchPage.SearchFor(text);
+        SetActivePage(&m_ulsSearchPage);
+    });
     // The call log comes last, so the saved page numbers 0 to 2 keep their meaning.
     m_callLogPage.SetControlEvents(events);
     AddPage(&m_callLogPage);

@@ -3,6 +3,7 @@
 #include "dialogs/CUserSheetEvents.h"
 #include "dialogs/PictureLoader.h"
 #include "platform/messagebox/MessageBox.h"
+#include "platform/text/Utf8.h"
 #include "resources/Resources.h"
 #include "ui/CDataExchange.h"
 #include "ui/Notifications.h"
@@ -37,7 +38,7 @@ void CUserPropertyPage::DoDataExchange(ui::CDataExchange* pDX) {
     ui::DDX_Text(pDX, IDC_ADDRESS, m_address);
     ui::DDV_MaxChars(pDX, m_address, kMaxChars);
     ui::DDX_Text(pDX, IDC_PICTURE, m_picture);
-    ui::DDV_MaxChars(pDX, m_picture, kMaxChars);
+    ui::DDV_MaxChars(pDX, m_picture, kMaxPictureChars);
 }
 
 bool CUserPropertyPage::OnCommand(int id, int notifyCode) {
@@ -56,8 +57,8 @@ bool CUserPropertyPage::OnCommand(int id, int notifyCode) {
     return CPropertyPage::OnCommand(id, notifyCode);
 }
 
-// A failed read (a picture path over the limit) has shown its message; the texts read before
-// it are current, so the sheet still hears of the change.
+// A failed read has shown its message; the texts read before it are current, so the sheet
+// still hears of the change.
 void CUserPropertyPage::OnNameChanged() {
     if (m_pEvents == nullptr) return;
     UpdateData(true);
@@ -81,6 +82,17 @@ void CUserPropertyPage::OnSelectPicture() {
                        {"All pictures", PictureLoader::ReadablePatterns()}};
     const std::optional<std::string> chosen = ui::GetOpenFileName(options);
     if (!chosen) return;
+    // A path the book cannot hold is refused here, where the user can still choose another,
+    // rather than on every later read of the page.
+    if (platform::text::CharacterCount(*chosen) > static_cast<std::size_t>(kMaxPictureChars)) {
+        platform::ShowMessageBox("The picture's path is longer than " +
+                                     std::to_string(kMaxPictureChars) +
+                                     " characters. Please choose a picture in a folder with a "
+                                     "shorter path.",
+                                 resources::LoadString(resources::IDS_ADDRESS_BOOK_CAPTION),
+                                 platform::MB_OK | platform::MB_ICONEXCLAMATION, GetWindow());
+        return;
+    }
     m_picture = chosen->empty() ? std::string(" ") : *chosen;
     UpdateData(false);
     RefreshPreview();

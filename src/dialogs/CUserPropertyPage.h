@@ -11,10 +11,12 @@
 class CUserSheetEvents;
 
 // The User Information sheet's General page (template 108): the entry's name, address and
-// picture, with a preview of the picture. Each text holds at most 50 characters.
+// picture, with a preview of the picture. The name and address hold at most 50 characters, the
+// picture's path as many as the book's Picture column, 255.
 class CUserPropertyPage : public ui::CPropertyPage {
   public:
     static constexpr int kMaxChars = 50;
+    static constexpr int kMaxPictureChars = 255;
 
     CUserPropertyPage();
 

@@ -1,11 +1,15 @@
 #include "dialogs/CVCardDropImport.h"
 
+#include "dialogs/RegularFile.h"
+
 #include "platform/messagebox/MessageBox.h"
+#include "platform/text/BidiIsolate.h"
 #include "resources/StringTable.h"
 #include "store/AddressList.h"
 #include "store/CAddresses.h"
 #include "store/CDatabaseException.h"
 #include "store/CFlushWindow.h"
+#include "store/CKnownEntries.h"
 #include "store/CWriteTransaction.h"
 #include "store/ConnectType.h"
 #include "vcard/CardBudget.h"
@@ -17,26 +21,13 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace vcard {
 namespace {
-
-// Closes a descriptor on every way out.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return m_fd; }
-
-  private:
-    int m_fd;
-};
 
 // Tells the progress that the import has ended, however it ends.
 class ProgressScope {
@@ -52,6 +43,36 @@ class ProgressScope {
 
   private:
     CVCardDropImport::Progress* m_progress;
+};
+
+// Files up to this size are read and parsed in far less than a flush window's 100 ms; before a
+// larger one, what the drop has committed is flushed, as the file may take long.
+constexpr std::uintmax_t kQuickFileBytes = 64 * 1024;
+
+bool QuickToRead(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           static_cast<std::uintmax_t>(status.st_size) <= kQuickFileBytes;
+}
+
+// While it lives, every message box (the drop's own and the readers') first flushes what the
+// drop has committed: nobody knows how long the box will wait for its answer.
+class FlushBeforeBoxes final : public platform::MessageBoxService {
+  public:
+    explicit FlushBeforeBoxes(std::function<void()> flush)
+        : m_flush(std::move(flush)), m_next(platform::SetMessageBoxService(this)) {}
+    ~FlushBeforeBoxes() { platform::SetMessageBoxService(m_next); }
+    FlushBeforeBoxes(const FlushBeforeBoxes&) = delete;
+    FlushBeforeBoxes& operator=(const FlushBeforeBoxes&) = delete;
+
+    int ShowMessageBox(const platform::MessageBoxRequest& request) override {
+        m_flush();
+        return m_next->ShowMessageBox(request);
+    }
+
+  private:
+    std::function<void()> m_flush;
+    platform::MessageBoxService* m_next;
 };
 
 void ShowRefusal(const std::string& text) {
@@ -77,38 +98,19 @@ CVCardDropImport::CVCardDropImport(CAddresses& addresses, AddressList& list, Pro
       m_pictures(addresses.GetDefaultDBName()) {}
 
 std::optional<std::string> CVCardDropImport::ReadDroppedFile(const std::filesystem::path& path) {
-    // Non-blocking, so that a dropped pipe cannot hang the opening; it is refused below.
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.Get() < 0) return std::nullopt;
-    struct stat status {};
-    if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    const auto size = static_cast<std::uintmax_t>(status.st_size);
-    if (size > kMaxFileBytes) return std::nullopt;
-    std::string bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    } catch (const std::length_error&) {
-        return std::nullopt;
-    }
-    // Exactly the size found on opening: a file that shrinks meanwhile is a short read, and
-    // bytes added meanwhile are not taken.
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(file.Get(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return std::nullopt;
-        done += static_cast<std::size_t>(n);
-    }
-    return bytes;
+    return ReadRegularFile(path, kMaxFileBytes);
 }
 
 std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
     const ProgressScope scope(m_progress, paths.size());
     // One file is one commit, and its flush to disk is grouped with its neighbours': a drop of a
     // thousand files waits for a few flushes, not a thousand.
-    const CFlushWindow flushes(m_addresses);
+    CFlushWindow flushes(m_addresses);
+    const auto flushCommitted = [&] {
+        flushes.Flush();
+        FlushPictures();
+    };
+    const FlushBeforeBoxes boxes(flushCommitted);
     // Adding rows moves the store's cursor, while the page's summary, and Call with it, keep
     // to the current row; it is made current again when the drop ends.
     const std::optional<std::int32_t> current = CurrentID(m_addresses);
@@ -118,12 +120,20 @@ std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
         if (current) m_addresses.SeekID(*current);
     };
     std::size_t added = 0;
+    m_alreadyInBook = 0;
+    CKnownEntries known(m_addresses);
     try {
         for (std::size_t i = 0; i < paths.size(); ++i) {
             if (i > 0 && m_progress && !m_progress->Continue(i)) break;
+            if (!QuickToRead(paths[i])) flushCommitted();
             const std::optional<VCardEntry> entry = ReadEntry(paths[i]);
             if (!entry) continue;
+            if (known.Contains(entry->name, entry->address)) {
+                ++m_alreadyInBook;
+                continue;
+            }
             AddEntry(*entry);
+            known.Add(entry->name, entry->address);
             ++added;
         }
     } catch (...) {
@@ -134,11 +144,16 @@ std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
     return added;
 }
 
+std::string CVCardDropImport::Summary(std::size_t added, std::size_t alreadyInBook) {
+    return std::to_string(added) + " added, " + std::to_string(alreadyInBook) +
+           " already in the address book";
+}
+
 std::optional<VCardEntry> CVCardDropImport::ReadEntry(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
         static_cast<std::uintmax_t>(status.st_size) > kMaxFileBytes) {
-        ShowRefusal("The file \"" + path + "\" is larger than " +
+        ShowRefusal("The file \"" + platform::text::IsolateBidi(path) + "\" is larger than " +
                     std::to_string(kMaxFileBytes >> 20) +
                     " MB, the most a dropped vCard file may be, and was not imported.");
         return std::nullopt;
@@ -148,7 +163,7 @@ std::optional<VCardEntry> CVCardDropImport::ReadEntry(const std::string& path) {
     try {
         return VCardEntryReader::Read(*bytes);
     } catch (const CardTooLarge&) {
-        ShowRefusal("The file \"" + path +
+        ShowRefusal("The file \"" + platform::text::IsolateBidi(path) +
                     "\" holds a card too large to read, and was not imported.");
         return std::nullopt;
     }
@@ -161,23 +176,53 @@ void CVCardDropImport::FlushPictures() {
 }
 
 void CVCardDropImport::AddEntry(const VCardEntry& entry) {
+    // A picture is recorded under the ID its entry is expected to take before its file is
+    // written, so that nothing a killed drop leaves is past finding. Should another writer
+    // take that ID first, it is recorded again under the next one; each try is a fresh race
+    // with the other writers, so a few suffice.
+    constexpr int kAttempts = 50;
+    for (int attempt = 1;; ++attempt) {
+        std::optional<std::int32_t> recorded;
+        if (entry.picture) {
+            recorded = m_addresses.GetNextFreeID();
+            m_addresses.RecordPictureToMake(
+                *recorded, EntryPictures::RelativePath(*recorded, entry.picture->extension));
+        }
+        if (AddEntryAs(entry, recorded, attempt == kAttempts)) return;
+    }
+}
+
+bool CVCardDropImport::AddEntryAs(const VCardEntry& entry, std::optional<std::int32_t> recorded,
+                                  bool lastAttempt) {
     // Each file is its own transaction: its ID (which also names its picture) and row are one
     // step for other writers, it is durable once added, and a later failure or Cancel never
     // takes it back.
     CWriteTransaction transaction(m_addresses);
     const std::int32_t id = m_addresses.GetNextFreeID();
+    if (recorded && *recorded != id) {
+        // The record's ID is another entry's now: the record goes, the file was never made.
+        m_addresses.ForgetRecordedPicture(
+            EntryPictures::RelativePath(*recorded, entry.picture->extension));
+        if (!lastAttempt) {
+            transaction.Commit();
+            return false;
+        }
+    }
     m_addresses.NewRecord();
     m_addresses.SetName(entry.name);
     m_addresses.SetID(id);
     m_addresses.SetAddress(entry.address);
-    m_addresses.SetConnectType(ConnectTypeOfAddress(entry.address));
+    m_addresses.SetConnectType(entry.connectType ? *entry.connectType
+                                                 : ConnectTypeOfAddress(entry.address));
     m_addresses.SetNotes(entry.notes);
-    // A picture that cannot be written leaves the entry without one; the entry still counts.
+    // A picture that cannot be written, or whose ID was taken each time, leaves the entry
+    // without one; the entry still counts.
     std::optional<std::string> picture;
-    if (entry.picture) {
+    if (entry.picture && recorded == id) {
         picture = m_pictures.Save(id, entry.picture->extension, entry.picture->bytes);
         if (picture) {
             m_addresses.SetPicture(*picture);
+            m_addresses.ForgetRecordedPicture(*picture);
             m_picturesSaved = true;
         }
     }
@@ -193,6 +238,7 @@ void CVCardDropImport::AddEntry(const VCardEntry& entry) {
         if (picture) m_pictures.RemoveSaved(id, *picture);
         throw;
     }
+    return true;
 }
 
 }  // namespace vcard

@@ -18,8 +18,10 @@ namespace vcard {
 // Imports files dropped on the address book: every file that a vCard reader accepts becomes one
 // new entry, with the name, address, connection type, notes and picture its first card gives
 // (VCardEntryReader), in the store and in the address list, where it is selected without a
-// selection-change notification. An inline picture is saved in pictures/ beside the book.
-// Nothing is kept from one drop or one file to the next.
+// selection-change notification. An inline picture is saved in pictures/ beside the book. A
+// card whose name and address are those of an entry already in the book, or of one added
+// earlier in the same drop (SameEntry.h), is passed over and counted. Nothing is kept from one
+// drop to the next.
 class CVCardDropImport {
   public:
     // How a long drop reports its advance and learns that the user wants it to stop.
@@ -52,6 +54,10 @@ class CVCardDropImport {
     // error propagates, and the entries added before it stay. The store's current row before
     // the drop is its current row afterwards.
     std::size_t Import(const std::vector<std::string>& paths);
+    // The cards the last Import passed over because the book already held their entry.
+    std::size_t AlreadyInBook() const { return m_alreadyInBook; }
+    // "N added, M already in the address book": what a drop that passed over any says.
+    static std::string Summary(std::size_t added, std::size_t alreadyInBook);
 
     // A regular file's whole contents; nothing when it cannot be opened, is no regular file, is
     // larger than kMaxFileBytes, or gives fewer bytes than its size.
@@ -61,6 +67,11 @@ class CVCardDropImport {
     // The entry the file's card gives, or nothing when the file is passed over.
     static std::optional<VCardEntry> ReadEntry(const std::string& path);
     void AddEntry(const VCardEntry& entry);
+    // Adds the entry in one transaction, with its picture when it was recorded for the ID the
+    // entry takes; false, adding nothing, when another ID came and this is not the last try
+    // (the last adds the entry without its picture).
+    bool AddEntryAs(const VCardEntry& entry, std::optional<std::int32_t> recorded,
+                    bool lastAttempt);
     // The drop's pictures reach the disk together, once the drop ends.
     void FlushPictures();
 
@@ -69,6 +80,7 @@ class CVCardDropImport {
     Progress* m_progress;
     EntryPictures m_pictures;
     bool m_picturesSaved = false;
+    std::size_t m_alreadyInBook = 0;
 };
 
 }  // namespace vcard

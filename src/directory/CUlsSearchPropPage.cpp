@@ -3,20 +3,23 @@
 #include "directory/CUlsServerList.h"
 #include "directory/UlsResultReceiver.h"
 #include "events/CControlEvents.h"
+#include "events/CallVerifiedAddress.h"
 #include "events/PublishedAddressBook.h"
 #include "platform/messagebox/MessageBox.h"
+#include "platform/text/BidiIsolate.h"
 #include "platform/text/Collation.h"
 #include "platform/text/Trim.h"
 #include "platform/text/Utf8.h"
+#include "platform/uls/UlsQueryDoneEvent.h"
 #include "resources/Resources.h"
 #include "settings/SettingsFile.h"
-#include "store/CAddresses.h"
 #include "ui/ApplicationServices.h"
 #include "ui/CDataExchange.h"
 #include "ui/Notifications.h"
-#include "ui/ResourceImages.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QTreeView>
 
 #include <array>
 #include <cstring>
@@ -81,7 +84,8 @@ void CUlsSearchPropPage::DoDataExchange(ui::CDataExchange* pDX) {
 bool CUlsSearchPropPage::OnInitDialog() {
     CPropertyPage::OnInitDialog();
     m_receiver = new UlsResultReceiver(
-        GetWindow(), [this](const UlsResult& result) { return OnUlsResult(result); });
+        GetWindow(), [this](const UlsResult& result) { return OnUlsResult(result); },
+        [this](const UlsQueryDoneEvent& done) { OnUlsDone(done); });
     m_columnsReady = false;
     // A new window starts with "&Search" and an empty list, so its first search is fresh.
     m_batchCount = 0;
@@ -90,6 +94,16 @@ bool CUlsSearchPropPage::OnInitDialog() {
     CancelToClose();
     // The search left the focus in the keyword box.
     return false;
+}
+
+void CUlsSearchPropPage::SearchFor(const std::string& keyword) {
+    m_keyword = platform::text::LeftCharacters(keyword, kKeywordLimit);
+    m_batchCount = 0;
+    if (GetWindow() == nullptr) return;
+    UpdateData(false);
+    // Writing the box may have told the page of a changed keyword; the query is fresh anyway.
+    m_batchCount = 0;
+    Search();
 }
 
 bool CUlsSearchPropPage::OnSetActive() {
@@ -132,10 +146,7 @@ bool CUlsSearchPropPage::OnNotify(int id, const ui::NMLISTVIEW& info) {
     if (id != IDC_ULS_RESULTS) return CPropertyPage::OnNotify(id, info);
     switch (info.code) {
         case ui::LVN_ITEMCHANGED:
-            // Only a row that becomes the selected and focused one is remembered; deselecting
-            // keeps the last one.
-            if (info.uNewState == (ui::LVIS_SELECTED | ui::LVIS_FOCUSED))
-                m_rememberedRow = info.iItem;
+            ui::TrackSelectedRow(info, m_rememberedRow);
             return true;
         case ui::NM_DBLCLK:
             OnCall();
@@ -156,17 +167,14 @@ void CUlsSearchPropPage::FillServerBox() {
     // Without servers the box keeps what it lists.
     if (count > 0) m_serverBox.ResetContent();
     int position = 0;
-    for (std::uint16_t i = 0; i < count; ++i) {
-        const UlsServerEntry* entry = CUlsServerList::GetServer(i);
-        if (entry == nullptr) continue;
-        if (entry->IsFour11()) continue;
-        const std::string name(entry->Name());
+    CUlsServerList::ForEachSearchableServer([&](const UlsServerEntry& entry) {
+        const std::string name(entry.Name());
         // At a position, so the box keeps the file's order although it sorts what is added.
         m_serverBox.InsertString(position, name);
-        m_serverBox.SetItemData(position, entry->Port);
+        m_serverBox.SetItemData(position, entry.Port);
         if (name == defaultServer) m_serverBox.SetCurSel(position);
         ++position;
-    }
+    });
     if (defaultServer.empty() && count > 0) {
         m_serverBox.SetCurSel(0);
         // The file's first server becomes the default, whatever its name.
@@ -190,7 +198,14 @@ void CUlsSearchPropPage::OnServerChosen() {
 }
 
 void CUlsSearchPropPage::Search() {
+    ShowInListPlace({});
     m_list.DeleteAllItems();
+    // The columns widen to the texts of one search, its "More..." pages included; a new
+    // search starts again from the template's widths.
+    if (m_columnsReady && m_batchCount < kBatchSize) {
+        for (int column = 0; column < kColumnCount; ++column)
+            m_list.SetColumnWidth(column, kColumns[static_cast<std::size_t>(column)].width);
+    }
     m_rowCount = 0;
     m_rememberedRow = -1;
     if (m_handle != 0) {
@@ -201,6 +216,7 @@ void CUlsSearchPropPage::Search() {
     SettingsFile::ReadDefaultServer(server);
     const std::int32_t port = SettingsFile::ReadDefaultPort();
     if (!server.empty() && port != 0) m_handle = UlsOpen(server.c_str(), port);
+    m_server = server;
     UpdateData(true);
     if (m_handle != 0) {
         std::string query = m_keyword;
@@ -222,12 +238,7 @@ void CUlsSearchPropPage::Search() {
 }
 
 void CUlsSearchPropPage::CreateColumns() {
-    if (!m_images.IsCreated()) {
-        m_images.Create(16, 16);
-        m_images.Add(ui::LoadTemplateIcon(resources::IDI_PERSON));
-        m_images.Add(ui::LoadTemplateIcon(resources::IDI_PERSON_BUSY));
-    }
-    m_list.SetImageList(m_images);
+    m_list.SetSmallIcons(m_images, {resources::IDI_PERSON, resources::IDI_PERSON_BUSY});
     for (int column = 0; column < kColumnCount; ++column) {
         const Column& layout = kColumns[static_cast<std::size_t>(column)];
         m_list.InsertColumn(column, resources::LoadString(layout.heading), ui::LVCFMT_LEFT,
@@ -256,6 +267,30 @@ bool CUlsSearchPropPage::OnUlsResult(const UlsResult& result) {
     if (m_batchCount >= kBatchSize)
         m_searchButton.SetWindowText(resources::LoadString(resources::IDS_MORE));
     return true;
+}
+
+void CUlsSearchPropPage::OnUlsDone(const UlsQueryDoneEvent& done) {
+    if (done.Unreachable() && m_list.IsAttached()) {
+        ShowInListPlace(
+            "No directory server could be reached: " + platform::text::IsolateBidi(m_server) + ".");
+    }
+}
+
+void CUlsSearchPropPage::ShowInListPlace(const std::string& text) {
+    QTreeView* view = m_list.IsAttached() ? m_list.GetTreeView() : nullptr;
+    if (text.empty() || view == nullptr) {
+        if (m_listPlace) m_listPlace->hide();
+        return;
+    }
+    if (!m_listPlace) {
+        m_listPlace = new QLabel(view->viewport());
+        m_listPlace->setTextFormat(Qt::PlainText);
+        m_listPlace->setWordWrap(true);
+        m_listPlace->setAlignment(Qt::AlignCenter);
+    }
+    m_listPlace->setText(QString::fromStdString(text));
+    m_listPlace->setGeometry(view->viewport()->rect());
+    m_listPlace->show();
 }
 
 void CUlsSearchPropPage::WidenColumn(int column, const std::string& text) {
@@ -290,15 +325,8 @@ void CUlsSearchPropPage::OnCall() {
     }
     const std::string address = CellText(m_rememberedRow, kIpAddressColumn);
     const std::string name = CellText(m_rememberedRow, kNameColumn);
-    if (!address.empty()) {
-        if (m_pEvents != nullptr && m_pEvents->VerifyAddress(address, "TCP/IP")) {
-            m_pEvents->CallUser(name, address, "TCP/IP", "", "", true, true, true, true, 28);
-        } else {
-            platform::ShowMessageBox(resources::LoadString(resources::IDS_NOT_VALID_ADDRESS),
-                                     resources::LoadString(resources::IDS_ERROR), platform::MB_OK,
-                                     GetWindow());
-        }
-    }
+    if (!address.empty())
+        events::CallVerifiedAddress(m_pEvents, {name, address, "TCP/IP", 28}, GetWindow());
     OnOK();
 }
 
@@ -307,21 +335,7 @@ void CUlsSearchPropPage::OnAdd() {
     const std::string name = CellText(m_rememberedRow, kNameColumn);
     const std::string email = CellText(m_rememberedRow, kEmailColumn);
     const std::string address = CellText(m_rememberedRow, kIpAddressColumn);
-    CAddresses* store = events::PublishedAddressStore();
-    if (store == nullptr) return;
-    // The store numbers the entry itself.
-    store->NewRecord();
-    store->SetName(name);
-    store->SetAddress(email);
-    store->SetConnectType("TCP/IP");
-    store->SetNotes(address);
-    store->SaveRecord();
-    if (AddressList* list = events::PublishedAddressList()) {
-        // In one step, so a large book refills quickly.
-        const AddressListFill fill(*list);
-        store->ClearAddressList(*list);
-        store->FillAddressList(*list);
-    }
+    if (!events::AddToPublishedAddressBook(name, email, "TCP/IP", &address)) return;
     platform::ShowMessageBox(resources::LoadString(resources::IDS_USER_ADDED),
                              resources::LoadString(resources::IDS_USER_LOCATION_SERVICE),
                              platform::MB_OK, GetWindow());

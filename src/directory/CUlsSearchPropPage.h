@@ -13,6 +13,8 @@
 #include <string>
 
 class CControlEvents;
+class QLabel;
+class UlsQueryDoneEvent;
 class UlsResultReceiver;
 
 // The ULS search page (template 202): the servers of uls.dat in a box, a keyword search on the
@@ -29,6 +31,11 @@ class CUlsSearchPropPage : public ui::CPropertyPage {
 
     bool OnSetActive() override;
 
+    // Searches the chosen server for `keyword` as a fresh query, which becomes the page's
+    // keyword: at once when the page's window exists, otherwise as the search of the window's
+    // set-up, so that exactly one query goes out either way (the sheet then shows the page).
+    void SearchFor(const std::string& keyword);
+
   protected:
     bool OnCommand(int id, int notifyCode) override;
     void DoDataExchange(ui::CDataExchange* pDX) override;
@@ -41,6 +48,9 @@ class CUlsSearchPropPage : public ui::CPropertyPage {
     void Search();
     // One user found; false when the page has no list to show it in.
     bool OnUlsResult(const UlsResult& result);
+    // The search ended; a server that cannot be reached says so where the list would be.
+    void OnUlsDone(const UlsQueryDoneEvent& done);
+    void ShowInListPlace(const std::string& text);
     void CreateColumns();
     void WidenColumn(int column, const std::string& text);
     void OnSort(int column);
@@ -52,6 +62,7 @@ class CUlsSearchPropPage : public ui::CPropertyPage {
     ui::CListView m_list;
     ui::CComboBox m_serverBox;
     std::string m_keyword;
+    std::string m_server;  // the one searched
     UlsHandle m_handle = 0;
     int m_rowCount = 0;
     int m_batchCount = 0;
@@ -63,4 +74,5 @@ class CUlsSearchPropPage : public ui::CPropertyPage {
     CControlEvents* m_pEvents = nullptr;
     // Lives with the window, so results still queued when it goes are dropped.
     QPointer<UlsResultReceiver> m_receiver;
+    QPointer<QLabel> m_listPlace;
 };

@@ -1,6 +1,9 @@
 #include "directory/CUlsServerList.h"
 
+#include "platform/files/RegularFile.h"
 #include "platform/text/Utf8.h"
+
+#include <fcntl.h>
 
 #include <cstdio>
 #include <memory>
@@ -41,9 +44,17 @@ struct FileCloser {
 }  // namespace
 
 bool CUlsServerList::LoadServers(const std::string& path) {
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     List().emplace();
+    // A FIFO or device in the file's place is never read: it counts as no servers.
+    platform::RegularFile regular = platform::RegularFile::Open(path, O_RDONLY);
+    if (regular.Fault() == platform::ReadFault::NotRegular) {
+        std::fprintf(stderr, "velmora: %s: not a regular file; no ULS servers are listed\n",
+                     path.c_str());
+    }
+    if (!regular) return false;
+    const std::unique_ptr<std::FILE, FileCloser> file(::fdopen(regular.Descriptor(), "rb"));
     if (!file) return false;
+    regular.Release();
     unsigned char record[kRecordSize];
     for (std::size_t read = 0; read < kMaxEntries; ++read) {
         if (std::fread(record, 1, kRecordSize, file.get()) != kRecordSize) break;
@@ -87,6 +98,15 @@ const UlsServerEntry* CUlsServerList::GetServer(std::uint16_t index) {
     const auto& list = List();
     if (!list || index >= list->entries.size()) return nullptr;
     return &list->entries[index];
+}
+
+void CUlsServerList::ForEachSearchableServer(
+    const std::function<void(const UlsServerEntry&)>& visit) {
+    const auto& list = List();
+    if (!list) return;
+    for (const UlsServerEntry& entry : list->entries) {
+        if (!entry.IsFour11()) visit(entry);
+    }
 }
 
 void CUlsServerList::RemoveAllServers() {

@@ -3,6 +3,7 @@
 #include "directory/UlsServerEntry.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The host that stands for a server record whose name is empty: the directory service the
@@ -32,6 +33,9 @@ class CUlsServerList {
     static std::uint16_t GetServerCount();
     // The entry at `index`, owned by the list; nullptr when there is none.
     static const UlsServerEntry* GetServer(std::uint16_t index);
+    // Calls `visit` for each listed server the pages search, in list order: every one but the
+    // Four11 directory's. `visit` must not change the list.
+    static void ForEachSearchableServer(const std::function<void(const UlsServerEntry&)>& visit);
 
     static void RemoveAllServers();  // keeps the now empty list
     static void FreeServers();       // no list until the next load or add

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QWidget;
+class UlsQueryDoneEvent;
 
 // Where a page's ULS results arrive: a child object of the page's window, named to the client
 // as the window that receives them. Results still queued when the window goes are dropped with
@@ -17,7 +18,10 @@ class UlsResultReceiver final : public QObject {
     // The handler answers whether it took the result.
     using Handler = std::function<bool(const UlsResult&)>;
 
-    UlsResultReceiver(QWidget* window, Handler handler);
+    // Told how each query ended, after its last result.
+    using DoneHandler = std::function<void(const UlsQueryDoneEvent&)>;
+
+    UlsResultReceiver(QWidget* window, Handler handler, DoneHandler done = {});
 
   protected:
     bool event(QEvent* event) override;
@@ -25,4 +29,5 @@ class UlsResultReceiver final : public QObject {
   private:
     QWidget* m_window;
     Handler m_handler;
+    DoneHandler m_done;
 };

@@ -2,6 +2,8 @@
 
 #include "events/CPublication.h"
 
+#include <string>
+
 class AddressList;
 class CAddresses;
 
@@ -18,5 +20,11 @@ extern template class CPublication<CAddresses>;
 
 inline AddressList* PublishedAddressList() { return CAddressListPublication::Current(); }
 inline CAddresses* PublishedAddressStore() { return CAddressStorePublication::Current(); }
+
+// Adds an entry, numbered by the store, to the published store and refills the published list
+// from it, as the pages of other rooms add a person; false, adding nothing, when no store is
+// published. An error of the store propagates before the list is touched.
+bool AddToPublishedAddressBook(const std::string& name, const std::string& address,
+                               const std::string& connectType, const std::string* notes);
 
 }  // namespace events

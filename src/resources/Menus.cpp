@@ -13,10 +13,22 @@ constexpr ui::PopupMenuTemplate kAddressListPopups[] = {
 };
 constexpr ui::MenuTemplate kAddressListMenu{IDR_ADDRESS_LIST_MENU, kAddressListPopups};
 
+// Menu 130: the call log's pop-up; Call and Delete are the page's buttons' commands.
+constexpr ui::MenuItemTemplate kCallLogItems[] = {
+    {"&Add to Address Book", IDM_CALL_LOG_ADD_TO_BOOK},
+    {"&Call", IDC_CALL_LOG_CALL},
+    {"&Delete", IDC_CALL_LOG_DELETE},
+};
+constexpr ui::PopupMenuTemplate kCallLogPopups[] = {
+    {"Call Log", kCallLogItems},
+};
+constexpr ui::MenuTemplate kCallLogMenu{IDR_CALL_LOG_MENU, kCallLogPopups};
+
 }  // namespace
 
 const ui::MenuTemplate* FindMenu(int id) {
-    return id == kAddressListMenu.id ? &kAddressListMenu : nullptr;
+    if (id == kAddressListMenu.id) return &kAddressListMenu;
+    return id == kCallLogMenu.id ? &kCallLogMenu : nullptr;
 }
 
 }  // namespace resources

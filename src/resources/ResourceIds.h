@@ -15,6 +15,7 @@ constexpr int IDD_CALL_LOG = 219;
 
 // Menus.
 constexpr int IDR_ADDRESS_LIST_MENU = 129;
+constexpr int IDR_CALL_LOG_MENU = 130;
 
 // Bitmaps.
 constexpr int IDB_VELMORA = 1;            // toolbox bitmap, 16 x 15
@@ -59,6 +60,7 @@ constexpr int IDS_SEARCH = 131;
 constexpr int IDS_MORE = 132;
 constexpr int IDS_CALL_LOG_NOT_CREATED = 140;
 constexpr int IDS_CALL_LOG_READ_ONLY = 141;
+constexpr int IDS_DATABASE_DISK_FULL = 142;
 
 // Controls of the dialog templates. A number is named once; where two templates share one, the
 // control holds the same thing in both.
@@ -96,5 +98,6 @@ constexpr int IDC_CALL_LOG = 232;
 constexpr int IDC_CALL_LOG_CALL = 233;
 constexpr int IDC_CALL_LOG_DELETE = 230;
 constexpr int IDC_CALL_LOG_DELETE_ALL = 234;
+constexpr int IDM_CALL_LOG_ADD_TO_BOOK = 235;  // the call log menu's "Add to Address Book"
 
 }  // namespace resources

@@ -43,6 +43,8 @@ constexpr StringEntry kStrings[] = {
     {IDS_MORE, "More..."},
     {IDS_CALL_LOG_NOT_CREATED, "The call log could not be created:"},
     {IDS_CALL_LOG_READ_ONLY, "The call log is read-only, so no entry can be deleted:"},
+    {IDS_DATABASE_DISK_FULL,
+     "The disk is full: Address.mdb can be read, but no change can be saved."},
 };
 
 constexpr auto kStringIds = [] {

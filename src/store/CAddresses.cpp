@@ -3,11 +3,15 @@
 #include "platform/files/AtomicFile.h"
 #include "store/CDatabaseException.h"
 #include "store/CReadOnlyBookException.h"
+#include "store/CWriteTransaction.h"
+#include "store/EntryPictures.h"
+#include "store/ReadOnlyBookVfs.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -60,6 +64,22 @@ CREATE TABLE IF NOT EXISTS "Table1" (
 CREATE UNIQUE INDEX IF NOT EXISTS "PrimaryKey" ON "Table1" ("ID" ASC);
 COMMIT;
 )sql";
+
+// The pictures a drop is about to write, each recorded (and committed) before its file is made
+// and forgotten in the transaction that adds its entry: what is left names the files of drops
+// killed in between.
+constexpr const char* kCreatePictureRecords =
+    "CREATE TABLE IF NOT EXISTS \"Drop Pictures\" (\"Picture\" TEXT PRIMARY KEY, "
+    "\"ID\" INTEGER NOT NULL) STRICT";
+constexpr const char* kHasPictureRecords =
+    "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'Drop Pictures'";
+constexpr const char* kRecordPicture =
+    "INSERT OR REPLACE INTO \"Drop Pictures\" (\"Picture\", \"ID\") VALUES (?1, ?2)";
+constexpr const char* kForgetPicture = "DELETE FROM \"Drop Pictures\" WHERE \"Picture\" = ?1";
+constexpr const char* kPicturesWithoutRow =
+    "SELECT \"Picture\", \"ID\" FROM \"Drop Pictures\" WHERE \"ID\" NOT IN "
+    "(SELECT \"ID\" FROM \"Table1\")";
+constexpr const char* kForgetAllPictures = "DELETE FROM \"Drop Pictures\"";
 
 #define VELMORA_COLUMNS                                                              \
     "\"ID\", \"Name\", \"Address\", \"Connect Type\", \"Dynamic\", \"Send Video\", " \
@@ -116,6 +136,12 @@ bool PathExists(const std::string& name) {
     return ::lstat(name.c_str(), &status) == 0;
 }
 
+// A log that holds anything: the pages it holds may lie beyond the book's end.
+bool LogHoldsPages(const std::string& name) {
+    struct stat status {};
+    return ::lstat((name + "-wal").c_str(), &status) == 0 && status.st_size > 0;
+}
+
 // Asked with the process's effective rights, those that opening the file will meet.
 bool CanWrite(const std::string& name) {
     return ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0;
@@ -129,6 +155,16 @@ bool LogCanBeMade(const std::string& name) {
     return CanWrite(folder.empty() ? "." : folder.string());
 }
 
+// No block is left for the book's folder to grow into: opening for writing would need some
+// for the log and the shared memory, and a save some more.
+bool NoRoomBeside(const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::path(name).parent_path();
+    struct statvfs status {};
+    if (::statvfs(folder.empty() ? "." : folder.c_str(), &status) != 0) return false;
+    if ((status.f_flag & ST_RDONLY) != 0) return false;
+    return (::geteuid() == 0 ? status.f_bfree : status.f_bavail) == 0;
+}
+
 std::string CannotOpen(int error) {
     return std::string(sqlite3_errstr(SQLITE_CANTOPEN)) + " (" + std::strerror(error) + ")";
 }
@@ -140,7 +176,7 @@ std::uint32_t BigEndian32(const unsigned char* bytes) {
 
 // What the file's first page says of it, checked before the engine is let at the file: an
 // SQLite header with a sound page size, and, when no other connection is at work on the file
-// (no write-ahead log beside it), at least as many pages as the header counts.
+// (an empty write-ahead log or none beside it), at least as many pages as the header counts.
 void CheckHeader(const std::string& name) {
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw CDatabaseException(CannotOpen(errno));
@@ -174,7 +210,7 @@ void CheckHeader(const std::string& name) {
     const std::uint32_t pages = BigEndian32(header + 28);
     const bool countValid = pages != 0 && BigEndian32(header + 24) == BigEndian32(header + 92);
     const auto size = static_cast<std::uint64_t>(status.st_size);
-    if (countValid && !PathExists(name + "-wal") &&
+    if (countValid && !LogHoldsPages(name) &&
         size < std::uint64_t{pages} * std::uint64_t{pageSize}) {
         throw CDatabaseException(sqlite3_errstr(SQLITE_CORRUPT));
     }
@@ -195,6 +231,8 @@ std::string UriPath(const std::string& name) {
     }
     return uri;
 }
+
+std::string SavepointName(int depth) { return "\"inner" + std::to_string(depth) + "\""; }
 
 void SyncFolder(const std::filesystem::path& folder) {
     const int fd =
@@ -319,30 +357,102 @@ bool CAddresses::OpenOrCreate() {
     try {
         CheckHeader(name);
         m_readOnly = IsReadOnlyFile(name.c_str()) || !CanWrite(name) || !LogCanBeMade(name);
-        Connect(name, m_readOnly);
-        ValidateAndPrepare();
+        m_diskFull = !m_readOnly && NoRoomBeside(name);
+        if (!m_readOnly && !m_diskFull) ConnectForWriting(name);
+        if (m_diskFull) m_readOnly = true;
+        if (m_readOnly) {
+            Connect(name, true);
+            ValidateAndPrepare();
+        }
     } catch (const CDatabaseException& error) {
         Close();
         m_openError = error.what();
         return false;
     }
+    if (!m_readOnly) RemoveKilledDropsPictures();
     return true;
+}
+
+void CAddresses::RecordPictureToMake(std::int32_t id, const std::string& picture) {
+    m_owner.Check();
+    CWriteTransaction transaction(*this);
+    Execute(m_db, kCreatePictureRecords);
+    SqliteStatement record(m_db, kRecordPicture);
+    record.BindText(1, picture);
+    record.BindInteger(2, id);
+    record.Step();
+    transaction.Commit();
+}
+
+void CAddresses::ForgetRecordedPicture(const std::string& picture) {
+    m_owner.Check();
+    RequireWritable();
+    SqliteStatement forget(m_db, kForgetPicture);
+    forget.BindText(1, picture);
+    forget.Step();
+}
+
+void CAddresses::RemoveKilledDropsPictures() noexcept {
+    // Under the write lock no other writer of this book is between writing a picture and
+    // committing its entry; one that recorded a picture and has not begun that yet has no file
+    // of it so far. Only recorded files go, never another file of pictures/. A book that is
+    // busy is cleaned by a later writer.
+    try {
+        if (SingleText(m_db, kHasPictureRecords).empty()) return;
+        if (SingleText(m_db, "SELECT count(*) FROM \"Drop Pictures\"") == "0") return;
+        CWriteTransaction transaction(*this);
+        const EntryPictures pictures(GetDefaultDBName());
+        SqliteStatement orphans(m_db, kPicturesWithoutRow);
+        while (orphans.Step()) {
+            pictures.RemoveKilledDrops(static_cast<std::int32_t>(orphans.ColumnInteger(1)),
+                                       orphans.ColumnText(0));
+        }
+        orphans.Reset();
+        Execute(m_db, kForgetAllPictures);
+        transaction.Commit();
+    } catch (const CDatabaseException&) {
+    }
+}
+
+void CAddresses::ConnectForWriting(const std::string& name) {
+    const std::string log = name + "-wal";
+    const std::string shm = name + "-shm";
+    const bool hadLog = PathExists(log);
+    const bool hadShm = PathExists(shm);
+    try {
+        Connect(name, false);
+        ValidateAndPrepare();
+    } catch (const CDatabaseException&) {
+        const bool full =
+            NoRoomBeside(name) || (m_db != nullptr && sqlite3_system_errno(m_db) == ENOSPC) ||
+            (m_db != nullptr && (sqlite3_extended_errcode(m_db) & 0xFF) == SQLITE_FULL);
+        Close();
+        if (!full) throw;
+        // The disk filled up while the book was being opened: what the attempt made goes, and
+        // the book is read instead.
+        if (!hadLog) ::unlink(log.c_str());
+        if (!hadShm) ::unlink(shm.c_str());
+        m_diskFull = true;
+    }
 }
 
 void CAddresses::Connect(const std::string& name, bool readOnly) {
     // The store lives on one thread, so the connection needs no mutex of its own.
     int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     std::string uri = UriPath(name);
+    m_openedName = name;
+    const char* vfs = nullptr;
+    m_ownIndex = false;
     if (readOnly) {
-        // Opened so that nothing is written, the superuser's process included, and nothing is
-        // left behind that would keep the book from taking saves once it is writable again: a
-        // book that no one is writing needs no shared memory at all.
+        // Opened so that nothing is written, the superuser's process included: the shared
+        // memory is only read, and it shows every commit of a writer at work on the book.
         flags |= SQLITE_OPEN_READONLY;
-        uri += "?mode=ro";
-        if (!PathExists(name + "-wal")) {
-            uri += "&immutable=1";
-        } else if (!PathExists(name + "-shm")) {
-            m_createdShm = name + "-shm";
+        uri += "?mode=ro&readonly_shm=1";
+        if (!PathExists(name + "-wal") || !PathExists(name + "-shm")) {
+            // No writer has the book open (a writer keeps both files), and none may be made
+            // here: the log is read into memory of the connection's own until a writer comes.
+            vfs = ReadOnlyBookVfs();
+            m_ownIndex = true;
         }
     } else {
         flags |= SQLITE_OPEN_READWRITE;
@@ -356,7 +466,7 @@ void CAddresses::Connect(const std::string& name, bool readOnly) {
             ::chmod(shmName.c_str(), book.st_mode & 0666);
         }
     }
-    if (sqlite3_open_v2(uri.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(uri.c_str(), &m_db, flags, vfs) != SQLITE_OK) {
         std::string message =
             m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(SQLITE_CANTOPEN);
         if (m_db != nullptr && (sqlite3_errcode(m_db) & 0xFF) == SQLITE_CANTOPEN &&
@@ -371,6 +481,30 @@ void CAddresses::Connect(const std::string& name, bool readOnly) {
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    if (!readOnly) {
+        // The log and the shared memory stay beside the book when the last writer closes it,
+        // with the book's own permissions: a user who may only read the book can then read it
+        // in write-ahead-log mode, seeing every commit while others write, which the engine
+        // allows only when both files exist. They are the only files ever left beside it.
+        int persist = 1;
+        sqlite3_file_control(m_db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
+    }
+}
+
+void CAddresses::FollowWriters() {
+    // A writer has come to a book read with an index of its own: from now on the shared
+    // memory tells what it commits.
+    if (!m_ownIndex || !PathExists(m_openedName + "-wal") || !PathExists(m_openedName + "-shm"))
+        return;
+    const std::string name = m_openedName;
+    Close();
+    try {
+        Connect(name, true);
+        ValidateAndPrepare();
+    } catch (const CDatabaseException&) {
+        Close();
+        throw;
+    }
 }
 
 void CAddresses::ValidateAndPrepare() {
@@ -382,6 +516,9 @@ void CAddresses::ValidateAndPrepare() {
     if (!m_readOnly) {
         Execute(m_db, "PRAGMA query_only = OFF");
         SingleText(m_db, "PRAGMA journal_mode = WAL");
+        // The log that stays beside the book is cut back to nothing when the last writer
+        // closes it, and to this size whenever it starts over.
+        SingleText(m_db, "PRAGMA journal_size_limit = 4194304");
     }
     // People write an address book a row at a time: a save that has returned must survive a
     // loss of power, so every commit reaches the disk before it returns.
@@ -406,10 +543,6 @@ void CAddresses::Close() {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
-    if (!m_createdShm.empty()) {
-        ::unlink(m_createdShm.c_str());
-        m_createdShm.clear();
-    }
     m_hasCurrent = false;
     m_mode = Mode::Browsing;
     m_writeDepth = 0;
@@ -425,32 +558,48 @@ void CAddresses::RequireOpen() const {
 
 void CAddresses::RequireWritable() const {
     RequireOpen();
-    if (m_readOnly) throw CReadOnlyBookException();
+    if (m_readOnly) {
+        throw CReadOnlyBookException(GetDefaultDBName(),
+                                     m_diskFull ? CReadOnlyBookException::Reason::DiskFull
+                                                : CReadOnlyBookException::Reason::ReadOnlyFile);
+    }
 }
 
 void CAddresses::BeginWrite() {
     RequireWritable();
-    // IMMEDIATE takes the write lock at once, so what is read inside (the next free ID) cannot
-    // be taken by another writer before the row is inserted.
     if (m_writeDepth == 0) {
         // Within a flush window, a commit flushes (with all unflushed ones before it, as a flush
-        // covers the whole log) only when the last flush is kFlushInterval old. The engine takes
+        // covers the whole log) only when the oldest unflushed commit is half the window old:
+        // the work between two commits of a window is short, and whoever starts anything that
+        // may take long first flushes what is pending (CFlushWindow::Flush). The engine takes
         // the setting only between transactions.
         // Outside a window every commit flushes again, also after a window that closed inside
         // a transaction, where the engine refused to change the setting.
         SetFlushEveryCommit(m_flushWindows == 0 ||
-                            std::chrono::steady_clock::now() - m_lastFlush >= kFlushInterval);
+                            (m_unflushed && m_clock() - m_unflushedSince >= kFlushInterval / 2));
+        // IMMEDIATE takes the write lock at once, so what is read inside (the next free ID)
+        // cannot be taken by another writer before the row is inserted.
         Execute(m_db, "BEGIN IMMEDIATE");
+    } else {
+        // A transaction inside another is a savepoint of it: rolled back, it takes back only
+        // its own changes, and it is durable only with the outer one.
+        Execute(m_db, ("SAVEPOINT " + SavepointName(m_writeDepth)).c_str());
     }
     ++m_writeDepth;
 }
 
 void CAddresses::CommitWrite() {
-    if (m_writeDepth == 1 && m_db != nullptr) {
+    if (m_writeDepth > 1 && m_db != nullptr) {
+        Execute(m_db, ("RELEASE " + SavepointName(m_writeDepth - 1)).c_str());
+    } else if (m_writeDepth == 1 && m_db != nullptr) {
         Execute(m_db, "COMMIT");
         if (m_flushWindows > 0) {
-            if (m_flushEveryCommit) m_lastFlush = std::chrono::steady_clock::now();
-            m_unflushed = !m_flushEveryCommit;
+            if (m_flushEveryCommit) {
+                m_unflushed = false;
+            } else if (!m_unflushed) {
+                m_unflushed = true;
+                m_unflushedSince = m_clock();
+            }
         } else if (!m_flushEveryCommit) {
             // Begun in a window that has closed since: flushed before it returns, as outside one.
             FlushLog();
@@ -465,19 +614,21 @@ void CAddresses::SetFlushEveryCommit(bool flush) {
     m_flushEveryCommit = flush;
 }
 
-void CAddresses::OpenFlushWindow() {
-    if (m_flushWindows++ == 0) m_lastFlush = std::chrono::steady_clock::now();
-}
+void CAddresses::OpenFlushWindow() { ++m_flushWindows; }
 
 void CAddresses::CloseFlushWindow() {
     if (--m_flushWindows > 0 || m_db == nullptr) return;
-    if (m_unflushed) FlushLog();
+    FlushPending();
     try {
         SetFlushEveryCommit(true);
     } catch (const CDatabaseException&) {
         // Refused inside a transaction (or by a failing connection): the next transaction sets
         // it again, and a commit still unflushed then is flushed when it returns.
     }
+}
+
+void CAddresses::FlushPending() {
+    if (m_unflushed && m_db != nullptr) FlushLog();
 }
 
 void CAddresses::FlushLog() {
@@ -491,10 +642,19 @@ void CAddresses::FlushLog() {
 }
 
 void CAddresses::RollbackWrite() noexcept {
-    if (m_writeDepth == 1 && m_db != nullptr && !sqlite3_get_autocommit(m_db)) {
+    // Errors are passed over: a failed statement may have ended the transaction already.
+    if (m_writeDepth > 1 && m_db != nullptr && !sqlite3_get_autocommit(m_db)) {
+        const std::string name = SavepointName(m_writeDepth - 1);
+        sqlite3_exec(m_db, ("ROLLBACK TO " + name).c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, ("RELEASE " + name).c_str(), nullptr, nullptr, nullptr);
+    } else if (m_writeDepth == 1 && m_db != nullptr && !sqlite3_get_autocommit(m_db)) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     if (m_writeDepth > 0) --m_writeDepth;
+}
+
+void CAddresses::SetClock(std::function<std::chrono::steady_clock::time_point()> clock) {
+    m_clock = clock ? std::move(clock) : [] { return std::chrono::steady_clock::now(); };
 }
 
 void CAddresses::LoadCurrent(const SqliteStatement& statement) {
@@ -536,6 +696,7 @@ void CAddresses::BindRecord(SqliteStatement& statement) {
 std::int32_t CAddresses::GetNextFreeID() {
     m_owner.Check();
     RequireOpen();
+    FollowWriters();
     m_mode = Mode::Browsing;
     m_hasCurrent = false;
     const bool found = m_last.Step();
@@ -551,6 +712,7 @@ std::int32_t CAddresses::GetNextFreeID() {
 bool CAddresses::SeekID(std::int32_t id) {
     m_owner.Check();
     RequireOpen();
+    FollowWriters();
     m_mode = Mode::Browsing;
     m_hasCurrent = false;
     m_seek.BindInteger(1, id);
@@ -616,6 +778,7 @@ bool CAddresses::DeleteRecord() {
 bool CAddresses::FillAddressList(AddressList& list) {
     m_owner.Check();
     RequireOpen();
+    FollowWriters();
     m_mode = Mode::Browsing;
     m_hasCurrent = false;
     try {

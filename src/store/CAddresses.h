@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct sqlite3;
@@ -17,8 +18,8 @@ struct sqlite3;
 // false and keeps the reason for its caller to show. Every save and delete is one transaction
 // (or part of a CWriteTransaction), durable on disk when the call returns; other processes may
 // use the file at the same time, and a writer that finds it busy waits a few seconds before it
-// fails. A book found read-only is opened read-only, and every change to it raises
-// CReadOnlyBookException.
+// fails. A book found read-only, or on a disk with no room left, is opened read-only, and every
+// change to it raises CReadOnlyBookException.
 //
 // One object belongs to the thread that made it, the user-interface thread in the program:
 // debug builds stop on a call that touches the file from another thread. Other threads that
@@ -93,16 +94,35 @@ class CAddresses {
     // The file the store opens: the path it was given, or "address.mdb" when that was empty.
     std::string GetDefaultDBName() const;
 
+    // A drop's picture for the entry it is about to add as `id`: recorded, in a transaction of
+    // its own, before the file is written, so that should the entry never be committed (the
+    // drop killed meanwhile) the next writer removes the file. Call it outside a transaction.
+    void RecordPictureToMake(std::int32_t id, const std::string& picture);
+    // Within the transaction that adds the entry: the recorded picture is the entry's now (or
+    // was never made, when another entry took the ID).
+    void ForgetRecordedPicture(const std::string& picture);
+
+    // The clock that times a flush window's flushes; the steady clock unless one is set (an
+    // empty one sets it back).
+    void SetClock(std::function<std::chrono::steady_clock::time_point()> clock);
+
   private:
     friend class CWriteTransaction;
     friend class CFlushWindow;
     enum class Mode { Browsing, Adding, Editing };
 
     void Connect(const std::string& name, bool readOnly);
+    // Opens the book for writing; when the disk proves full, leaves it closed, as it was, and
+    // sets m_diskFull.
+    void ConnectForWriting(const std::string& name);
     void ValidateAndPrepare();
+    // Removes the pictures and temporaries of drops killed before their entry was committed.
+    void RemoveKilledDropsPictures() noexcept;
+    // Reopens a book read without shared memory once a writer has made it.
+    void FollowWriters();
     void Close();
     void RequireOpen() const;
-    // The transaction of CWriteTransaction; nested ones join the outer one.
+    // The transaction of CWriteTransaction; nested ones are savepoints of the outer one.
     void BeginWrite();
     void CommitWrite();
     void RollbackWrite() noexcept;
@@ -110,6 +130,8 @@ class CAddresses {
     void OpenFlushWindow();
     void CloseFlushWindow();
     void SetFlushEveryCommit(bool flush);
+    // Flushes the commits of a flush window not yet on disk.
+    void FlushPending();
     void FlushLog();
     void LoadCurrent(const SqliteStatement& statement);
     void BindRecord(SqliteStatement& statement);
@@ -130,12 +152,20 @@ class CAddresses {
     std::string m_openError;
     bool m_defaultReadOnly = false;
     bool m_readOnly = false;
+    // Open for reading only because no room is left on the disk.
+    bool m_diskFull = false;
     int m_writeDepth = 0;
     int m_flushWindows = 0;
     bool m_flushEveryCommit = true;
     bool m_unflushed = false;
-    std::chrono::steady_clock::time_point m_lastFlush;
-    // A shared-memory file that a read-only open had to make, removed again on closing.
-    std::string m_createdShm;
+    // When the oldest commit not yet flushed returned.
+    std::chrono::steady_clock::time_point m_unflushedSince;
+    std::function<std::chrono::steady_clock::time_point()> m_clock = [] {
+        return std::chrono::steady_clock::now();
+    };
+    // The file the connection is open on.
+    std::string m_openedName;
+    // Read-only, with the log read into the connection's own memory: no writer was at work.
+    bool m_ownIndex = false;
     platform::OwnerThread m_owner;
 };

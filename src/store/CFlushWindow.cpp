@@ -7,3 +7,5 @@ CFlushWindow::CFlushWindow(CAddresses& addresses) : m_addresses(addresses) {
 }
 
 CFlushWindow::~CFlushWindow() { m_addresses.CloseFlushWindow(); }
+
+void CFlushWindow::Flush() { m_addresses.FlushPending(); }

@@ -2,12 +2,95 @@
 
 #include "platform/files/AtomicFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <random>
 #include <system_error>
 
 namespace {
 
 constexpr std::array<std::string_view, 4> kExtensions = {"jpg", "png", "gif", "bmp"};
+
+// Closes a descriptor when it goes.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return m_fd; }
+
+  private:
+    int m_fd;
+};
+
+// The pictures folder itself, never a link to a folder elsewhere: everything below is done
+// relative to it, so that nothing planted at its name can move a write or a removal outside.
+int OpenFolder(const std::filesystem::path& folder) {
+    return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool IsRegularIn(int folder, const std::string& name) {
+    struct stat status {};
+    return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(status.st_mode);
+}
+
+// Removes a regular file of the folder; a link, or anything else put in its place, stays.
+void RemoveRegularFile(const std::filesystem::path& file) {
+    const Descriptor folder(OpenFolder(file.parent_path()));
+    const std::string name = file.filename().string();
+    if (folder.Get() >= 0 && IsRegularIn(folder.Get(), name))
+        ::unlinkat(folder.Get(), name.c_str(), 0);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A temporary name beside `name` in the form the platform's atomic files use (".NAME." and six
+// characters), so that the removal of a killed writer's temporaries knows it.
+std::string TemporaryName(const std::string& name) {
+    static constexpr char kCharacters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kCharacters - 2);
+    std::string temporary = "." + name + ".";
+    for (int i = 0; i < 6; ++i) temporary += kCharacters[pick(random)];
+    return temporary;
+}
+
+// Writes the file whole under a temporary name and renames it into place, within the folder
+// only: the temporary is made anew (never through a link), and the rename replaces whatever
+// name it meets rather than following it.
+bool WriteInFolder(int folder, const std::string& name, std::string_view bytes) {
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = TemporaryName(name);
+        fd = ::openat(folder, temporary.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool written = WriteAll(fd, bytes);
+    if (::close(fd) != 0) written = false;
+    if (written && ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0) return true;
+    ::unlinkat(folder, temporary.c_str(), 0);
+    return false;
+}
 
 }  // namespace
 
@@ -21,18 +104,41 @@ std::string EntryPictures::RelativePath(std::int32_t id, std::string_view extens
 std::optional<std::string> EntryPictures::Save(std::int32_t id, std::string_view extension,
                                                std::span<const unsigned char> bytes) const {
     const std::string relative = RelativePath(id, extension);
+    const std::filesystem::path folder = m_folder / "pictures";
+    std::error_code ignored;
+    std::filesystem::create_directories(m_folder, ignored);
+    ::mkdir(folder.c_str(), 0777);
+    const Descriptor opened(OpenFolder(folder));
+    if (opened.Get() < 0) return std::nullopt;
+    // Only a regular file of an earlier picture is replaced; anything else there stays.
+    const std::string name = std::filesystem::path(relative).filename().string();
+    struct stat status {};
+    if (::fstatat(opened.Get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(status.st_mode))
+        return std::nullopt;
     const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!platform::WriteFileAtomicallyUnflushed(m_folder / relative, data)) return std::nullopt;
+    if (!WriteInFolder(opened.Get(), name, data)) return std::nullopt;
     return relative;
 }
 
 void EntryPictures::Flush() const { platform::FlushFileSystem(m_folder / "pictures"); }
 
+void EntryPictures::RemoveKilledDrops(std::int32_t id, std::string_view picture) const {
+    for (const std::string_view extension : kExtensions) {
+        if (picture != RelativePath(id, extension)) continue;
+        const std::filesystem::path file = m_folder / picture;
+        const Descriptor folder(OpenFolder(file.parent_path()));
+        if (folder.Get() < 0) return;
+        RemoveRegularFile(file);
+        platform::RemoveStaleTemporaries(file);
+        return;
+    }
+}
+
 void EntryPictures::RemoveSaved(std::int32_t id, std::string_view picture) const {
     for (const std::string_view extension : kExtensions) {
         if (picture != RelativePath(id, extension)) continue;
-        std::error_code ignored;
-        std::filesystem::remove(m_folder / picture, ignored);
+        RemoveRegularFile(m_folder / picture);
         return;
     }
 }

@@ -20,14 +20,19 @@ class EntryPictures {
     static std::string RelativePath(std::int32_t id, std::string_view extension);
 
     // Writes the picture of entry `id` atomically and answers its relative path; nothing when
-    // it cannot be written, and then no file of it is left. The bytes reach the disk with the
-    // next Flush, so that a drop of many files waits for the disk once.
+    // it cannot be written, and then no file of it is left. A link at pictures/ or at the
+    // picture's name is never followed: the picture is then not written at all. The bytes reach the
+    // disk with the next Flush, so that a drop of many files waits for the disk once.
     std::optional<std::string> Save(std::int32_t id, std::string_view extension,
                                     std::span<const unsigned char> bytes) const;
     // Makes the pictures saved so far durable.
     void Flush() const;
 
-    // Removes the file of entry `id` when `picture` is the path Save gave it.
+    // After a drop was killed before committing entry `id`: removes the file `picture` names
+    // when it is the path Save gives that entry, and that file's temporaries.
+    void RemoveKilledDrops(std::int32_t id, std::string_view picture) const;
+    // Removes the file of entry `id` when `picture` is the path Save gave it and it is a
+    // regular file in a real pictures/ folder (never through a link).
     void RemoveSaved(std::int32_t id, std::string_view picture) const;
 
     // The file a Picture text names: a relative one within the book's folder, any other as it

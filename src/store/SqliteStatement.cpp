@@ -2,6 +2,7 @@
 
 #include "platform/text/Utf8.h"
 #include "store/CDatabaseException.h"
+#include "store/CRefusedChangeException.h"
 
 #include <sqlite3.h>
 
@@ -58,7 +59,9 @@ bool SqliteStatement::Step() {
     if (result == SQLITE_ROW) return true;
     if (result == SQLITE_DONE) return false;
     const std::string message = sqlite3_errmsg(m_db);
+    const int code = sqlite3_extended_errcode(m_db);
     Reset();
+    if (code == SQLITE_CONSTRAINT_CHECK) throw CRefusedChangeException(message);
     throw CDatabaseException(message);
 }
 

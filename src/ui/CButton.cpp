@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QIcon>
+#include <QKeySequence>
 
 namespace ui {
 
@@ -20,14 +21,17 @@ void CButton::SetCheck(int state) {
 void CButton::SetBitmap(const QPixmap& picture) {
     auto* button = qobject_cast<QAbstractButton*>(m_widget.data());
     if (button == nullptr) return;
-    // The caption leaves with the picture; the name it gave stays, with "&&" read as "&".
-    if (!button->text().isEmpty())
-        button->setAccessibleName(StripMnemonic(button->text().toStdString()));
     ShowPictureInsteadOfText(button, picture);
 }
 
 void ShowPictureInsteadOfText(QAbstractButton* button, const QPixmap& picture) {
+    // The caption's mnemonic and name stay with the button when its text goes.
+    const QString caption = button->text();
+    const QKeySequence mnemonic = QKeySequence::mnemonic(caption);
+    if (!caption.isEmpty() && button->accessibleName().isEmpty())
+        button->setAccessibleName(StripMnemonic(caption.toStdString()));
     button->setText(QString());
+    if (!mnemonic.isEmpty()) button->setShortcut(mnemonic);
     button->setIcon(QIcon(picture));
     button->setIconSize(picture.size());
 }

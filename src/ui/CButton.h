@@ -20,7 +20,8 @@ class CButton : public CWnd {
     void SetBitmap(const QPixmap& picture);
 };
 
-// Shows the picture at its own size in place of a button's caption (bitmap buttons).
+// Shows the picture at its own size in place of a button's caption (bitmap buttons); the
+// caption's mnemonic still presses the button, and the caption stays its accessible name.
 void ShowPictureInsteadOfText(QAbstractButton* button, const QPixmap& picture);
 
 }  // namespace ui

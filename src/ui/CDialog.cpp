@@ -5,6 +5,7 @@
 #include "ui/DialogFocus.h"
 #include "ui/DialogWindow.h"
 #include "ui/Notifications.h"
+#include "ui/PlainText.h"
 #include "ui/QuietUpdate.h"
 #include "ui/TemplateControls.h"
 #include "ui/UiThread.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <utility>
 
 namespace ui {
@@ -150,8 +152,8 @@ void CDialog::InitDialog() {
 int CDialog::DoModal() {
     auto* window = new ModalWindow(this, m_parent != nullptr ? m_parent : DefaultOwner());
     SetDialogDecorations(window);
-    window->setWindowTitle(
-        QString::fromUtf8(m_template.caption.data(), static_cast<int>(m_template.caption.size())));
+    SetPlainWindowTitle(window, QString::fromUtf8(m_template.caption.data(),
+                                                  static_cast<int>(m_template.caption.size())));
     m_modal = window;
     BuildControls(window);
     InitDialog();
@@ -229,7 +231,8 @@ void CDialog::DragAcceptFiles(bool accept) {
     if (m_window) AcceptDropsOn(m_window, accept);
 }
 
-int CDialog::TrackPopupMenu(const PopupMenuTemplate& menu, QPoint globalPos, QWidget* owner) {
+int CDialog::TrackPopupMenu(const PopupMenuTemplate& menu, QPoint globalPos, QWidget* owner,
+                            std::span<const int> grayed) {
     QMenu popup(owner != nullptr ? owner : m_window.data());
     popup.setObjectName(QStringLiteral("popupMenu"));
     for (const MenuItemTemplate& item : menu.items) {
@@ -240,6 +243,7 @@ int CDialog::TrackPopupMenu(const PopupMenuTemplate& menu, QPoint globalPos, QWi
         QAction* action = popup.addAction(
             QString::fromUtf8(item.text.data(), static_cast<int>(item.text.size())));
         action->setData(item.command);
+        action->setEnabled(std::find(grayed.begin(), grayed.end(), item.command) == grayed.end());
     }
     const QAction* chosen = popup.exec(globalPos);
     if (chosen == nullptr) return 0;

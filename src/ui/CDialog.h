@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -74,8 +75,10 @@ class CDialog {
     void DragAcceptFiles(bool accept = true);
 
     // Shows a pop-up menu at a screen point, owned by `owner` (default: the window), and
-    // passes the chosen item's command to OnCommand. Answers the command, 0 when none.
-    int TrackPopupMenu(const PopupMenuTemplate& menu, QPoint globalPos, QWidget* owner = nullptr);
+    // passes the chosen item's command to OnCommand. Answers the command, 0 when none. The
+    // items whose commands are in `grayed` are shown and cannot be chosen.
+    int TrackPopupMenu(const PopupMenuTemplate& menu, QPoint globalPos, QWidget* owner = nullptr,
+                       std::span<const int> grayed = {});
 
     // Entry points through which the window's events reach the handlers, errors reported.
     void DispatchCommand(int id, int notifyCode);

@@ -1,6 +1,8 @@
 #include "ui/CListView.h"
 
+#include "ui/Notifications.h"
 #include "ui/QuietUpdate.h"
+#include "ui/ResourceImages.h"
 #include "ui/UiThread.h"
 
 #include <QHeaderView>
@@ -29,7 +31,18 @@ const std::string& TextOf(const ListViewItem& item, std::size_t column) {
     return column < item.texts.size() ? item.texts[column] : kEmpty;
 }
 
+// The width a column's heading needs to show its text whole; the program's widths are never
+// less, so a heading never reads cut.
+int HeadingWidth(const QTreeView* view, int column) {
+    return view->header()->sectionSizeHint(column);
+}
+
 }  // namespace
+
+void TrackSelectedRow(const NMLISTVIEW& change, int& remembered) {
+    if (change.code == LVN_ITEMCHANGED && change.uNewState == (LVIS_SELECTED | LVIS_FOCUSED))
+        remembered = change.iItem;
+}
 
 QTreeView* CListView::GetTreeView() const { return qobject_cast<QTreeView*>(m_widget.data()); }
 
@@ -45,7 +58,7 @@ int CListView::InsertColumn(int column, const std::string& heading, int format, 
     QTreeView* view = GetTreeView();
     // The header moves the sections after the new one on, widths and all.
     const int at = model->InsertColumn(column, heading, AlignmentOf(format));
-    view->header()->resizeSection(at, width);
+    view->header()->resizeSection(at, qMax(width, HeadingWidth(view, at)));
     view->setHeaderHidden(false);
     return at;
 }
@@ -64,7 +77,7 @@ int CListView::GetColumnWidth(int column) const {
 bool CListView::SetColumnWidth(int column, int width) {
     QTreeView* view = GetTreeView();
     if (view == nullptr || column < 0 || column >= GetColumnCount()) return false;
-    view->setColumnWidth(column, width);
+    view->setColumnWidth(column, qMax(width, HeadingWidth(view, column)));
     return true;
 }
 
@@ -81,6 +94,14 @@ void CListView::SetImageList(const CImageList& images) {
     for (int i = 0; i < images.GetImageCount(); ++i) icons.push_back(images.GetIcon(i));
     if (images.IsCreated()) GetTreeView()->setIconSize(images.GetImageSize());
     model->SetIcons(std::move(icons));
+}
+
+void CListView::SetSmallIcons(CImageList& images, std::initializer_list<int> iconIds) {
+    if (!images.IsCreated()) {
+        images.Create(16, 16);
+        for (const int id : iconIds) images.Add(LoadTemplateIcon(id));
+    }
+    SetImageList(images);
 }
 
 int CListView::InsertItem(int index, const std::string& text, int image) {

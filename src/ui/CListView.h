@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,10 @@ struct NMLISTVIEW {
     unsigned uOldState = 0;
 };
 
+// The pages' selection tracking: the row an item change makes the selected and focused one is
+// remembered; any other change, a deselection included, keeps the row remembered before.
+void TrackSelectedRow(const NMLISTVIEW& change, int& remembered);
+
 // A list view in report mode: columns, items with a text, an image and 32-bit item data, and
 // texts in the further columns. A QTreeView over a ListViewModel, built for large lists (the
 // call log, directory results): InsertItems adds any number of rows in one step, FindItemData
@@ -39,11 +44,15 @@ class CListView : public CWnd {
     int InsertColumn(int column, const std::string& heading, int format, int width);
     int GetColumnCount() const;
     // Column widths in pixels (0 for a column that does not exist); GetStringWidth measures a
-    // text in the list's font.
+    // text in the list's font. A width given to InsertColumn or SetColumnWidth is widened to
+    // what the column's heading text needs.
     int GetColumnWidth(int column) const;
     bool SetColumnWidth(int column, int width);
     int GetStringWidth(const std::string& text) const;
     void SetImageList(const CImageList& images);
+    // Gives the list the 16 x 16 pictures of the template icons with these numbers, made into
+    // `images` the first time (the pages keep their image lists across showings).
+    void SetSmallIcons(CImageList& images, std::initializer_list<int> iconIds);
     // Answers the new item's index.
     int InsertItem(int index, const std::string& text, int image = -1);
     // Inserts the rows before `index` (clamped to the end) in one step; answers the first new

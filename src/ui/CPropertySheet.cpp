@@ -5,6 +5,7 @@
 #include "ui/DialogFocus.h"
 #include "ui/DialogWindow.h"
 #include "ui/Notifications.h"
+#include "ui/PlainText.h"
 #include "ui/TemplateControls.h"
 #include "ui/WindowPlacement.h"
 
@@ -20,7 +21,8 @@
 
 namespace ui {
 
-// The sheet's window: Enter presses OK, Escape and the close box press Cancel, and the close
+// The sheet's window: Enter presses the focused button, else OK; Escape, the close box and the
+// window manager's close (Alt+F4) press Cancel, or Close once Cancel has become Close; the close
 // notification reaches the sheet.
 class CPropertySheet::Window final : public QDialog {
   public:
@@ -30,7 +32,12 @@ class CPropertySheet::Window final : public QDialog {
         m_sheet->WindowClosing();
         QDialog::done(result);
     }
-    void reject() override { m_sheet->PressCancel(false); }
+    void reject() override { m_sheet->CloseFromTitleBar(); }
+    // A native window made before the first show (a box shown during set-up makes its owner's)
+    // is given up, so that the window manager frames the next one at the place given.
+    void DropNativeWindowBeforeShow() {
+        if (testAttribute(Qt::WA_WState_Created) && !isVisible()) destroy(true, true);
+    }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -76,7 +83,7 @@ void CPropertySheet::BuildWindow() {
     SetDialogDecorations(window);
     m_window = window;
     window->setObjectName(QStringLiteral("propertySheet"));
-    window->setWindowTitle(QString::fromStdString(m_caption));
+    SetPlainWindowTitle(window, QString::fromStdString(m_caption));
 
     QSize largest(0, 0);
     for (CPropertyPage* page : m_pages)
@@ -94,7 +101,10 @@ void CPropertySheet::BuildWindow() {
     m_ok->setObjectName(QStringLiteral("ctl%1").arg(IDOK));
     m_cancel = new QPushButton(QStringLiteral("Cancel"), window);
     m_cancel->setObjectName(QStringLiteral("ctl%1").arg(IDCANCEL));
-    for (QPushButton* button : {m_ok, m_cancel}) button->setAutoDefault(false);
+    for (QPushButton* button : {m_ok, m_cancel}) {
+        button->setAutoDefault(false);
+        PressOnEnterWhenFocused(button);
+    }
     m_ok->setDefault(true);
     QObject::connect(m_ok, &QPushButton::clicked, window, [this] { PressOk(); });
     QObject::connect(m_cancel, &QPushButton::clicked, window, [this] { PressCancel(false); });
@@ -108,6 +118,7 @@ void CPropertySheet::BuildWindow() {
         m_apply = new QPushButton(QStringLiteral("&Apply"), window);
         m_apply->setObjectName(QStringLiteral("ctl%1").arg(ID_APPLY_NOW));
         m_apply->setAutoDefault(false);
+        PressOnEnterWhenFocused(m_apply);
         m_apply->setEnabled(false);
         QObject::connect(m_apply, &QPushButton::clicked, window, [this] { Apply(); });
         buttons->addWidget(m_apply);
@@ -126,6 +137,8 @@ void CPropertySheet::BuildWindow() {
 int CPropertySheet::DoModal() {
     if (m_window) return IDCANCEL;  // already showing
     m_closing = false;
+    m_cancelToClose = false;
+    m_placed = false;
     BuildWindow();
     const int start =
         m_psh.nStartPage >= 0 && m_psh.nStartPage < GetPageCount() ? m_psh.nStartPage : 0;
@@ -247,6 +260,13 @@ void CPropertySheet::PressCancel(bool evenWhenDisabled) {
     EndDialog(IDCANCEL);
 }
 
+void CPropertySheet::CloseFromTitleBar() {
+    if (m_cancelToClose)
+        PressOk();
+    else
+        PressCancel(false);
+}
+
 void CPropertySheet::EndDialog(int result) {
     if (m_window) m_window->done(result);
 }
@@ -255,6 +275,7 @@ void CPropertySheet::CancelToClose() {
     if (!m_window) return;
     m_ok->setText(QStringLiteral("Close"));
     m_cancel->setEnabled(false);
+    m_cancelToClose = true;
 }
 
 void CPropertySheet::SetModified(bool changed) {
@@ -263,21 +284,32 @@ void CPropertySheet::SetModified(bool changed) {
 
 void CPropertySheet::SetTitle(const std::string& caption) {
     m_caption = caption;
-    if (m_window) m_window->setWindowTitle(QString::fromStdString(caption));
+    if (m_window) SetPlainWindowTitle(m_window, QString::fromStdString(caption));
 }
 
 bool CPropertySheet::IsWindowShown() const { return m_window && m_window->isVisible(); }
 
 QWidget* CPropertySheet::GetWindow() const { return m_window.data(); }
 
-QRect CPropertySheet::GetWindowRect() const { return m_window ? FrameRect(m_window) : QRect(); }
+QRect CPropertySheet::GetWindowRect() const {
+    if (!m_window) return QRect();
+    const QRect frame = FrameRect(m_window);
+    const QSize size = ToWindowSystemPixels(m_window, frame.size());
+    if (m_placed && frame.topLeft() == m_placedFrame) return QRect(m_placedCorner, size);
+    return QRect(ToWindowSystemPixels(m_window, frame.topLeft()), size);
+}
 
 void CPropertySheet::MoveWindow(const QRect& rect) {
     if (!m_window) return;
     const QRect frame = FrameRect(m_window);
-    if (rect.size() != frame.size())
-        m_window->resize(rect.size() - (frame.size() - m_window->size()));
-    PlaceWindowFrame(m_window, rect.topLeft());
+    const QSize size = FromWindowSystemPixels(m_window, rect.size());
+    if (size != frame.size()) m_window->resize(size - (frame.size() - m_window->size()));
+    static_cast<Window*>(m_window.data())->DropNativeWindowBeforeShow();
+    const QPoint corner = FromWindowSystemPixels(m_window, rect.topLeft());
+    PlaceWindowFrame(m_window, corner);
+    m_placedCorner = rect.topLeft();
+    m_placedFrame = corner;
+    m_placed = true;
     m_window->update();
 }
 

@@ -62,7 +62,8 @@ class CPropertySheet {
     // Presses a button as the user would; PSBTN_CANCEL closes the sheet even when Cancel is
     // disabled.
     void PressButton(int button);
-    // OK reads "Close", Cancel is disabled, until the window closes.
+    // OK reads "Close", Cancel is disabled, until the window closes; Escape and the title bar's
+    // close then close the sheet as Close does.
     void CancelToClose();
     void SetModified(bool changed);
 
@@ -71,9 +72,11 @@ class CPropertySheet {
     bool IsWindowShown() const;
     // The window, null while not shown.
     QWidget* GetWindow() const;
-    // The window's outer rectangle in screen pixels; empty without a window.
+    // The window's outer rectangle in the window system's pixels; empty without a window. Where
+    // the user has not moved it since MoveWindow, its corner is the one MoveWindow was given,
+    // even where a scaled desktop cannot place a window at every pixel.
     QRect GetWindowRect() const;
-    // Moves and sizes the window's outer rectangle.
+    // Moves and sizes the window's outer rectangle, in the window system's pixels.
     void MoveWindow(const QRect& rect);
 
     PROPSHEETHEADER m_psh;
@@ -94,6 +97,7 @@ class CPropertySheet {
     void PressOk();
     bool Apply();
     void PressCancel(bool evenWhenDisabled);
+    void CloseFromTitleBar();
     void WindowShown();
     void WindowClosing();
 
@@ -108,6 +112,11 @@ class CPropertySheet {
     int m_active = -1;
     bool m_switching = false;
     bool m_closing = false;
+    bool m_cancelToClose = false;
+    // The corner MoveWindow was last given, and where Qt put the frame for it.
+    QPoint m_placedCorner;
+    QPoint m_placedFrame;
+    bool m_placed = false;
 };
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include "ui/ControlText.h"
 
+#include "ui/PlainText.h"
 #include "ui/QuietUpdate.h"
 #include "ui/TextLimitValidator.h"
 
@@ -23,7 +24,9 @@ std::string GetControlText(const QWidget* control) {
     if (auto* combo = qobject_cast<const QComboBox*>(control))
         return combo->currentText().toStdString();
     if (auto* group = qobject_cast<const QGroupBox*>(control)) return group->title().toStdString();
-    return control->windowTitle().toStdString();
+    return control->windowTitle()
+        .replace(QStringLiteral("[*][*]"), QStringLiteral("[*]"))
+        .toStdString();
 }
 
 void SetControlText(QWidget* control, const std::string& text) {
@@ -48,7 +51,7 @@ void SetControlText(QWidget* control, const std::string& text) {
     } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
         group->setTitle(value);
     } else {
-        control->setWindowTitle(value);
+        SetPlainWindowTitle(control, value);
     }
 }
 

@@ -21,4 +21,9 @@ QSize DialogBaseUnits(const QFont& font);
 QRect MapDialogRect(const QRect& dialogUnits, QSize baseUnits);
 QSize MapDialogSize(int cx, int cy, QSize baseUnits);
 
+// The pixels by which the marks over capitals (Ö, É, Ǘ, Vietnamese stacked marks such as Ẫ)
+// reach above the font's ascent, which a text one line high is drawn from; 0 when they fit.
+// Rows, labels and edit boxes leave this much more room above their text.
+int AccentRoom(const QFont& font);
+
 }  // namespace ui

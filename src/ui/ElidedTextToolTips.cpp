@@ -1,5 +1,8 @@
 #include "ui/ElidedTextToolTips.h"
 
+#include "ui/AccentRoomDelegate.h"
+#include "ui/PlainText.h"
+
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QListView>
@@ -15,7 +18,7 @@ namespace {
 void ShowToolTipIfCut(QHelpEvent* help, QWidget* widget, const QString& text, int width,
                       const QRect& area) {
     if (!text.isEmpty() && widget->fontMetrics().horizontalAdvance(text) > width) {
-        QToolTip::showText(help->globalPos(), text, widget, area);
+        ShowPlainToolTip(help->globalPos(), text, widget, area);
     } else {
         QToolTip::hideText();
         help->ignore();
@@ -53,11 +56,11 @@ class ItemToolTips final : public QObject {
 };
 
 // Asks for no width of its own, so that the list makes each item as wide as itself.
-class ListWidthDelegate final : public QStyledItemDelegate {
+class ListWidthDelegate final : public AccentRoomDelegate {
   public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using AccentRoomDelegate::AccentRoomDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return QSize(1, QStyledItemDelegate::sizeHint(option, index).height());
+        return QSize(1, AccentRoomDelegate::sizeHint(option, index).height());
     }
 };
 
@@ -80,23 +83,24 @@ bool ElidedLabel::IsElided() const {
     return fontMetrics().horizontalAdvance(text()) > TextRect().width();
 }
 
-void ElidedLabel::paintEvent(QPaintEvent* event) {
-    if (!IsElided()) {
-        QLabel::paintEvent(event);
-        return;
-    }
+// Drawn unclipped: the marks over capitals reach above the text's line into the room the label
+// leaves above it.
+void ElidedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     drawFrame(&painter);
     const QRect rect = TextRect();
     const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, rect.width());
-    style()->drawItemText(&painter, rect, static_cast<int>(alignment()), palette(), isEnabled(),
-                          shown, foregroundRole());
+    style()->drawItemText(&painter, rect, static_cast<int>(alignment()) | Qt::TextDontClip,
+                          palette(), isEnabled(), shown, foregroundRole());
 }
 
 bool ElidedLabel::event(QEvent* event) {
-    if (event->type() != QEvent::ToolTip || !toolTip().isEmpty()) return QLabel::event(event);
+    if (event->type() != QEvent::ToolTip) return QLabel::event(event);
     auto* help = static_cast<QHelpEvent*>(event);
-    ShowToolTipIfCut(help, this, text(), TextRect().width(), rect());
+    if (!toolTip().isEmpty())
+        ShowPlainToolTip(help->globalPos(), toolTip(), this, rect());
+    else
+        ShowToolTipIfCut(help, this, text(), TextRect().width(), rect());
     return true;
 }
 

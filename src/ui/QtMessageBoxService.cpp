@@ -2,11 +2,14 @@
 
 #include "ui/ApplicationServices.h"
 #include "ui/DialogWindow.h"
+#include "ui/PlainText.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QString>
 
 #include <cstdio>
@@ -29,17 +32,26 @@ QMessageBox::Icon IconFromFlags(unsigned flags) {
     }
 }
 
-// A message box as wide as its caption needs: the title bar's icon and close box beside a
-// title shown whole.
+// A message box as wide as its caption needs, up to the screen's width: the title, in the bold
+// face window managers draw titles in, whole beside the title bar's icon and buttons. Its text
+// is laid out by the box itself, which widens for it as far as a box may.
 class CaptionedMessageBox final : public QMessageBox {
   public:
     explicit CaptionedMessageBox(QWidget* owner) : QMessageBox(owner) {}
 
+    static int CaptionWidth(const QString& caption) {
+        QFont title = QApplication::font();
+        title.setBold(true);
+        const QFontMetrics metrics(title);
+        return metrics.horizontalAdvance(caption) + 8 * metrics.height();
+    }
+
   protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);  // sizes the box to its text and buttons
-        const QFontMetrics metrics(QApplication::font());
-        const int needed = metrics.horizontalAdvance(windowTitle()) + 6 * metrics.height();
+        const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+        const int most = shown != nullptr ? shown->availableGeometry().width() : width();
+        const int needed = qMin(CaptionWidth(windowTitle()), most);
         if (width() < needed) setFixedWidth(needed);
     }
 };
@@ -62,8 +74,8 @@ int QtMessageBoxService::ShowMessageBox(const platform::MessageBoxRequest& reque
     SetDialogDecorations(&box);
     box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(request.text));
-    box.setWindowTitle(
-        QString::fromStdString(request.caption.empty() ? ApplicationTitle() : request.caption));
+    SetPlainWindowTitle(&box, QString::fromStdString(request.caption.empty() ? ApplicationTitle()
+                                                                             : request.caption));
     box.setIcon(IconFromFlags(request.flags));
 
     switch (request.flags & 0xFu) {

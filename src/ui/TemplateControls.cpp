@@ -1,7 +1,9 @@
 #include "ui/TemplateControls.h"
 
+#include "ui/AccentRoomDelegate.h"
 #include "ui/CButton.h"
 #include "ui/ControlText.h"
+#include "ui/DialogFocus.h"
 #include "ui/DialogUnits.h"
 #include "ui/ElidedTextToolTips.h"
 #include "ui/ListBoxModel.h"
@@ -24,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTreeView>
 
 #include <string>
@@ -57,6 +60,32 @@ class ReturnKeyFilter final : public QObject {
   private:
     QPlainTextEdit* m_edit;
     bool m_wantReturn;
+};
+
+// Shift+F10 asks for a control's context menu, as the Menu key does: the menu opens at the
+// current item of a list (the control's middle without one), where the keyboard is.
+class KeyboardContextMenu final : public QObject {
+  public:
+    KeyboardContextMenu(QWidget* control, std::function<void(QWidget*, QPoint)> open)
+        : QObject(control), m_control(control), m_open(std::move(open)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != m_control || event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier) return false;
+        QPoint global = m_control->mapToGlobal(m_control->rect().center());
+        if (auto* view = qobject_cast<QAbstractItemView*>(m_control)) {
+            const QModelIndex current = view->currentIndex();
+            if (current.isValid())
+                global = view->viewport()->mapToGlobal(view->visualRect(current).center());
+        }
+        m_open(m_control, global);
+        return true;
+    }
+
+  private:
+    QWidget* m_control;
+    std::function<void(QWidget*, QPoint)> m_open;
 };
 
 QString NameFor(const ControlTemplate& control, std::size_t place) {
@@ -102,6 +131,7 @@ QWidget* CreateStatic(const ControlTemplate& control, QWidget* window) {
 
 QWidget* CreatePicture(const ControlTemplate& control, QWidget* window) {
     auto* label = new QLabel(window);
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Has(control.style, kCenterImage) ? Qt::AlignCenter
                                                          : Qt::AlignLeft | Qt::AlignTop);
     if (Has(control.style, kSunken)) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -149,6 +179,7 @@ QWidget* CreateComboBox(const ControlTemplate& control, QWidget* window) {
 QWidget* CreateListView(const ControlTemplate& control, QWidget* window) {
     auto* view = new QTreeView(window);
     view->setModel(new ListViewModel(view));
+    view->setItemDelegate(new AccentRoomDelegate(view));
     ShowElidedItemsInToolTips(view);
     view->setRootIsDecorated(false);
     view->setUniformRowHeights(true);
@@ -178,11 +209,10 @@ QWidget* CreateButton(const ControlTemplate& control, QWidget* window) {
     }
     auto* button = new QPushButton(text, window);
     button->setAutoDefault(false);
+    PressOnEnterWhenFocused(button);
     if (control.kind == ControlKind::DefPushButton) button->setDefault(true);
-    if (Has(control.style, kOwnerDrawBitmap)) {
-        button->setAccessibleName(StripMnemonic(control.text));
+    if (Has(control.style, kOwnerDrawBitmap))
         ShowPictureInsteadOfText(button, LoadTemplateBitmap(control.resource));
-    }
     return button;
 }
 
@@ -304,6 +334,7 @@ void Connect(QWidget* widget, const ControlTemplate& control, const ControlHandl
                                  local = area->viewport()->mapTo(widget, pos);
                              contextMenu(widget, widget->mapToGlobal(local));
                          });
+        widget->installEventFilter(new KeyboardContextMenu(widget, contextMenu));
     }
 }
 
@@ -362,13 +393,34 @@ QRect FitLabelText(const QLabel* label, QRect rect, ControlStyle style) {
     return rect;
 }
 
+// A one-line edit box centres its text: one too low for the text and the marks over its
+// capitals grows evenly up and down.
+QRect FitEditText(const QWidget* edit, QRect rect) {
+    const QFontMetrics metrics = edit->fontMetrics();
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    // The frame, the edit's own margin of a pixel and a pixel to spare on either side.
+    const int needed = metrics.height() + 2 * (AccentRoom(edit->font()) + frame + 2);
+    if (rect.height() >= needed) return rect;
+    const int grow = needed - rect.height();
+    return rect.adjusted(0, -grow / 2, 0, grow - grow / 2);
+}
+
 void SetGeometry(QWidget* widget, const ControlTemplate& control, QSize base) {
     QRect rect = MapDialogRect(QRect(control.x, control.y, control.cx, control.cy), base);
     if (control.kind == ControlKind::Icon) {
         rect.setSize(QSize(32, 32));  // an icon static takes the icon's own size
     }
-    if (control.kind == ControlKind::Static)
-        rect = FitLabelText(static_cast<const QLabel*>(widget), rect, control.style);
+    if (control.kind == ControlKind::Static) {
+        auto* label = static_cast<QLabel*>(widget);
+        rect = FitLabelText(label, rect, control.style);
+        // The text stays where the template puts it; the label reaches up over its marks.
+        if (const int room = AccentRoom(label->font()); room > 0) {
+            rect.adjust(0, -room, 0, 0);
+            label->setContentsMargins(0, room, 0, 0);
+        }
+    }
+    if (control.kind == ControlKind::Edit && !Has(control.style, kMultiline))
+        rect = FitEditText(widget, rect);
     if (control.kind == ControlKind::ComboBox) {
         // The template gives the height of the opened list; the closed box is one line high.
         rect.setHeight(qMin(rect.height(), widget->sizeHint().height()));

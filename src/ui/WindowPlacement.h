@@ -3,6 +3,7 @@
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -25,5 +26,13 @@ QRect FrameRect(const QWidget* window);
 // window not yet shown gets the point as its frame's place, which the window manager keeps
 // when it adds the frame; a shown one is moved by its frame's margins.
 void PlaceWindowFrame(QWidget* window, QPoint frameCorner);
+
+// The window system's pixels, in which it places windows, from Qt's device-independent ones on
+// the window's screen, and back; the same unless the desktop is scaled (QT_SCALE_FACTOR, or a
+// font dpi above 96). As Qt maps them, a screen's corner keeps its place.
+QPoint ToWindowSystemPixels(const QWidget* window, QPoint point);
+QPoint FromWindowSystemPixels(const QWidget* window, QPoint pixels);
+QSize ToWindowSystemPixels(const QWidget* window, QSize size);
+QSize FromWindowSystemPixels(const QWidget* window, QSize pixels);
 
 }  // namespace ui

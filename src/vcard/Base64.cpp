@@ -60,4 +60,22 @@ std::optional<std::vector<unsigned char>> DecodeBase64(std::string_view text,
     return out;
 }
 
+void AppendBase64(std::string& out, std::span<const unsigned char> bytes) {
+    static constexpr std::string_view kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::size_t start = out.size();
+    out.resize(start + (bytes.size() + 2) / 3 * 4);
+    char* to = out.data() + start;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t left = bytes.size() - i;
+        unsigned value = static_cast<unsigned>(bytes[i]) << 16;
+        if (left > 1) value |= static_cast<unsigned>(bytes[i + 1]) << 8;
+        if (left > 2) value |= bytes[i + 2];
+        *to++ = kAlphabet[(value >> 18) & 63];
+        *to++ = kAlphabet[(value >> 12) & 63];
+        *to++ = left > 1 ? kAlphabet[(value >> 6) & 63] : '=';
+        *to++ = left > 2 ? kAlphabet[value & 63] : '=';
+    }
+}
+
 }  // namespace vcard

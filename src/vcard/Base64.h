@@ -1,6 +1,8 @@
 #pragma once
 
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,5 +14,8 @@ namespace vcard {
 // seen so far, an incomplete last group is dropped, and an empty result fails.
 std::optional<std::vector<unsigned char>> DecodeBase64(std::string_view text,
                                                        bool skipCarriageReturn = false);
+
+// Appends the bytes as base64 of the standard alphabet with "=" padding, on one line.
+void AppendBase64(std::string& out, std::span<const unsigned char> bytes);
 
 }  // namespace vcard

@@ -46,6 +46,15 @@ int HexDigit(char c) {
     return -1;
 }
 
+// Past the soft line breaks ("=" and a line end) at `p`.
+const char* SkipSoftLineBreaks(const char* p, const char* end) {
+    while (end - p >= 2 && p[0] == '=' && IsLineEndByte(p[1])) {
+        p += 2;
+        if (p < end && IsLineEndByte(*p) && *p != p[-1]) ++p;
+    }
+    return p;
+}
+
 }  // namespace
 
 std::string_view UnfoldValue(std::string_view raw, bool quotedPrintable, bool escapedText,
@@ -72,11 +81,14 @@ std::string_view UnfoldValue(std::string_view raw, bool quotedPrintable, bool es
             if (p < end && IsLineEndByte(*p) && *p != first) ++p;
             continue;  // soft line break
         }
-        const int high = p < end ? HexDigit(p[0]) : -1;
-        const int low = p + 1 < end ? HexDigit(p[1]) : -1;
-        if (high >= 0 && low >= 0) {
+        // Phones break lines inside a "=XX" too; its digits are joined across the breaks.
+        const char* q = SkipSoftLineBreaks(p, end);
+        const int high = q < end ? HexDigit(*q) : -1;
+        if (high >= 0) q = SkipSoftLineBreaks(q + 1, end);
+        const int low = high >= 0 && q < end ? HexDigit(*q) : -1;
+        if (low >= 0) {
             *out++ = static_cast<char>(high * 16 + low);
-            p += 2;
+            p = q + 1;
             continue;
         }
         *out++ = c;

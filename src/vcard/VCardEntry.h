@@ -13,13 +13,15 @@ struct VCardPicture {
     std::vector<unsigned char> bytes;
 };
 
-// What a dropped card gives a new address-book entry, texts in UTF-8. The connection type
-// follows from the address by the address book's own classification.
+// What a dropped card gives a new address-book entry, texts in UTF-8, and what an exported
+// card is written from. Without a connection type of the card's own, it follows from the
+// address by the address book's own classification.
 struct VCardEntry {
     std::string name;
     std::string address;
     std::string notes;
     std::optional<VCardPicture> picture;
+    std::optional<std::string> connectType;
 };
 
 }  // namespace vcard

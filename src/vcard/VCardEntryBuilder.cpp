@@ -35,6 +35,30 @@ bool IsUserAtHost(std::string_view text) {
            std::none_of(text.begin(), text.end(), IsSpace);
 }
 
+// The addr-spec of an e-mail value: `"Ann" <ann@example.com>` gives what the brackets hold.
+std::string_view AddrSpec(std::string_view text) {
+    const std::size_t open = text.rfind('<');
+    if (open == std::string_view::npos) return text;
+    const std::size_t close = text.find('>', open);
+    if (close == std::string_view::npos) return text;
+    return Trimmed(text.substr(open + 1, close - open - 1));
+}
+
+// A number a telephone can dial: three digits or more, and besides them only blanks and the
+// punctuation numbers are written with.
+bool IsDialable(std::string_view text) {
+    int digits = 0;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c != ' ' && c != '\t' && c != '+' && c != '-' && c != '(' && c != ')' &&
+                   c != '.' && c != '/') {
+            return false;
+        }
+    }
+    return digits >= 3;
+}
+
 std::string Limited(std::string_view text, std::size_t characters) {
     return std::string(platform::text::LeftCharacters(text, characters));
 }
@@ -44,6 +68,7 @@ std::string Limited(std::string_view text, std::size_t characters) {
 void VCardEntryBuilder::AddFullName(std::string_view text) {
     // A later full name with text replaces an earlier one.
     if (!Trimmed(text).empty()) m_fullName = text;
+    m_lastFullName = text;
 }
 
 void VCardEntryBuilder::AddName(const NameParts& parts) {
@@ -62,7 +87,8 @@ void VCardEntryBuilder::AddCandidate(std::vector<Candidate>& to, std::string_vie
 
 void VCardEntryBuilder::AddEmail(std::string_view text, Preference preference) {
     if (m_firstEmail.empty()) m_firstEmail = Trimmed(text);
-    AddCandidate(m_emails, text, preference);
+    const std::string_view address = AddrSpec(Trimmed(text));
+    if (IsUserAtHost(address)) AddCandidate(m_emails, address, preference);
 }
 
 void VCardEntryBuilder::AddTelephone(std::string_view text, Preference preference) {
@@ -71,7 +97,7 @@ void VCardEntryBuilder::AddTelephone(std::string_view text, Preference preferenc
     if (const std::size_t semicolon = text.find(';'); semicolon != std::string_view::npos) {
         text = text.substr(0, semicolon);
     }
-    AddCandidate(m_telephones, text, preference);
+    if (IsDialable(Trimmed(text))) AddCandidate(m_telephones, text, preference);
 }
 
 void VCardEntryBuilder::AddMessaging(std::string_view text, Preference preference) {
@@ -85,6 +111,24 @@ void VCardEntryBuilder::AddNote(std::string_view text) {
 
 void VCardEntryBuilder::AddPhoto(std::vector<unsigned char> bytes) {
     if (!m_picture) m_picture = PictureOf(std::move(bytes));
+}
+
+void VCardEntryBuilder::SetExactAddress(std::string_view text) { m_exactAddress = text; }
+
+void VCardEntryBuilder::SetExactConnectType(std::string_view text) { m_exactConnectType = text; }
+
+void VCardEntryBuilder::ApplyExactValues(VCardEntry& entry) const {
+    using platform::text::CharacterCount;
+    // The export's card of an entry without a name names nobody else either.
+    if (m_exactAddress && m_lastFullName && Trimmed(*m_lastFullName).empty()) {
+        entry.name = Limited(WithLineBreaks(*m_lastFullName, "\r\n"), kMaxNameCharacters);
+    }
+    if (m_exactAddress && CharacterCount(*m_exactAddress) <= kMaxAddressCharacters) {
+        entry.address = *m_exactAddress;
+    }
+    if (m_exactConnectType && CharacterCount(*m_exactConnectType) <= kMaxConnectTypeCharacters) {
+        entry.connectType = *m_exactConnectType;
+    }
 }
 
 std::string VCardEntryBuilder::NameFromParts(const NameParts& parts) {
@@ -155,6 +199,7 @@ VCardEntry VCardEntryBuilder::Build() const {
     }
     entry.notes = Limited(WithLineBreaks(notes, "\n"), kMaxNotesCharacters);
     entry.picture = m_picture;
+    ApplyExactValues(entry);
     return entry;
 }
 

@@ -18,6 +18,7 @@ class VCardEntryBuilder {
     // The columns' limits, in characters.
     static constexpr std::size_t kMaxNameCharacters = 50;
     static constexpr std::size_t kMaxAddressCharacters = 50;
+    static constexpr std::size_t kMaxConnectTypeCharacters = 50;
     static constexpr std::size_t kMaxNotesCharacters = 65535;
 
     // How much an address is preferred: 0 for not at all, otherwise lower ranks first.
@@ -37,6 +38,12 @@ class VCardEntryBuilder {
     void AddNote(std::string_view text);
     // Bytes of an inline picture; the first one in a known image format is kept.
     void AddPhoto(std::vector<unsigned char> bytes);
+    // X-VELMORA-ADDRESS and X-VELMORA-CONNECT-TYPE, which this book's export writes: the
+    // entry's exact values, taken as they stand before every other rule when they fit the
+    // column; the last of each wins. With them, a blank full name stands too, rather than a
+    // name taken from the address.
+    void SetExactAddress(std::string_view text);
+    void SetExactConnectType(std::string_view text);
 
     VCardEntry Build() const;
 
@@ -55,6 +62,7 @@ class VCardEntryBuilder {
                              Preference preference);
     // The first of `candidates`, preferred ones first, that fits the address column.
     static std::optional<std::string> Choose(std::vector<Candidate> candidates);
+    void ApplyExactValues(VCardEntry& entry) const;
 
     std::string m_fullName;
     std::string m_nameFromParts;
@@ -64,6 +72,10 @@ class VCardEntryBuilder {
     std::vector<Candidate> m_telephones;
     std::vector<std::string> m_notes;
     std::optional<VCardPicture> m_picture;
+    std::optional<std::string> m_exactAddress;
+    // The last full name as given, blank or not.
+    std::optional<std::string> m_lastFullName;
+    std::optional<std::string> m_exactConnectType;
 };
 
 // The format of an image told by its first bytes: JPEG, PNG, GIF or BMP; nothing for any

@@ -28,16 +28,19 @@ constexpr std::string_view kEmail = VCARD_PDI("EMAIL");
 constexpr std::string_view kTel = VCARD_PDI("TEL");
 constexpr std::string_view kNote = VCARD_PDI("NOTE");
 
-// A value's bytes in the named character set as UTF-8: any set ICU converts; UTF-8 when valid
-// and Windows-1252 otherwise when the set is missing, unknown, UTF-8 or ASCII.
+// A value's bytes in the named character set as UTF-8: any set ICU converts, a bad byte
+// becoming U+FFFD on its own; ASCII as UTF-8, of which it is part, so that text a program
+// marked ASCII but wrote in UTF-8 is kept. Without a set, or with one ICU does not know, UTF-8
+// when valid and Windows-1252 otherwise.
 std::string DecodeText(std::string_view bytes, std::string_view charset) {
     using namespace platform::text;
-    const std::string_view set = Trim(charset);
-    if (set.empty() || EqualsAsciiIgnoreCase(set, "UTF-8") || EqualsAsciiIgnoreCase(set, "UTF8") ||
-        EqualsAsciiIgnoreCase(set, "US-ASCII") || EqualsAsciiIgnoreCase(set, "ASCII")) {
-        return FromLegacy8Bit(bytes);
+    std::string_view set = Trim(charset);
+    if (EqualsAsciiIgnoreCase(set, "US-ASCII") || EqualsAsciiIgnoreCase(set, "ASCII")) {
+        set = "UTF-8";
     }
-    if (std::optional<std::string> text = DecodeCharset(bytes, set)) return std::move(*text);
+    if (!set.empty()) {
+        if (std::optional<std::string> text = DecodeCharset(bytes, set)) return std::move(*text);
+    }
     return FromLegacy8Bit(bytes);
 }
 
@@ -154,6 +157,7 @@ class MimeCardReader {
         // Escapes and parts are read in characters, after the bytes are decoded: a trail byte
         // of a multibyte set may be "\" or ";".
         const std::string text = DecodeText(bytes, parameters.charset);
+        if (ReadExactValue(name, Unescaped(text, m_escapedText), builder)) return;
         const Preference preference = m_version4 ? parameters.pref : parameters.typePref ? 1 : 0;
         if (EqualsAsciiIgnoreCase(name, "FN")) {
             builder.AddFullName(Unescaped(text, m_escapedText));
@@ -173,9 +177,23 @@ class MimeCardReader {
         }
     }
 
+    // The exact values that this book's export writes.
+    static bool ReadExactValue(std::string_view name, std::string_view text,
+                               VCardEntryBuilder& builder) {
+        if (EqualsAsciiIgnoreCase(name, "X-VELMORA-ADDRESS")) {
+            builder.SetExactAddress(text);
+        } else if (EqualsAsciiIgnoreCase(name, "X-VELMORA-CONNECT-TYPE")) {
+            builder.SetExactConnectType(text);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
     static bool GivesToTheEntry(std::string_view name) {
         for (const std::string_view known :
-             {"FN", "N", "ORG", "EMAIL", "TEL", "IMPP", "X-SIP", "NOTE", "PHOTO"}) {
+             {"FN", "N", "ORG", "EMAIL", "TEL", "IMPP", "X-SIP", "NOTE", "PHOTO",
+              "X-VELMORA-ADDRESS", "X-VELMORA-CONNECT-TYPE"}) {
             if (EqualsAsciiIgnoreCase(name, known)) return true;
         }
         return false;

@@ -9,14 +9,19 @@
 #include "support/RecordingMessageBox.h"
 #include "support/TempDir.h"
 
-#include <gtest/gtest.h>
-
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -157,6 +162,125 @@ TEST_F(CallLogFileTest, DeleteAllLeavesTheHeaderOnly) {
     EXPECT_TRUE(log.GetRecords().empty());
     log.Close();
     EXPECT_EQ(Bytes(), EncodeHeader(0));
+}
+
+// A host that holds call.log open while the page clears it goes on writing into the same file.
+TEST_F(CallLogFileTest, DeleteAllCutsTheFileInPlace) {
+    Write(FiveWithThirdDeleted());
+    struct stat before {};
+    ASSERT_EQ(::stat(Path().c_str(), &before), 0);
+    const int host = ::open(Path().c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(host, 0);
+    CCallLogFile log;
+    ASSERT_TRUE(log.Open(Path()));
+    ASSERT_TRUE(log.DeleteAll());
+    log.Close();
+    const std::string record = EncodeRecord(Record(1, "After"));
+    ASSERT_EQ(::write(host, record.data(), record.size()), static_cast<ssize_t>(record.size()));
+    ::close(host);
+    struct stat after {};
+    ASSERT_EQ(::stat(Path().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(Bytes(), EncodeHeader(0) + record);
+}
+
+TEST_F(CallLogFileTest, CreateNeverOpensWhatIsThere) {
+    // A link at the path, its target missing: nothing is made at the target.
+    std::filesystem::create_symlink(m_dir / "elsewhere.log", Path());
+    CCallLogFile log;
+    EXPECT_FALSE(log.Create(Path()));
+    EXPECT_FALSE(log.Open(Path()));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "elsewhere.log"));
+    ASSERT_EQ(m_boxes.shown.size(), 1u);
+    EXPECT_NE(m_boxes.shown[0].text.find("File exists"), std::string::npos)
+        << m_boxes.shown[0].text;
+}
+
+TEST_F(CallLogFileTest, SpecialFilesAreNeverOpened) {
+    ASSERT_EQ(::mkfifo(Path().c_str(), 0600), 0);
+    const auto zero = (m_dir / "zero.log").string();
+    std::filesystem::create_symlink("/dev/zero", zero);
+    for (const std::string& path : {Path(), zero, m_dir.Path().string()}) {
+        SCOPED_TRACE(path);
+        m_boxes.shown.clear();
+        CCallLogFile log;
+        EXPECT_FALSE(log.Open(path));
+        EXPECT_TRUE(log.GetRecords().empty());
+        ASSERT_EQ(m_boxes.shown.size(), 1u);
+        EXPECT_NE(m_boxes.shown[0].text.find(path + " (not a regular file)"), std::string::npos)
+            << m_boxes.shown[0].text;
+    }
+    EXPECT_EQ(std::filesystem::status(Path()).type(), std::filesystem::file_type::fifo);
+}
+
+TEST_F(CallLogFileTest, AppendTakesTheNextIdAndKeepsTheCount) {
+    // A record cut short by a writer that died is overwritten.
+    Write(EncodeCallLog(2, {Record(1, "Ann"), Record(2, "Bob")}) + std::string(100, 'x'));
+    CCallLogFile log;
+    ASSERT_TRUE(log.Open(Path()));
+    CallLogRecord call;
+    call.Name = std::string(60, 'N');
+    call.Address = "10.1.2.3";
+    call.Protocol = "TCP/IP";
+    call.Reserved1 = "2026-12-21 10:00:00";
+    EXPECT_EQ(log.Append(call), 3);
+    call.Name = "Straße";
+    EXPECT_EQ(log.Append(call), 4);
+    EXPECT_EQ(log.GetCount(), 4);
+    const auto shape = log.GetShape();
+    ASSERT_TRUE(shape);
+    EXPECT_TRUE(shape->IsWhole());
+    EXPECT_EQ(shape->records, 4u);
+    CallLogRecord read;
+    ASSERT_TRUE(log.GetRecord(3, read));
+    EXPECT_EQ(read.Name, std::string(55, 'N'));
+    EXPECT_EQ(read.Protocol, "TCP");
+    EXPECT_EQ(read.Reserved1, "2026-12-21 10:00:00");
+    ASSERT_TRUE(log.GetRecord(4, read));
+    EXPECT_EQ(read.Name, "Straße");
+    log.Close();
+    EXPECT_EQ(Bytes().substr(0, 4), std::string("\x04\0\0\0", 4));
+    EXPECT_EQ(Bytes().size(), 8u + 4 * 896);
+
+    Write(EncodeHeader(-1));
+    ASSERT_TRUE(log.Open(Path()));
+    EXPECT_FALSE(log.Append(call));
+    log.Close();
+    EXPECT_EQ(Bytes(), EncodeHeader(-1));
+}
+
+// Every change holds the lock: a writer holding it keeps the others waiting.
+TEST_F(CallLogFileTest, ChangesWaitForTheLock) {
+    Write(FiveWithThirdDeleted());
+    const int other = ::open(Path().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    CCallLogFile log;
+    ASSERT_TRUE(log.Open(Path()));
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+        log.MarkDeleted(1);
+        done = true;
+    });
+    // Passing the time only lets a writer that ignores the lock show it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(done);
+    ::flock(other, LOCK_UN);
+    writer.join();
+    EXPECT_TRUE(done);
+    ::close(other);
+    {
+        CCallLogFile::ExclusiveLock lock(log);
+        EXPECT_TRUE(lock.Held());
+        EXPECT_TRUE(log.MarkDeleted(2));
+        // Still held after the change that took it too.
+        const int probe = ::open(Path().c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+        ::close(probe);
+    }
+    const int probe = ::open(Path().c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(::flock(probe, LOCK_EX | LOCK_NB), 0);
+    ::close(probe);
 }
 
 TEST_F(CallLogFileTest, DamagedFiles) {
@@ -331,9 +455,7 @@ TEST_F(CallLogFileTest, AppendTakesTheNextFreeIdAndCountsItInTheHeader) {
         {"records 1 and 2", whole, 3},
         {"an id above the count", EncodeCallLog(1, {Record(1, "a"), Record(7, "g")}), 8},
         {"a count above the ids", EncodeCallLog(9, {Record(1, "a")}), 10},
-        {"a negative count", EncodeCallLog(-4, {}), 1},
         {"a record cut short", whole + std::string(100, 'x'), 3},
-        {"a short header", std::string(3, '\0'), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,7 +512,7 @@ TEST_F(CallLogFileTest, AppendsFromManyProcessesAtOnceLoseNothingAndShareNoId) {
                 CCallLogFile log;
                 CallLogRecord record;
                 record.Name = "writer " + std::to_string(writer);
-                failures += !log.Open(Path()) || log.Append(record) == 0;
+                failures += !log.Open(Path()) || !log.Append(record);
             }
             ::_exit(failures == 0 ? 0 : 1);
         }

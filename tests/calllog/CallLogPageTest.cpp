@@ -3,17 +3,24 @@
 #include "CallLogWriter.h"
 #include "calllog/CCallLogFile.h"
 #include "calllog/CCallLogPage.h"
+#include "calllog/ProtocolConnectType.h"
 #include "events/CControlEvents.h"
+#include "events/PublishedAddressBook.h"
 #include "resources/Resources.h"
+#include "store/CAddresses.h"
 #include "support/FilePermissionsEnforced.h"
 #include "support/ModalDriver.h"
 #include "support/RecordingMessageBox.h"
+#include "support/SortedAddressList.h"
 #include "support/TempDir.h"
 #include "support/TestHost.h"
 #include "ui/ApplicationServices.h"
 #include "ui/CPropertySheet.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -21,6 +28,8 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <functional>
@@ -141,7 +150,11 @@ TEST_F(CallLogPageTest, ListsLiveRecordsInIdOrderAndRefillsOnActivation) {
         const int widths[] = {100, 150, 50, 100, 100};
         for (int c = 0; c < 5; ++c) {
             EXPECT_EQ(view->model()->headerData(c, Qt::Horizontal).toString(), headings[c]);
-            EXPECT_EQ(view->header()->sectionSize(c), widths[c]);
+            // The template's width, or the heading's text whole where that needs more.
+            EXPECT_EQ(view->header()->sectionSize(c),
+                      std::max(widths[c], view->header()->sectionSizeHint(c)));
+            EXPECT_GT(view->header()->sectionSize(c),
+                      view->header()->fontMetrics().horizontalAdvance(headings[c]));
         }
         ASSERT_EQ(Rows(), 2);
         EXPECT_EQ(Column(0), (std::vector<std::string>{"Ann Smith", "Carol White"}));
@@ -322,6 +335,146 @@ TEST_F(CallLogPageTest, ReadOnlyLogIsListedAndSaysWhyNothingIsDeleted) {
         EXPECT_EQ(box.text.rfind("The call log is read-only, so no entry can be deleted:", 0), 0u);
         EXPECT_NE(box.text.find("call.log"), std::string::npos);
         EXPECT_EQ(box.owner, pageWindow);
+    }
+}
+
+// The list's pop-up, as the desktop delivers each way of asking for it, over a published
+// address book of its own.
+class CallLogMenuTest : public CallLogPageTest {
+  protected:
+    CallLogMenuTest() {
+        EXPECT_TRUE(book.OpenOrCreate());
+        storePublication.Publish(&book);
+        listPublication.Publish(&addressList);
+    }
+
+    void RightClickItem(int row) {
+        QTreeView* view = List();
+        QWidget* viewport = view->viewport();
+        const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+        QTest::mousePress(viewport, Qt::RightButton, {}, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &request);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+    }
+    // The Menu key: the platform asks for the menu at the current item.
+    void PressMenuKey() {
+        QTreeView* view = List();
+        const QPoint at = view->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at,
+                                  view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view, &request);
+    }
+    // The next menu's items as "text" or "(text)" when greyed; then `choose` (-1: Escape).
+    void ExpectMenu(std::vector<std::string>* items, int choose = -1) {
+        driver.Then([items, choose](QWidget* shown) {
+            auto* menu = qobject_cast<QMenu*>(shown);
+            ASSERT_NE(menu, nullptr);
+            for (QAction* action : menu->actions()) {
+                const std::string text = action->text().toStdString();
+                items->push_back(action->isEnabled() ? text : "(" + text + ")");
+            }
+            if (choose < 0) {
+                QTest::keyClick(menu, Qt::Key_Escape);
+            } else {
+                QTest::mouseClick(menu, Qt::LeftButton, {},
+                                  menu->actionGeometry(menu->actions().at(choose)).center());
+            }
+        });
+    }
+    std::vector<std::string> BookNames() {
+        std::vector<std::string> names;
+        for (const auto& item : addressList.items) names.push_back(item.text);
+        return names;
+    }
+
+    CAddresses book{(folder / "address.mdb").string()};
+    testing_support::SortedAddressList addressList;
+    events::CAddressStorePublication storePublication;
+    events::CAddressListPublication listPublication;
+};
+
+TEST_F(CallLogMenuTest, AddToAddressBookAddsTheCallerOnceWithTheTypeOfItsProtocol) {
+    WriteLog(3, {Record(1, "Ann Smith", "10.0.0.1"), Record(2, "Bo Berg", "555-0100", "Mod"),
+                 Record(3, "Cy", "cy@example.com", "TCP")});
+    book.NewRecord();
+    book.SetName("ann smith");
+    book.SetAddress(" 10.0.0.1");
+    book.SaveRecord();
+    const std::vector<std::string> addable = {"&Add to Address Book", "&Call", "&Delete"};
+    const std::vector<std::string> greyed = {"(&Add to Address Book)", "&Call", "&Delete"};
+    Show([&](QWidget*) {
+        // Ann is in the book already.
+        std::vector<std::string> items;
+        ExpectMenu(&items);
+        RightClickItem(0);
+        EXPECT_EQ(items, greyed);
+
+        items.clear();
+        ExpectMenu(&items, 0);
+        RightClickItem(1);
+        EXPECT_EQ(items, addable);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "User Added!");
+        EXPECT_EQ(boxes.shown[0].caption, "User Location Service");
+        EXPECT_EQ(boxes.shown[0].owner, page.GetWindow());
+        EXPECT_EQ(BookNames(), (std::vector<std::string>{"ann smith", "Bo Berg"}));
+
+        // Now greyed for Bo too, from the Menu key on the selected record.
+        items.clear();
+        ExpectMenu(&items);
+        PressMenuKey();
+        EXPECT_EQ(items, greyed);
+
+        // Shift+F10 on Cy, and Delete from the menu.
+        ClickItem(2);
+        items.clear();
+        ExpectMenu(&items, 2);
+        QTest::keyClick(List(), Qt::Key_F10, Qt::ShiftModifier);
+        EXPECT_EQ(items, addable);
+        EXPECT_TRUE(MarkedDeleted(3));
+        EXPECT_EQ(Rows(), 2);
+        Close();
+    });
+    ASSERT_TRUE(book.SeekID(2));
+    EXPECT_EQ(book.GetName(), "Bo Berg");
+    EXPECT_EQ(book.GetAddress(), "555-0100");
+    EXPECT_EQ(book.GetConnectType(), "Modem");
+    EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+TEST_F(CallLogMenuTest, CallFromTheMenuCallsAsTheButtonDoes) {
+    WriteLog(1, {Record(1, "Ann Smith", "10.0.0.1")});
+    host.rule = [](const std::string&, const std::string&) { return true; };
+    Show([&](QWidget*) {
+        std::vector<std::string> items;
+        ExpectMenu(&items, 1);
+        RightClickItem(0);
+    });
+    ASSERT_EQ(host.calls.size(), 1u);
+    EXPECT_EQ(host.calls[0].name, "Ann Smith");
+    EXPECT_EQ(host.calls[0].address, "10.0.0.1");
+    EXPECT_EQ(host.calls[0].connectType, "TCP");
+}
+
+TEST(ProtocolConnectTypeTest, TheProtocolOrElseTheAddressGivesTheType) {
+    const char* const rows[][3] = {
+        {"TCP", "ann@example.com", "TCP/IP"},
+        {"tcp", "555-0100", "TCP/IP"},
+        {"IP", "10.0.0.1", "TCP/IP"},
+        {"H.3", "10.0.0.1", "TCP/IP"},
+        {"UDP", "x", "TCP/IP"},
+        {"Mod", "10.0.0.1", "Modem"},
+        {"MOD", "555", "Modem"},
+        {"PST", "555", "Modem"},
+        {"ISD", "555", "Modem"},
+        {"", "555-0100", "Modem"},
+        {"XYZ", "10.0.0.1", "TCP/IP"},
+        {"", "", ""},
+        {"?", "a b", ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(ConnectTypeOfProtocol(row[0], row[1]), row[2]) << row[0] << " " << row[1];
     }
 }
 

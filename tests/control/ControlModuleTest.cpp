@@ -9,6 +9,7 @@
 #include "platform/automation/ModuleEntryPoints.h"
 #include "platform/automation/ModuleLoader.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/files/RegularFile.h"
 #include "platform/registry/Registry.h"
 #include "store/CAddresses.h"
 #include "support/ModalDriver.h"
@@ -384,9 +385,10 @@ TEST_F(ControlModuleTest, AnUnusableDatabaseLeavesAControlWithoutStoreWhoseAbout
     HRESULT created = E_FAIL;
     auto control = CreateControl(&created);
     ASSERT_EQ(created, S_OK);
-    EXPECT_FALSE(storeMessage.isEmpty()) << "the store tells why it could not open";
-    // No step is left: a sheet opening now would fail the test.
+    EXPECT_TRUE(storeMessage.isEmpty()) << "the book is opened only when first needed";
+    // No step is left after the store's message: a sheet opening would fail the test.
     EXPECT_TRUE(Call(control.get(), "DoMainDialog").boolVal);
+    EXPECT_FALSE(storeMessage.isEmpty()) << "the store tells why it could not open";
     EXPECT_FALSE(Call(control.get(), "AddUser", AddUserArgs("Ann Smith", "10.0.0.1")).boolVal);
     EXPECT_EQ(m_dir.ReadFile("address.mdb"), garbage);
 
@@ -438,6 +440,22 @@ TEST_F(ControlModuleTest, DatabasePathMarksModifiedAndIsNotPersisted) {
     newerMajor[4] = 2;
     EXPECT_EQ(reloadedPersist->Load(newerMajor), STG_E_OLDFORMAT);
     EXPECT_EQ(reloadedPersist->Load("PK\x03\x04 a zip file, not a control"), STG_E_INVALIDHEADER);
+}
+
+TEST_F(ControlModuleTest, AHostThatNamesItsBookFirstNeverTouchesTheCurrentFolder) {
+    const testing_support::TempDir elsewhere;
+    auto control = CreateControl();
+    ASSERT_TRUE(control);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "address.mdb")) << "made before it was needed";
+    Call(control.get(), "DatabasePath", {Variant::Text((elsewhere / "book.mdb").string())});
+    EXPECT_TRUE(Call(control.get(), "AddUser", AddUserArgs("Ann Smith", "10.0.0.1")).boolVal);
+    EXPECT_EQ(ReadRow(elsewhere / "book.mdb", 1).Name, "Ann Smith");
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir.Path()));
+
+    // Without a DatabasePath, the first member that needs the store opens the default file.
+    auto plain = CreateControl();
+    EXPECT_TRUE(Call(plain.get(), "AddUser", AddUserArgs("Bob Jones", "10.0.0.2")).boolVal);
+    EXPECT_EQ(ReadRow(m_dir / "address.mdb", 1).Name, "Bob Jones");
 }
 
 TEST_F(ControlModuleTest, DatabasePathSelectsTheFileAndEachInstanceKeepsItsOwnStore) {

@@ -229,15 +229,14 @@ TEST_F(DropImportPageTest, EachKindOfDroppedFile) {
             ++nextId;
         }
         // A file that cannot be opened adds nothing and says nothing; the same file twice adds
-        // two entries.
+        // one entry, and one box at the end says so.
         boxes.shown.clear();
         const std::string twice = File("twice.vcf", Mime("FN:Twice\r\n"));
         Drop({(folder / "missing.vcf").string(), twice, twice});
-        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"1 added, 1 already in the address book"});
         EXPECT_EQ(Row(nextId)->Name, "Twice");
-        EXPECT_EQ(Row(nextId + 1)->Name, "Twice");
-        EXPECT_EQ(SelectedData(), nextId + 1);
-        EXPECT_FALSE(Row(nextId + 2));
+        EXPECT_EQ(SelectedData(), nextId);
+        EXPECT_FALSE(Row(nextId + 1));
         Close();
     });
 }

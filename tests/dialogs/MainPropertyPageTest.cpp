@@ -448,7 +448,7 @@ TEST_F(MainPropertyPageTest, DeleteRemovesTheEntryAtOnceAndEmptiesTheSummary) {
     EXPECT_TRUE(Row(1));
 }
 
-TEST_F(MainPropertyPageTest, RightClickSelectsTheItemUnderThePointerWithoutTheSummary) {
+TEST_F(MainPropertyPageTest, RightClickSelectsTheItemUnderThePointerAndShowsItsSummary) {
     for (int i = 1; i <= 8; ++i) AddEntry(i, "Person " + std::to_string(i));
     Show([&](QWidget* window) {
         ClickItem(1);
@@ -470,7 +470,20 @@ TEST_F(MainPropertyPageTest, RightClickSelectsTheItemUnderThePointerWithoutTheSu
         EXPECT_TRUE(menuChecked);
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
         EXPECT_EQ(SelectedText(), "Person 7");
-        EXPECT_EQ(Summary(1021), "Person 2") << "the summary keeps the entry shown before";
+        EXPECT_EQ(Summary(1021), "Person 7") << "the summary follows the selection";
+
+        // Shift+F10 opens the same menu at the selected item, which stays selected.
+        bool keyboardMenu = false;
+        driver.Then([&](QWidget* shown) {
+            auto* menu = qobject_cast<QMenu*>(shown);
+            ASSERT_NE(menu, nullptr);
+            EXPECT_EQ(menu->actions().size(), 2);
+            keyboardMenu = true;
+            QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        QTest::keyClick(List(), Qt::Key_F10, Qt::ShiftModifier);
+        EXPECT_TRUE(keyboardMenu) << "Shift+F10 opened no menu";
+        EXPECT_EQ(SelectedText(), "Person 7");
 
         // Delete from the menu acts on the item just selected.
         driver.Then([&](QWidget* shown) {
@@ -661,6 +674,45 @@ TEST_F(MainPropertyPageTest, KeyboardReachesEveryControlAndEachHasAName) {
     });
     ASSERT_EQ(host.calls.size(), 1u);
     EXPECT_EQ(host.calls[0].name, "Anna");
+}
+
+// Keyboard only: Enter on a focused button presses that button, never the sheet's Close, and
+// Enter on Cancel in the User Information sheet cancels.
+TEST_F(MainPropertyPageTest, EnterPressesTheFocusedButton) {
+    AddEntry(1, "Anna", "5551");
+    Show([&](QWidget* window) {
+        ClickItem(0);
+        driver.Then([&](QWidget* user) {
+            EXPECT_EQ(user->windowTitle(), "User Information");
+            auto* name = Child<QLineEdit>(user, "ctl1031");
+            name->selectAll();
+            TypeText(user, "ctl1031", "Changed");
+            QWidget* cancel = Child(user, "ctl2");
+            cancel->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(cancel, Qt::Key_Return);
+            EXPECT_FALSE(user->isVisible());
+        });
+        QWidget* edit = Control(1016);
+        edit->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(driver.PendingSteps(), 0u) << "Enter on Edit opened the sheet";
+        EXPECT_TRUE(window->isVisible()) << "the address book stays open";
+        EXPECT_EQ(ListTexts(), std::vector<std::string>{"Anna"});
+
+        // Enter on Delete deletes; the sheet stays.
+        QWidget* remove = Control(1017);
+        ClickItem(0);
+        remove->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(remove, Qt::Key_Return);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(ListTexts().empty());
+
+        // With the focus on the list, Enter is the sheet's Close.
+        List()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(List(), Qt::Key_Return);
+        EXPECT_FALSE(window->isVisible());
+    });
+    EXPECT_FALSE(Row(1));
 }
 
 }  // namespace

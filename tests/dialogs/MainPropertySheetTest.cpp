@@ -7,6 +7,7 @@
 #include "events/CControlEvents.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/ConfigurationDirectory.h"
+#include "platform/files/RegularFile.h"
 #include "settings/SettingsFile.h"
 #include "store/CAddresses.h"
 #include "support/ModalDriver.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -80,8 +82,9 @@ TEST_F(MainPropertySheetTest, FirstShowWithoutSettings) {
 }
 
 TEST_F(MainPropertySheetTest, ReopensWhereTheUserLeftItHoweverItClosed) {
-    enum class Close { CloseButton, PressCancel };
-    for (const Close how : {Close::CloseButton, Close::PressCancel}) {
+    enum class Close { CloseButton, PressCancel, TitleBar, Escape };
+    for (const Close how :
+         {Close::CloseButton, Close::PressCancel, Close::TitleBar, Close::Escape}) {
         SCOPED_TRACE(static_cast<int>(how));
         std::filesystem::remove(SettingsPath());
         CMainPropertySheet sheet(&host, nullptr);
@@ -91,10 +94,21 @@ TEST_F(MainPropertySheetTest, ReopensWhereTheUserLeftItHoweverItClosed) {
             firstSize = window->frameGeometry().size();
             window->move(321, 45);
             Tabs(window)->tabBar()->setCurrentIndex(2);
-            if (how == Close::CloseButton)
-                Click(window, "ctl1");
-            else
-                sheet.PressButton(ui::PSBTN_CANCEL);  // as a call through the host closes it
+            switch (how) {
+                case Close::CloseButton:
+                    Click(window, "ctl1");
+                    break;
+                case Close::PressCancel:
+                    sheet.PressButton(ui::PSBTN_CANCEL);  // as a call through the host closes it
+                    break;
+                case Close::TitleBar:
+                    window->close();  // the close box and Alt+F4, with Cancel disabled
+                    break;
+                case Close::Escape:
+                    QTest::keyClick(window, Qt::Key_Escape);
+                    break;
+            }
+            EXPECT_FALSE(window->isVisible());
         });
         sheet.DoModal();
         const std::string saved = SettingsText();

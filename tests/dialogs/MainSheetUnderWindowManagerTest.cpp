@@ -5,8 +5,12 @@
 #include "events/CControlEvents.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/ConfigurationDirectory.h"
+#include "platform/messagebox/MessageBox.h"
 #include "settings/SettingsFile.h"
 #include "support/ModalDriver.h"
+#include "ui/ApplicationServices.h"
+#include "ui/CPropertyPage.h"
+#include "ui/CPropertySheet.h"
 #include "ui/WindowPlacement.h"
 
 #include <QApplication>
@@ -130,6 +134,15 @@ class WindowManagerDisplay final : public testing::Environment {
 
 WindowManagerDisplay* g_display = nullptr;
 
+// The frame's corner in the window system's pixels: where it was put, or, on a desktop scaled
+// by a fraction, the nearest pixel Qt can place a window at.
+void ExpectFrameNear(const QWidget* window, QPoint expected) {
+    const QPoint corner = ui::ToWindowSystemPixels(window, ui::FrameRect(window).topLeft());
+    const int slack = window->devicePixelRatio() == 1.0 ? 0 : 1;
+    EXPECT_LE((corner - expected).manhattanLength(), 2 * slack)
+        << corner.x() << "," << corner.y() << " at scale " << window->devicePixelRatio();
+}
+
 class NoHost final : public CControlEvents {
   public:
     bool VerifyAddress(const std::string&, const std::string&) override { return false; }
@@ -151,7 +164,7 @@ TEST(MainSheetUnderWindowManager, TenOpensAndClosesLeaveTheSavedPositionUnchange
         driver.Then([&](QWidget* window) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return ui::FrameMargins(window).top() > 0; }, 5000))
                 << "the window manager framed the sheet";
-            EXPECT_EQ(ui::FrameRect(window).topLeft(), QPoint(199, 180));
+            ExpectFrameNear(window, QPoint(199, 180));
             testing_support::Click(window, "ctl1");
         });
         sheet.DoModal();
@@ -159,6 +172,60 @@ TEST(MainSheetUnderWindowManager, TenOpensAndClosesLeaveTheSavedPositionUnchange
         EXPECT_EQ(SettingsFile::ReadYPosition(), 180);
     }
     std::filesystem::remove(settings);
+}
+
+// A page that shows a box while it is being set up, before its sheet is on the screen, as the
+// address book page does when it ends a lookup left waiting at the last close.
+constexpr ui::DialogTemplate kBoxPage{900, "Box", 0, 0, 200, 100, "MS Sans Serif", 8, {}};
+
+class BoxAtSetUpPage final : public ui::CPropertyPage {
+  public:
+    BoxAtSetUpPage() : CPropertyPage(kBoxPage) {}
+
+  protected:
+    bool OnInitDialog() override {
+        CPropertyPage::OnInitDialog();
+        platform::ShowMessageBox("Call aborted by user", "Address Book", platform::MB_OK,
+                                 GetWindow());
+        return true;
+    }
+};
+
+// Placed and saved as the address book sheet is.
+class PlacedSheet final : public ui::CPropertySheet {
+  public:
+    PlacedSheet() : CPropertySheet("Placed") { AddPage(&page); }
+    BoxAtSetUpPage page;
+
+  protected:
+    void OnShowWindow(bool) override { MoveWindow(QRect(saved, GetWindowRect().size())); }
+    void OnDestroy() override { saved = GetWindowRect().topLeft(); }
+
+  public:
+    QPoint saved{199, 180};
+};
+
+TEST(MainSheetUnderWindowManager, ABoxShownDuringSetUpDoesNotMoveTheSheet) {
+    if (!g_display->skipReason.empty()) GTEST_SKIP() << g_display->skipReason;
+    ui::InstallApplicationServices();
+    PlacedSheet sheet;
+    for (int open = 0; open < 10; ++open) {
+        SCOPED_TRACE(open);
+        testing_support::ModalDriver driver;
+        driver.Then([&](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
+        driver.Then([&](QWidget* window) {
+            // Every other time the sheet is closed at once, before its frame may have come.
+            if (open % 2 == 0) {
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return ui::FrameMargins(window).top() > 0; }, 5000))
+                    << "the window manager framed the sheet";
+                ExpectFrameNear(window, QPoint(199, 180));
+            }
+            QTest::keyClick(window, Qt::Key_Return);
+        });
+        sheet.DoModal();
+        EXPECT_EQ(sheet.saved, QPoint(199, 180));
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "FocusChain.h"
 #include "dialogs/CUserPropertySheet.h"
 #include "dialogs/PictureLoader.h"
+#include "platform/text/Utf8.h"
 #include "store/ConnectType.h"
 #include "support/ModalDriver.h"
 #include "support/RecordingMessageBox.h"
@@ -235,17 +236,20 @@ TEST_F(UserPropertySheetTest, NameAndAddressBoxesRefuseTheFiftyFirstCharacter) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST_F(UserPropertySheetTest, SelectUsesTheOpenFileDialogAndALongPathIsRefusedOnTheNextRead) {
+TEST_F(UserPropertySheetTest, SelectUsesTheOpenFileDialogAndRefusesAPathTheBookCannotHold) {
     testing_support::TempDir folder;
     QImage blue(40, 40, QImage::Format_RGB32);
     blue.fill(Qt::blue);
     const std::string picture = (folder / "blue.bmp").string();
     ASSERT_TRUE(blue.save(QString::fromStdString(picture), "BMP"));
-    std::string longPath = "/" + std::string(59, 'p');
-    ASSERT_EQ(longPath.size(), 60u);
+    // A path under a typical home folder, longer than the name's 50 characters, is taken; one
+    // longer than the book's 255 is refused, counted in characters.
+    const std::string longPath = "/home/" + std::string(80, 'p') + "/pictures/portrait.bmp";
+    std::string tooLong = "/";
+    while (platform::text::CharacterCount(tooLong) < 256) tooLong += "\xC3\xA9";
 
     std::vector<ui::OpenFileOptions> asked;
-    std::vector<std::optional<std::string>> answers = {std::nullopt, picture, longPath,
+    std::vector<std::optional<std::string>> answers = {std::nullopt, picture, longPath, tooLong,
                                                        std::string()};
     ui::OpenFileHook previous = ui::SetOpenFileHook([&](const ui::OpenFileOptions& options) {
         asked.push_back(options);
@@ -272,14 +276,19 @@ TEST_F(UserPropertySheetTest, SelectUsesTheOpenFileDialogAndALongPathIsRefusedOn
         Click(window, "ctl1008");
         EXPECT_EQ(Edit(window, 1033)->text().toStdString(), longPath) << "shown whole";
         EXPECT_EQ(preview->pixmap().toImage(), PictureLoader::DefaultPicture().toImage());
-        EXPECT_TRUE(boxes.shown.empty());
         TypeText(window, "ctl1031", "e");
+        EXPECT_TRUE(boxes.shown.empty()) << "the page reads its fields as ever";
+
+        Click(window, "ctl1008");
         ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].text, ui::TooLongMessage(50));
-        // Nor can the page be accepted.
-        Click(window, "ctl1");
-        EXPECT_TRUE(window->isVisible());
-        EXPECT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[0].text,
+                  "The picture's path is longer than 255 characters. Please choose a picture in "
+                  "a folder with a shorter path.");
+        EXPECT_EQ(boxes.shown[0].flags, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        EXPECT_EQ(Edit(window, 1033)->text().toStdString(), longPath) << "the picture stays";
+        TypeText(window, "ctl1031", "x");
+        EXPECT_EQ(boxes.shown.size(), 1u);
+        Edit(window, 1031)->backspace();
 
         Click(window, "ctl1008");  // an empty answer stands for a blank picture
         EXPECT_EQ(Edit(window, 1033)->text(), " ");
@@ -289,7 +298,7 @@ TEST_F(UserPropertySheetTest, SelectUsesTheOpenFileDialogAndALongPathIsRefusedOn
     ui::SetOpenFileHook(previous);
     EXPECT_EQ(sheet.GetPicture(), " ");
     EXPECT_EQ(sheet.GetName(), "Anne");
-    ASSERT_EQ(asked.size(), 4u);
+    ASSERT_EQ(asked.size(), 5u);
     const ui::OpenFileOptions& options = asked[0];
     EXPECT_EQ(options.owner, nullptr);
     EXPECT_EQ(options.flags, 0u);

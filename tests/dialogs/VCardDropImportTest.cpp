@@ -3,16 +3,21 @@
 #include "RecordingMessageBox.h"
 #include "SortedAddressList.h"
 #include "StoreFaults.h"
+#include "SyncCountingVfs.h"
 #include "TempDir.h"
 #include "dialogs/CVCardDropImport.h"
 #include "store/CAddresses.h"
 #include "store/CDatabaseException.h"
+#include "store/CWriteTransaction.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -195,7 +200,11 @@ TEST_F(DropImportTest, OneDroppedFile) {
          Mime("FN:First\r\n") + Mime("FN:Second\r\n"),
          "First",
          {}},
-        {"several full names: the last", Mime("FN:Early\r\nTEL:1\r\nFN:Late\r\n"), "Late", {}, "1"},
+        {"several full names: the last",
+         Mime("FN:Early\r\nTEL:101\r\nFN:Late\r\n"),
+         "Late",
+         {},
+         "101"},
         {"nothing to name it by: an empty name", Mime("TEL:555 0100\r\n"), "", {}, "555 0100"},
     };
     for (const Case& c : cases) {
@@ -244,16 +253,16 @@ TEST_F(DropImportTest, FilesInDropOrderWithConsecutiveIDs) {
     RecordingProgress progress(list);
     ASSERT_TRUE(store.SeekID(41));
 
-    // The same file twice gives two entries.
-    EXPECT_EQ(CVCardDropImport(store, list, &progress).Import({zed, abe, mia, zed}), 4u);
+    // The same file twice gives one entry, the second time it is counted as already there.
+    CVCardDropImport import(store, list, &progress);
+    EXPECT_EQ(import.Import({zed, abe, mia, zed}), 3u);
+    EXPECT_EQ(import.AlreadyInBook(), 1u);
 
-    const std::vector<Entry> rows = {
-        {41, "Existing"}, {42, "Zed"}, {43, "Abe"}, {44, "Mia"}, {45, "Zed"}};
+    const std::vector<Entry> rows = {{41, "Existing"}, {42, "Zed"}, {43, "Abe"}, {44, "Mia"}};
     EXPECT_EQ(Rows(), rows);
-    const std::vector<Entry> items = {
-        {43, "Abe"}, {41, "Existing"}, {44, "Mia"}, {42, "Zed"}, {45, "Zed"}};
+    const std::vector<Entry> items = {{43, "Abe"}, {41, "Existing"}, {44, "Mia"}, {42, "Zed"}};
     EXPECT_EQ(ListItems(), items);
-    EXPECT_EQ(list.GetCurSel(), 4);
+    EXPECT_EQ(list.GetCurSel(), 2);
     const std::vector<std::string> events = {"begin 4", "continue 1 selected \"Zed\"",
                                              "continue 2 selected \"Abe\"",
                                              "continue 3 selected \"Mia\"", "end"};
@@ -262,6 +271,40 @@ TEST_F(DropImportTest, FilesInDropOrderWithConsecutiveIDs) {
     // The row shown before the drop is still the current one.
     EXPECT_EQ(store.GetID(), 41);
     EXPECT_EQ(store.GetName(), "Existing");
+}
+
+TEST_F(DropImportTest, CardsOfEntriesAlreadyInTheBookOrTheDropAreCountedNotAdded) {
+    AddRow(1, "Ann Smith");
+    ASSERT_TRUE(store.SeekID(1));
+    store.EditRecord();
+    store.SetAddress("ann@example.com");
+    store.SaveRecord();
+    struct Card {
+        const char* lines;
+        bool added;
+    };
+    const Card cards[] = {
+        {"FN:ANN SMITH\r\nEMAIL:Ann@Example.com\r\n", false},  // the book's entry
+        {"FN:Ann Smith\r\nTEL:555-0100\r\n", true},            // the same name, another address
+        {"FN:Ann Smith\r\nTEL:(555) 0100\r\n", false},         // the card before it
+        {"FN:Ann Sm\xc3\xaeth\r\nEMAIL:ann@example.com\r\n", true},  // accents count
+        {"FN:Bo\r\n", true},
+        {"FN:bo\r\n", false},
+    };
+    std::vector<std::string> paths;
+    for (const Card& card : cards) {
+        paths.push_back(File("card" + std::to_string(paths.size()) + ".vcf", Mime(card.lines)));
+    }
+    CVCardDropImport import(store, list);
+    EXPECT_EQ(import.Import(paths), 3u);
+    EXPECT_EQ(import.AlreadyInBook(), 3u);
+    const std::vector<Entry> rows = {
+        {1, "Ann Smith"}, {2, "Ann Smith"}, {3, "Ann Sm\xc3\xaeth"}, {4, "Bo"}};
+    EXPECT_EQ(Rows(), rows);
+    EXPECT_EQ(CVCardDropImport::Summary(3, 3), "3 added, 3 already in the address book");
+    // Every drop counts afresh.
+    EXPECT_EQ(import.Import({paths[4]}), 0u);
+    EXPECT_EQ(import.AlreadyInBook(), 1u);
 }
 
 TEST_F(DropImportTest, FilesThatCannotBeReadArePassedOverSilently) {
@@ -306,6 +349,78 @@ TEST_F(DropImportTest, FilesTooLargeAreRefusedByNameAndTheRestImported) {
     EXPECT_EQ(BoxTexts(), texts);
     for (const auto& box : boxes.shown)
         EXPECT_EQ(box.flags, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
+TEST_F(DropImportTest, AFileNameWithBidiControlsCannotReorderTheRefusalAroundIt) {
+    // RIGHT-TO-LEFT OVERRIDE: the name reads "...fcv.evil" backwards, and without isolation the
+    // rest of the sentence after it would too.
+    const std::string huge = File("\xe2\x80\xaelive.vcf", Mime("FN:Huge\r\n"));
+    std::filesystem::resize_file(huge, CVCardDropImport::kMaxFileBytes + 1);
+
+    EXPECT_EQ(CVCardDropImport(store, list).Import({huge}), 0u);
+
+    const std::vector<std::string> texts = {
+        "The file \"\xe2\x81\xa8" + huge +
+        "\xe2\x81\xa9\" is larger than 256 MB, the most a dropped vCard file may be, and was not "
+        "imported."};
+    EXPECT_EQ(BoxTexts(), texts);
+}
+
+TEST_F(DropImportTest, WhatADropCommittedIsFlushedBeforeAnythingThatMayTakeLong) {
+    const testing_support::SyncCountingVfs counting;
+    CAddresses counted("");
+    ASSERT_TRUE(counted.OpenOrCreate());
+    // A clock that stands still: no commit is ever half a flush window old, so each flush seen
+    // is one the drop asked for before something that may take long.
+    const auto now = std::chrono::steady_clock::now();
+    counted.SetClock([now] { return now; });
+
+    // What the log's flushes stood at when each file after the first began, and at each box.
+    struct Observer final : CVCardDropImport::Progress, platform::MessageBoxService {
+        explicit Observer(const testing_support::SyncCountingVfs& vfs)
+            : syncs(vfs), previous(platform::SetMessageBoxService(this)) {}
+        ~Observer() { platform::SetMessageBoxService(previous); }
+        void Begin(std::size_t) override {}
+        bool Continue(std::size_t) override {
+            atFile.push_back(syncs.Syncs("-wal"));
+            return true;
+        }
+        void End() override {}
+        int ShowMessageBox(const platform::MessageBoxRequest& request) override {
+            atBox.push_back(syncs.Syncs("-wal"));
+            return previous->ShowMessageBox(request);
+        }
+        const testing_support::SyncCountingVfs& syncs;
+        platform::MessageBoxService* previous;
+        std::vector<int> atFile;
+        std::vector<int> atBox;
+    } observer(counting);
+
+    const std::string large = Mime("FN:Large\r\nNOTE:" + std::string(100 * 1024, 'n') + "\r\n");
+    const std::vector<std::string> paths = {
+        File("a.vcf", Mime("FN:A\r\n")), File("b.vcf", Mime("FN:B\r\n")),
+        File("large.vcf", large),        File("c.vcf", Mime("FN:C\r\n")),
+        File("bad.vcf", "Dear Ann,\n"),  File("d.vcf", Mime("FN:D\r\n")),
+    };
+    CVCardDropImport drop(counted, list, &observer);
+    const int start = counting.Syncs("-wal");
+    EXPECT_EQ(drop.Import(paths), 5u);
+    const int end = counting.Syncs("-wal");
+
+    ASSERT_EQ(observer.atFile.size(), 5u);
+    // Small files are read with the flushes grouped (the engine itself flushes the log's
+    // header when the first commit starts it).
+    EXPECT_LE(observer.atFile[0], start + 1);
+    EXPECT_EQ(observer.atFile[1], observer.atFile[0]) << "a small file waited for a flush";
+    // Before the large file's read, A and B went to disk.
+    EXPECT_GT(observer.atFile[2], observer.atFile[1]) << "no flush before the large file";
+    EXPECT_EQ(observer.atFile[3], observer.atFile[2]);
+    // Before the reader's box about the bad file, the large file and C went to disk.
+    ASSERT_EQ(observer.atBox.size(), 1u);
+    EXPECT_GT(observer.atBox[0], observer.atFile[3]) << "no flush before the box";
+    // And D when the drop ended.
+    EXPECT_GT(end, observer.atFile[4]) << "no flush at the end of the drop";
+    EXPECT_EQ(Rows(), (std::vector<Entry>{{1, "A"}, {2, "B"}, {3, "Large"}, {4, "C"}, {5, "D"}}));
 }
 
 TEST_F(DropImportTest, StoppedByTheProgressAfterTheCurrentFile) {
@@ -408,7 +523,8 @@ TEST_F(DropImportTest, ConcurrentDropsInSeveralProcessesTakeUniqueIDsAndLoseNoFi
     for (int p = 0; p < kProcesses; ++p) {
         for (int f = 0; f < kFiles; ++f) {
             const std::string name = "P" + std::to_string(p) + "F" + std::to_string(f);
-            drops[p].push_back(File(name + ".vcf", Mime("FN:" + name + "\r\n")));
+            const std::string photo = f % 2 == 0 ? PhotoLine(kJpeg) : std::string();
+            drops[p].push_back(File(name + ".vcf", Mime("FN:" + name + "\r\n" + photo)));
         }
     }
     ASSERT_NO_FATAL_FAILURE(testing_support::RunInChildProcesses(kProcesses, [&](int index) {
@@ -421,6 +537,76 @@ TEST_F(DropImportTest, ConcurrentDropsInSeveralProcessesTakeUniqueIDsAndLoseNoFi
     const std::vector<Entry> rows = Rows();
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(kProcesses * kFiles));
     for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].id, static_cast<int>(i) + 1);
+    // Every picture is that of the entry whose ID names it, whichever process took the ID.
+    EXPECT_EQ(FileNames(folder / "pictures").size(),
+              static_cast<std::size_t>(kProcesses * kFiles / 2));
+    for (const std::string& name : FileNames(folder / "pictures")) {
+        const int id = std::stoi(name);
+        ASSERT_GE(id, 1);
+        ASSERT_LE(id, kProcesses * kFiles);
+        const std::string card = rows[static_cast<std::size_t>(id - 1)].name;
+        EXPECT_EQ(name, std::to_string(id) + ".jpg");
+        EXPECT_EQ(std::stoi(card.substr(card.find('F') + 1)) % 2, 0) << card << " got " << name;
+    }
+}
+
+TEST_F(DropImportTest, WhatKilledDropsLeaveInPicturesIsRemovedByTheNextWriterAndNothingElse) {
+    // An entry with its picture, and the user's own files in pictures/, which look like the
+    // store's but were never recorded by it.
+    EXPECT_EQ(CVCardDropImport(store, list)
+                  .Import({File("kept.vcf", Mime("FN:Kept\r\n" + PhotoLine(kJpeg)))}),
+              1u);
+    const std::vector<std::string> users = {"holiday.jpg", "900.jpg", ".900.jpg.a1b2c3", "notes"};
+    for (const std::string& name : users) File("pictures/" + name, "the user's");
+    std::vector<std::string> expected = users;
+    expected.push_back("1.jpg");
+    std::sort(expected.begin(), expected.end());
+
+    // Where a drop can be killed between recording entry 2's picture and committing it.
+    struct Case {
+        const char* title;
+        bool temporary;  // killed while writing the picture
+        bool picture;    // killed once it was written
+    };
+    const Case cases[] = {
+        {"before the file", false, false},
+        {"while writing it", true, false},
+        {"after writing it", false, true},
+        {"after writing it, its temporary of an earlier kill left too", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CAddresses own("");
+            if (own.OpenOrCreate()) {
+                own.RecordPictureToMake(2, "pictures/2.jpg");
+                CWriteTransaction adding(own);
+                if (c.temporary) folder.WriteFile("pictures/.2.jpg.Xy12Zw", kJpeg.substr(0, 9));
+                if (c.picture) folder.WriteFile("pictures/2.jpg", kJpeg);
+                ::_exit(0);  // as SIGKILL: nothing more is done
+            }
+            ::_exit(1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+        CAddresses next("");
+        ASSERT_TRUE(next.OpenOrCreate()) << next.OpenError();
+        EXPECT_EQ(FileNames(folder / "pictures"), expected);
+        for (const std::string& name : users)
+            EXPECT_EQ(folder.ReadFile("pictures/" + name), "the user's") << name;
+        EXPECT_EQ(folder.ReadFile("pictures/1.jpg"), kJpeg);
+    }
+    // A picture recorded for an ID that an entry holds by now is that entry's, and stays.
+    AddRow(2, "Took the ID");
+    folder.WriteFile("pictures/2.jpg", "its own");
+    store.RecordPictureToMake(2, "pictures/2.jpg");
+    CAddresses next("");
+    ASSERT_TRUE(next.OpenOrCreate());
+    EXPECT_EQ(folder.ReadFile("pictures/2.jpg"), "its own");
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include "support/TempDir.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <cstdint>
 #include <string>
@@ -118,6 +122,19 @@ TEST_F(CUlsServerListTest, AMissingFileGivesFalseAndEmptiesTheList) {
     EXPECT_EQ(Entries(), (std::vector<Listed>{{"alpha", 700}}));
 }
 
+// A FIFO in uls.dat's place would hang every start; it counts as no servers.
+TEST_F(CUlsServerListTest, ASpecialFileCountsAsNoServers) {
+    const auto fifo = m_dir.Path() / "fifo.dat";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", m_dir.Path() / "zero.dat");
+    for (const auto& path : {fifo, m_dir.Path() / "zero.dat", m_dir.Path()}) {
+        SCOPED_TRACE(path.string());
+        ASSERT_TRUE(CUlsServerList::AddServer("old", 1, 0, 0));
+        EXPECT_FALSE(CUlsServerList::LoadServers(path.string()));
+        EXPECT_EQ(CUlsServerList::GetServerCount(), 0);
+    }
+}
+
 TEST_F(CUlsServerListTest, AddingRemovingAndFreeing) {
     EXPECT_EQ(CUlsServerList::GetServerCount(), 0);
     EXPECT_EQ(CUlsServerList::GetServer(0), nullptr);
@@ -161,4 +178,36 @@ TEST_F(CUlsServerListTest, AtMost65535RecordsAreRead) {
     EXPECT_EQ(CUlsServerList::GetServerCount(), 65535);
     EXPECT_EQ(CUlsServerList::GetServer(65534)->Name(), "host65534");
     EXPECT_FALSE(CUlsServerList::AddServer("one more", 1, 0, 0));
+}
+
+TEST_F(CUlsServerListTest, TheSearchableServersAreAllButFour11sInListOrder) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<Listed> searched;
+    };
+    const Case cases[] = {
+        {"no four11", Record("alpha", 700) + Record("beta", 701), {{"alpha", 700}, {"beta", 701}}},
+        {"four11 between others",
+         Record("alpha", 700) + Record("ldap.four11.example", 389) + Record("beta", 701),
+         {{"alpha", 700}, {"beta", 701}}},
+        {"four11 anywhere in the name",
+         Record("myfour11", 1) + Record("four11", 2) + Record("gamma", 3),
+         {{"gamma", 3}}},
+        {"only four11", Record("four11-directory", 389), {}},
+        {"an empty file", "", {}},
+    };
+    const auto searched = [] {
+        std::vector<Listed> seen;
+        CUlsServerList::ForEachSearchableServer([&](const UlsServerEntry& entry) {
+            seen.push_back({entry.ServerName, entry.Port});
+        });
+        return seen;
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Load(c.bytes)) << c.what;
+        EXPECT_EQ(searched(), c.searched) << c.what;
+    }
+    CUlsServerList::FreeServers();
+    EXPECT_EQ(searched(), std::vector<Listed>{}) << "no list";
 }

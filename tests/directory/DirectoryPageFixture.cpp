@@ -70,8 +70,12 @@ std::vector<DirectoryUser> DirectoryPageUsers() {
                      "s=a"});
     users.push_back({"Ann", "Austin", "TX", "USA", "ann@call.example", "10.1.2.3", "Hi", "s=a"});
     users.push_back({"Nemo Noaddress", "", "", "", "nemo@call.example", "", "", "s=a"});
-    users.push_back({"An Overly Long Directory Name That The Address Book Cannot Hold", "", "", "",
-                     "long@call.example", "10.1.2.4", "", "s=a"});
+    users.push_back(
+        {"An Overly Long Directory Name That The Address B\xc3\xb6\xc3\xb6\xc3\xb6k Cannot Hold",
+         "", "", "", "long@call.example", "10.1.2.4", "", "s=a"});
+    users.push_back({"Mail Too Long", "", "", "",
+                     "a.directory.user.with.a.very.long.address@call.example", "10.1.2.5", "",
+                     "s=a"});
     return users;
 }
 

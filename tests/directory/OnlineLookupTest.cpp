@@ -7,6 +7,7 @@
 #include "platform/messagebox/MessageBox.h"
 
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -131,6 +132,11 @@ TEST_F(OnlineLookupTest, ChoosingAnotherEntryOrTypingThatMovesTheSelectionAborts
              Control<QLineEdit>(1024)->selectAll();
              Type("B");
          }},
+        {"right click",
+         [this] {
+             driver.Then([](QWidget* menu) { QTest::keyClick(menu, Qt::Key_Escape); });
+             RightClickItem(1);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -175,6 +181,71 @@ TEST_F(OnlineLookupTest, ClosingTheSheetWhileWaitingAbortsWhenThePageIsSetUpAgai
         Close();
     });
     EXPECT_TRUE(host.calls.empty());
+}
+
+// A vCard file of one card with this full name, in the test's folder.
+std::string CardFile(const testing_support::TempDir& folder, const std::string& fullName) {
+    return folder
+        .WriteFile(fullName + ".vcf",
+                   "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:" + fullName + "\r\nEND:VCARD\r\n")
+        .string();
+}
+
+TEST_F(OnlineLookupTest, ADropWhileALookupWaitsEndsTheLookupAndCallWaitsForTheDrop) {
+    WriteServers({{"127.0.0.1", DirectoryPort()}});
+    const std::vector<std::string> files = {CardFile(folder, "Zed One"),
+                                            CardFile(folder, "Zed Two")};
+    bool ranDuringDrop = false;
+    bool waitingDuringDrop = true;
+    bool callEnabledDuringDrop = true;
+    Show([&](QWidget*) {
+        CallRow(0);  // Annie, looked up first
+        ASSERT_TRUE(Waiting());
+        // Runs when the drop lets the event loop run between its files.
+        QTimer::singleShot(0, [&] {
+            ranDuringDrop = true;
+            waitingDuringDrop = Waiting();
+            callEnabledDuringDrop = CallEnabled();
+        });
+        Page().DispatchDropFiles(files);
+        EXPECT_TRUE(ranDuringDrop);
+        EXPECT_FALSE(waitingDuringDrop) << "the lookup could still call in the middle of the drop";
+        EXPECT_FALSE(callEnabledDuringDrop);
+        EXPECT_FALSE(Waiting());
+        EXPECT_EQ(TimerInterval(), 0);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Call aborted by user");
+        EXPECT_TRUE(CallEnabled()) << "Call is the shown entry's again";
+        Settle();  // Ann's answer places no call
+        Close();
+    });
+    EXPECT_TRUE(host.calls.empty());
+    ASSERT_TRUE(Row(4).has_value());
+    EXPECT_EQ(Row(4)->Name, "Zed One");
+    ASSERT_TRUE(Row(5).has_value());
+    EXPECT_EQ(Row(5)->Name, "Zed Two");
+}
+
+TEST_F(OnlineLookupTest, CallWaitsForADropAndIsTheEntrysAgainAfterIt) {
+    const std::vector<std::string> files = {CardFile(folder, "Zed One"),
+                                            CardFile(folder, "Zed Two")};
+    bool ranDuringDrop = false;
+    bool callEnabledDuringDrop = true;
+    Show([&](QWidget*) {
+        ClickItem(1);  // Bert, called at once
+        ASSERT_TRUE(CallEnabled());
+        QTimer::singleShot(0, [&] {
+            ranDuringDrop = true;
+            callEnabledDuringDrop = CallEnabled();
+        });
+        Page().DispatchDropFiles(files);
+        EXPECT_TRUE(ranDuringDrop);
+        EXPECT_FALSE(callEnabledDuringDrop);
+        EXPECT_TRUE(CallEnabled());
+        Close();
+    });
+    EXPECT_TRUE(Row(5).has_value()) << "every file of the drop was imported";
+    EXPECT_TRUE(boxes.shown.empty()) << "no lookup waited, so none was aborted";
 }
 
 TEST_F(OnlineLookupTest, WithNoUsableServerCallShowsTheNoServerMessage) {
@@ -224,6 +295,79 @@ TEST_F(OnlineLookupTest, ServersThatRefuseOrNeverAnswerCallNobodyAndTimeOut) {
         Close();
     });
     EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(OnlineLookupTest, WhenNoServerCanBeReachedTheUserIsToldAtOnce) {
+    DeadPort dead;
+    // Further loopback addresses, where nothing listens on the dead port either.
+    const auto loopback = [](int count) {
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i) names.push_back("127.0.0." + std::to_string(2 + i));
+        return names;
+    };
+    struct Case {
+        std::vector<std::string> names;
+        std::string text;
+    };
+    const Case cases[] = {
+        {loopback(1), "No directory server could be reached: 127.0.0.2."},
+        {loopback(7),
+         "No directory server could be reached: 127.0.0.2, 127.0.0.3, 127.0.0.4, 127.0.0.5, "
+         "127.0.0.6 and 2 more."},
+        // A name that does not resolve, with a RIGHT-TO-LEFT OVERRIDE that would reverse what
+        // follows it.
+        {{"\u202Eelpmaxe.live", "127.0.0.2"},
+         "No directory server could be reached: \u2068\u202Eelpmaxe.live\u2069, 127.0.0.2."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        sheet.reset();
+        boxes.shown.clear();
+        std::vector<std::pair<std::string, int>> servers;
+        for (const std::string& name : c.names) servers.emplace_back(name, dead.Port());
+        WriteServers(servers);
+        Show([&](QWidget*) {
+            CallRow(0);
+            EXPECT_TRUE(WaitFor([&] { return !boxes.shown.empty(); }, 6000));
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].text, c.text);
+            EXPECT_EQ(boxes.shown[0].caption, "Attempted to call!");
+            EXPECT_FALSE(Waiting());
+            EXPECT_TRUE(CallEnabled());
+            EXPECT_EQ(TimerInterval(), 0);
+            Close();
+        });
+    }
+    // A server that answers without the user keeps the wait to its time-out.
+    sheet.reset();
+    boxes.shown.clear();
+    WriteServers({{"127.0.0.2", dead.Port()}, {"127.0.0.1", DirectoryPort()}});
+    Show([&](QWidget*) {
+        CallRow(2);  // nobody@nowhere.example
+        Settle(500);
+        EXPECT_TRUE(Waiting());
+        EXPECT_TRUE(boxes.shown.empty());
+        ASSERT_TRUE(Page().FireTimer(kLookupTimer));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, kNotOnline);
+        Close();
+    });
+}
+
+TEST_F(OnlineLookupTest, AServerThatComesUpAfterThePageIsFoundByTheNextCall) {
+    testing_support::ScratchDirectory late;
+    ASSERT_NO_FATAL_FAILURE(
+        testing_support::StartDirectory(late, testing_support::DirectoryPageUsers()));
+    late.Stop();
+    WriteServers({{"127.0.0.1", late.Port()}});
+    ASSERT_EQ(Page().GetUlsConnections().size(), 1u);  // the page is built while it is down
+    ASSERT_TRUE(late.Start());
+    Show([&](QWidget*) {
+        CallRow(0);
+        EXPECT_TRUE(WaitFor([&] { return !host.calls.empty(); }));
+    });
+    ASSERT_EQ(host.calls.size(), 1u);
+    ExpectLookupCall(host.calls[0]);
 }
 
 TEST_F(OnlineLookupTest, TheLookupsOfTwoControlsKeepTheirOwnState) {

@@ -14,11 +14,13 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 
 namespace {
@@ -178,6 +180,35 @@ TEST_F(UlsSearchPageTest, MoreAsksForTheNextBatchsUntilTheLastOne) {
     });
 }
 
+TEST_F(UlsSearchPageTest, MoreAfterTheSheetWasClosedAndOpenedCostsOnePage) {
+    UseDirectory();
+    // The searches the directory served, from its log.
+    const auto served = [] {
+        Settle(50);
+        std::ifstream log(Directory().Folder() / "slapd" / "slapd.log");
+        int count = 0;
+        for (std::string line; std::getline(log, line);) {
+            if (line.find(" SRCH base=") != std::string::npos) ++count;
+        }
+        return count;
+    };
+    ShowSearch([&](QWidget*) {
+        ASSERT_TRUE(SearchFor("page.example", 25));
+        Close();
+    });
+    std::vector<std::string> first;
+    ShowSearch([&](QWidget*) {
+        // The page searches afresh as it opens; its "More..." goes on where that search ended.
+        ASSERT_TRUE(WaitFor([&] { return RowCount() == 25; }));
+        first = Column(0);
+        const int before = served();
+        Search();
+        ASSERT_TRUE(WaitFor([&] { return RowCount() == 25 && Column(0) != first; }));
+        EXPECT_EQ(served() - before, 1);
+        Close();
+    });
+}
+
 TEST_F(UlsSearchPageTest, TypingAfterMoreMakesTheNextSearchFresh) {
     UseDirectory();
     ShowSearch([&](QWidget*) {
@@ -232,7 +263,7 @@ TEST_F(UlsSearchPageTest, ColumnsAndTheBusyIconAppearWithTheFirstResult) {
     });
 }
 
-TEST_F(UlsSearchPageTest, ColumnsWidenToAWiderTextAndNeverShrink) {
+TEST_F(UlsSearchPageTest, ColumnsWidenWithinASearchAndANewSearchStartsFromTheTemplate) {
     UseDirectory();
     ShowSearch([&](QWidget*) {
         ASSERT_TRUE(SearchFor("wide.example", 1));
@@ -242,7 +273,7 @@ TEST_F(UlsSearchPageTest, ColumnsWidenToAWiderTextAndNeverShrink) {
         EXPECT_EQ(Results()->columnWidth(3), width);
         EXPECT_EQ(Results()->columnWidth(0), 125) << "the short name keeps the column";
         ASSERT_TRUE(SearchFor("busy.example", 3));
-        EXPECT_EQ(Results()->columnWidth(3), width);
+        EXPECT_EQ(Results()->columnWidth(3), 125) << "one wide comment does not stay";
         Close();
     });
 }
@@ -385,14 +416,32 @@ TEST_F(UlsSearchPageTest, AddStoresTheUserAndRefillsTheAddressList) {
     EXPECT_FALSE(added->Dynamic);
 }
 
-TEST_F(UlsSearchPageTest, AddOfANameTheStoreRejectsShowsTheErrorAndNothingElse) {
+TEST_F(UlsSearchPageTest, AddOfANameTooLongForTheBookCutsItToFiftyCharacters) {
     UseDirectory();
     ShowSearch([&](QWidget*) {
         ASSERT_TRUE(SearchFor("long@call.example", 1));
         ClickRow(0);
         Press(227);
         ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_NE(boxes.shown[0].text, "User Added!");
+        EXPECT_EQ(boxes.shown[0].text, "User Added!");
+        Close();
+    });
+    const std::optional<AddressRecord> added = Row(1);
+    ASSERT_TRUE(added.has_value());
+    // Fifty characters, the last of them two bytes long.
+    EXPECT_EQ(added->Name, "An Overly Long Directory Name That The Address B\xc3\xb6\xc3\xb6");
+    EXPECT_EQ(added->Address, "long@call.example");
+}
+
+TEST_F(UlsSearchPageTest, AddTheStoreRefusesIsToldInTheBooksWordsAndNothingElse) {
+    UseDirectory();
+    ShowSearch([&](QWidget*) {
+        ASSERT_TRUE(SearchFor("a.directory.user.with.a.very.long.address@call.example", 1));
+        ClickRow(0);
+        Press(227);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Address holds 1 to 50 characters.");
+        EXPECT_EQ(boxes.shown[0].caption, "Mirabold Talvex Address Book");
         Close();
     });
     EXPECT_FALSE(Row(1).has_value());
@@ -426,6 +475,39 @@ TEST_F(UlsSearchPageTest, ServersThatRefuseOrNeverAnswerLeaveThePageResponsive) 
     }
 }
 
+TEST_F(UlsSearchPageTest, AServerThatCannotBeReachedSaysSoInTheListsPlace) {
+    DeadPort dead;
+    // The last name does not resolve; its RIGHT-TO-LEFT OVERRIDE would reverse what follows.
+    WriteServers({{"127.0.0.1", dead.Port()},
+                  {"localhost", DirectoryPort()},
+                  {"\u202Eelpmaxe.live", dead.Port()}});
+    SettingsFile::WriteDefaultServer("127.0.0.1");
+    SettingsFile::WriteDefaultPort(dead.Port());
+    const auto listPlace = [&]() -> std::string {
+        auto* label = Results()->viewport()->findChild<QLabel*>();
+        if (label == nullptr || !label->isVisibleTo(Results())) return {};
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        return label->text().toStdString();
+    };
+    ShowSearch([&](QWidget*) {
+        // The page searched as it opened.
+        EXPECT_TRUE(WaitFor([&] { return !listPlace().empty(); }));
+        EXPECT_EQ(listPlace(), "No directory server could be reached: 127.0.0.1.");
+        EXPECT_EQ(RowCount(), 0);
+        // Another server that answers: its users take the list's place again.
+        Servers()->setFocus();
+        QTest::keyClick(Servers(), Qt::Key_Down);
+        EXPECT_EQ(listPlace(), "");
+        EXPECT_TRUE(WaitFor([&] { return RowCount() == 25; }));
+        QTest::keyClick(Servers(), Qt::Key_Down);
+        EXPECT_TRUE(WaitFor([&] { return !listPlace().empty(); }));
+        EXPECT_EQ(listPlace(),
+                  "No directory server could be reached: \u2068\u202Eelpmaxe.live\u2069.");
+        Close();
+    });
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST_F(UlsSearchPageTest, ADirectoryThatStopsInTheMiddleOfASearchEndsIt) {
     testing_support::ScratchDirectory own;
     ASSERT_NO_FATAL_FAILURE(
@@ -447,6 +529,88 @@ TEST_F(UlsSearchPageTest, ADirectoryThatStopsInTheMiddleOfASearchEndsIt) {
         Close();
     });
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+// Enter in the address book's find box with a text that no entry begins with: the directory
+// page, and one query for that text, as the directory's own log shows.
+class FindToDirectoryTest : public UlsSearchPageTest {
+  protected:
+    // The searches the directory has logged since the last call (its "SRCH ... filter=" lines).
+    std::vector<std::string> NewSearches() {
+        std::ifstream log(Directory().Folder() / "slapd" / "slapd.log");
+        std::vector<std::string> searches;
+        std::string line;
+        for (std::size_t number = 0; std::getline(log, line); ++number) {
+            if (number < m_logLines) continue;
+            ++m_logLines;
+            if (line.find(" SRCH ") != std::string::npos &&
+                line.find("filter=") != std::string::npos)
+                searches.push_back(line.substr(line.find("filter=")));
+        }
+        return searches;
+    }
+    void PressEnterInFind() { QTest::keyClick(Control<QLineEdit>(1024), Qt::Key_Return); }
+    CUlsSearchPropPage& DirectoryPage() {
+        return *dynamic_cast<CUlsSearchPropPage*>(Sheet().GetPage(2));
+    }
+
+    std::size_t m_logLines = 0;
+};
+
+TEST_F(FindToDirectoryTest, EnterWithoutAMatchSendsOneQueryForTheTextToTheChosenServer) {
+    AddEntry(1, "Ann Smith");
+    UseDirectory();
+    NewSearches();
+    Show([&](QWidget*) {
+        // The page's own keyword from before would be searched by its set-up.
+        DirectoryPage().SearchFor("page.example");
+        ASSERT_EQ(DirectoryPage().GetWindow(), nullptr);
+        Type("call.example");
+        PressEnterInFind();
+        EXPECT_EQ(Sheet().GetActiveIndex(), 2);
+        EXPECT_EQ(SearchControl<QLineEdit>(224)->text(), "call.example");
+        ASSERT_TRUE(WaitFor([&] { return RowCount() > 0; }));
+        Settle();
+        std::vector<std::string> searches = NewSearches();
+        ASSERT_EQ(searches.size(), 1u);
+        EXPECT_NE(searches[0].find("call.example"), std::string::npos) << searches[0];
+        for (const std::string& email : Column(1))
+            EXPECT_NE(email.find("call.example"), std::string::npos);
+
+        // Again from the address book, now that the directory page has its window.
+        Sheet().SetActivePage(0);
+        ClearFind();
+        Type("busy.example");
+        PressEnterInFind();
+        EXPECT_EQ(Sheet().GetActiveIndex(), 2);
+        ASSERT_TRUE(WaitFor([&] {
+            return RowCount() > 0 && Cell(0, 1).find("busy.example") != std::string::npos;
+        }));
+        Settle();
+        searches = NewSearches();
+        ASSERT_EQ(searches.size(), 1u);
+        EXPECT_NE(searches[0].find("busy.example"), std::string::npos) << searches[0];
+        Close();
+    });
+}
+
+TEST_F(FindToDirectoryTest, EnterWithAMatchOrNothingTypedStaysInTheAddressBook) {
+    AddEntry(1, "Ann Smith");
+    UseDirectory();
+    NewSearches();
+    Show([&](QWidget*) {
+        Type("ann");
+        PressEnterInFind();
+        EXPECT_EQ(Sheet().GetActiveIndex(), 0);
+        EXPECT_EQ(SelectedText(), "Ann Smith");
+        ClearFind();
+        PressEnterInFind();
+        EXPECT_EQ(Sheet().GetActiveIndex(), 0);
+        EXPECT_EQ(DirectoryPage().GetWindow(), nullptr);
+        Settle();
+        EXPECT_TRUE(NewSearches().empty());
+        Close();
+    });
 }
 
 }  // namespace

@@ -109,7 +109,11 @@ TEST_F(HostTest, ImportAddsCardsAsADropWouldAndReportsEachMessageOnALine) {
     };
     const Case cases[] = {
         {{"import", "ann.vcf"}, 0, "added 1\n", 0},
-        {{"import", QString::fromStdString(card), "junk.vcf"}, 1, "added 1\n", 1},
+        {{"import", QString::fromStdString(card), "junk.vcf"},
+         1,
+         "added 0, 1 already in the address book\n",
+         1},
+        {{"import", "ann.vcf"}, 0, "added 0, 1 already in the address book\n", 0},
         {{"import", "missing.vcf"}, 1, "added 0\n", 0},
         {{"import", "ann.vcf", "--database", "other.mdb"}, 0, "added 1\n", 0},
         {{"import"}, 2, "", 1},
@@ -120,12 +124,18 @@ TEST_F(HostTest, ImportAddsCardsAsADropWouldAndReportsEachMessageOnALine) {
         const HostRun run = Host(c.args, WithoutRuntimeFolder());
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
         EXPECT_EQ(run.out.toStdString(), c.out);
-        const QStringList lines = run.err.split('\n', Qt::SkipEmptyParts);
+        // A usage error's message is followed by the usage.
+        QString messages = run.err;
+        if (c.exitCode == 2) {
+            const qsizetype usage = run.err.indexOf("\nusage: velmora-host [options]");
+            EXPECT_GE(usage, 0) << run.err.toStdString();
+            messages = run.err.left(usage);
+        }
+        const QStringList lines = messages.split('\n', Qt::SkipEmptyParts);
         EXPECT_EQ(lines.size(), c.messages) << run.err.toStdString();
         for (const QString& line : lines) EXPECT_TRUE(line.startsWith("velmora-host: "));
     }
-    EXPECT_EQ(BookNames(m_dir / "address.mdb"),
-              (std::vector<std::string>{"Ann Smith", "Ann Smith"}));
+    EXPECT_EQ(BookNames(m_dir / "address.mdb"), (std::vector<std::string>{"Ann Smith"}));
     EXPECT_EQ(BookNames(m_dir / "other.mdb"), (std::vector<std::string>{"Ann Smith"}));
     EXPECT_FALSE(fs::exists(std::getenv("VELMORA_CONFIG_DIR"))) << "an import needs no control";
 }

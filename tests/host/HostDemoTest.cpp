@@ -19,8 +19,9 @@ TEST_F(HostTest, TheDemoSavesEveryTabAndReportsTheEventsAsJson) {
         const HostRun run = Host({"demo", "--screenshots", shots, "--verify", c.verify});
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         const QStringList pngs = QDir(shots).entryList({"*.png"}, QDir::Files);
-        for (const char* tab : {"sheet-1-personal-address-book.png", "sheet-2-web-search.png",
-                                "sheet-3-uls-name-query.png"}) {
+        for (const char* tab :
+             {"sheet-1-personal-address-book.png", "sheet-2-web-search.png",
+              "sheet-3-uls-name-query.png", "user-1-general.png", "user-2-notes.png"}) {
             EXPECT_TRUE(pngs.contains(tab)) << tab << " not in " << pngs.join(' ').toStdString();
         }
         for (const QString& png : pngs) {

@@ -1,6 +1,7 @@
 #include "AddressRule.h"
 #include "HostFixture.h"
 #include "JsonLine.h"
+#include "platform/registry/Registry.h"
 #include "store/CAddresses.h"
 
 #include <QJsonDocument>
@@ -107,20 +108,62 @@ TEST_F(HostTest, RegisterSaysWhatIsWrongWithTheRegistryAndWhere) {
     const std::filesystem::path config = std::getenv("VELMORA_CONFIG_DIR");
     std::filesystem::create_directories(config);
     const auto registry = config / "registry.txt";
-    const std::string damaged = "Velmora registry 1\n\n[CLSID]\n@=\"open\n";
+    const std::string damaged = "Velmora registry 1\n\n[Kept]\n@=\"mine\"\n\n[CLSID]\n@=\"open\n";
     testing_support::TempDir other;
     other.WriteFile("registry.txt", damaged);
     std::filesystem::copy_file(other / "registry.txt", registry);
 
-    HostRun run = Host({"register"});
+    // The control is not created; the message names the file and line and what mends it.
+    HostRun run = Host({"add-user", "Ann Smith", "10.0.0.1", "TCP/IP"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(
-        QString::fromStdString(registry.string() + ": registry: line 4: unterminated text")))
+        QString::fromStdString(registry.string() + ": registry: line 7: unterminated text")))
         << run.err.toStdString();
-    EXPECT_EQ(other.ReadFile("registry.txt"), damaged);
+    EXPECT_TRUE(
+        run.err.contains("run \"velmora-host register\" first, which keeps the damaged "
+                         "file beside a fresh one"))
+        << run.err.toStdString();
+
+    // Registering keeps the damaged file aside and writes a fresh one with what could be read.
+    run = Host({"register"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QString::fromStdString(
+        registry.string() + " was damaged (line 7: unterminated text); kept it as " +
+        registry.string() + ".damaged-")))
+        << run.err.toStdString();
+    std::string aside;
+    for (const auto& entry : std::filesystem::directory_iterator(config)) {
+        if (entry.path().filename().string().starts_with("registry.txt.damaged-"))
+            aside = entry.path().string();
+    }
+    ASSERT_FALSE(aside.empty());
+    EXPECT_TRUE(run.err.contains(QString::fromStdString(aside))) << run.err.toStdString();
+    testing_support::TempDir copy;
+    std::filesystem::copy_file(aside, copy / "aside");
+    EXPECT_EQ(copy.ReadFile("aside"), damaged);
+    EXPECT_EQ(platform::Registry().Read().GetString("Kept"), "mine");
+    EXPECT_EQ(Host({"add-user", "Ann Smith", "10.0.0.1", "TCP/IP"}).exitCode, 0);
+
+    // A registry others may write is refused until mended as the message says.
+    std::filesystem::permissions(registry, std::filesystem::perms::owner_read |
+                                               std::filesystem::perms::owner_write |
+                                               std::filesystem::perms::others_write);
+    for (const QStringList& args :
+         {QStringList{"register"}, QStringList{"add-user", "Bob", "10.0.0.2", "TCP/IP"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        run = Host(args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromStdString("chmod go-w " + registry.string())))
+            << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains("run \"velmora-host register\"")) << run.err.toStdString();
+    }
+    std::filesystem::permissions(
+        registry, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(Host({"register"}).exitCode, 0);
 
     // A configuration folder below a plain file cannot be made.
     std::filesystem::remove(registry);
+    std::filesystem::remove(aside);
     other.WriteFile("plain", "");
     const std::string saved = config.string();
     ::setenv("VELMORA_CONFIG_DIR", (other / "plain" / "velmora").c_str(), 1);
@@ -165,16 +208,18 @@ TEST_F(HostTest, UnusableBooksEndAnUnattendedRunWithTheReasonInsteadOfWaiting) {
     const std::vector<Case> cases = {
         {"empty file",
          [&] { m_dir.WriteFile("address.mdb", ""); },
-         {"velmora-host: velmora-host: file is not a database"}},
+         {"velmora-host: Mirabold Talvex Address Book: file is not a database"}},
         {"folder",
          [&] { fs::create_directory(book); },
-         {"velmora-host: velmora-host: unable to open database file (Is a directory)"}},
+         {"velmora-host: Mirabold Talvex Address Book: unable to open database file (Is a "
+          "directory)"}},
         {"damaged",
          [&] { m_dir.WriteFile("address.mdb", std::string(4096, '\x5A')); },
-         {"velmora-host: velmora-host: file is not a database"}},
+         {"velmora-host: Mirabold Talvex Address Book: file is not a database"}},
         {"dangling link",
          [&] { fs::create_symlink(m_dir / "moved" / "address.mdb", book); },
-         {"velmora-host: velmora-host: unable to open database file (No such file or directory)"}},
+         {"velmora-host: Mirabold Talvex Address Book: unable to open database file (No such file "
+          "or directory)"}},
         {"read-only",
          [&] {
              {

@@ -239,6 +239,7 @@ TEST(Resources, StringTableWordForWord) {
         {132, "More..."},
         {140, "The call log could not be created:"},
         {141, "The call log is read-only, so no entry can be deleted:"},
+        {142, "The disk is full: Address.mdb can be read, but no change can be saved."},
     };
     EXPECT_EQ(resources::AllStringIds().size(), std::size(entries));
     for (const Entry& e : entries) EXPECT_EQ(resources::LoadString(e.id), e.text) << e.id;
@@ -256,7 +257,16 @@ TEST(Resources, MenuAndArtwork) {
     EXPECT_EQ(items[0].command, 1016);
     EXPECT_EQ(items[1].text, "&Delete");
     EXPECT_EQ(items[1].command, 1017);
-    EXPECT_EQ(resources::FindMenu(130), nullptr);
+    // Menu 130: the call log list's pop-up.
+    const ui::MenuTemplate* callLog = resources::FindMenu(130);
+    ASSERT_NE(callLog, nullptr);
+    ASSERT_EQ(callLog->popups.size(), 1u);
+    const auto& callLogItems = callLog->popups[0].items;
+    ASSERT_EQ(callLogItems.size(), 3u);
+    EXPECT_EQ(callLogItems[0].text, "&Add to Address Book");
+    EXPECT_EQ(callLogItems[1].command, 233);
+    EXPECT_EQ(callLogItems[2].command, 230);
+    EXPECT_EQ(resources::FindMenu(131), nullptr);
 
     struct Bitmap {
         int id;

@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 
 #include <cstdio>
@@ -162,7 +164,7 @@ TEST_F(CAddressesReliabilityTest, TransactionRolledBackLeavesNothingAndCommitted
         store.SetID(id);
         store.SetName("dropped");
         store.SaveRecord();
-        // A transaction inside another joins it and commits nothing of its own.
+        // A transaction inside another commits nothing of its own.
         CWriteTransaction inner(store);
         inner.Commit();
     }
@@ -171,15 +173,84 @@ TEST_F(CAddressesReliabilityTest, TransactionRolledBackLeavesNothingAndCommitted
     EXPECT_EQ(IDs(File()), OneTo(2));
 }
 
+TEST_F(CAddressesReliabilityTest, AnInnerTransactionRolledBackTakesBackOnlyItsOwnChanges) {
+    CAddresses store("");
+    ASSERT_TRUE(store.OpenOrCreate());
+    {
+        CWriteTransaction outer(store);
+        AddInTransaction(store, "kept by the outer one");
+        {
+            CWriteTransaction inner(store);
+            const std::int32_t id = store.GetNextFreeID();
+            store.NewRecord();
+            store.SetID(id);
+            store.SetName("rolled back");
+            store.SaveRecord();
+        }
+        AddInTransaction(store, "also kept");
+        outer.Commit();
+    }
+    EXPECT_EQ(IDs(File()), OneTo(2));
+    ASSERT_TRUE(store.SeekID(2));
+    EXPECT_EQ(store.GetName(), "also kept");
+}
+
+TEST_F(CAddressesReliabilityTest, InAFlushWindowNoCommitWaitsLongerThanTheWindowForItsFlush) {
+    const testing_support::SyncCountingVfs counting;
+    CAddresses store("");
+    ASSERT_TRUE(store.OpenOrCreate());
+    const auto start = std::chrono::steady_clock::now();
+    auto now = start;
+    store.SetClock([&now] { return now; });
+    CFlushWindow window(store);
+    AddInTransaction(store, "starts the log");  // the engine flushes a new log's header
+    window.Flush();
+    struct Step {
+        int at;  // ms
+        bool flushes;
+    };
+    // The oldest unflushed commit is flushed by the first commit once it is 50 ms old, so with
+    // commits coming quickly none waits 100 ms.
+    for (const Step step : {Step{1000, false}, Step{1040, false}, Step{1050, true},
+                            Step{1060, false}, Step{1200, true}}) {
+        SCOPED_TRACE(step.at);
+        now = start + std::chrono::milliseconds(step.at);
+        const int before = counting.Syncs("-wal");
+        AddInTransaction(store, std::to_string(step.at));
+        EXPECT_EQ(counting.Syncs("-wal") > before, step.flushes);
+    }
+    // Before something that may take long, what is unflushed is flushed at once.
+    int before = counting.Syncs("-wal");
+    window.Flush();
+    EXPECT_EQ(counting.Syncs("-wal"), before) << "nothing was waiting";
+    AddInTransaction(store, "pending");
+    before = counting.Syncs("-wal");
+    window.Flush();
+    EXPECT_GT(counting.Syncs("-wal"), before);
+}
+
 TEST_F(CAddressesReliabilityTest, ReadOnlyBookIsOpenedReadOnlyAndTakesSavesOnceWritableAgain) {
     {
         CAddresses store("");
         ASSERT_TRUE(store.OpenOrCreate());
         AddInTransaction(store, "one");
     }
+    // The log and the shared memory stay beside the book, with its permissions, and nothing
+    // else does.
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(m_dir.Path())) {
+        left.push_back(entry.path().filename().string());
+        EXPECT_EQ(fs::status(entry.path()).permissions(), fs::status(File()).permissions())
+            << left.back();
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"address.mdb", "address.mdb-shm", "address.mdb-wal"}));
     const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     fs::permissions(File(), readOnly);
     const std::string before = m_dir.ReadFile("address.mdb");
+    const std::string shmBefore = m_dir.ReadFile("address.mdb-shm");
+    const std::string walBefore = m_dir.ReadFile("address.mdb-wal");
     {
         CAddresses store("");
         ASSERT_TRUE(store.OpenOrCreate()) << store.OpenError();
@@ -221,8 +292,8 @@ TEST_F(CAddressesReliabilityTest, ReadOnlyBookIsOpenedReadOnlyAndTakesSavesOnceW
         }
     }
     EXPECT_TRUE(m_dir.ReadFile("address.mdb") == before) << "the read-only book was written";
-    EXPECT_FALSE(fs::exists(m_dir / "address.mdb-shm"));
-    EXPECT_FALSE(fs::exists(m_dir / "address.mdb-wal"));
+    EXPECT_TRUE(m_dir.ReadFile("address.mdb-shm") == shmBefore) << "its shared memory was written";
+    EXPECT_TRUE(m_dir.ReadFile("address.mdb-wal") == walBefore) << "its log was written";
     EXPECT_TRUE(m_boxes.shown.empty());
 
     fs::permissions(File(), readOnly | fs::perms::owner_write);
@@ -239,7 +310,10 @@ TEST_F(CAddressesReliabilityTest, ABookInAFolderThatTakesNoNewFilesIsOpenedReadO
         ASSERT_TRUE(store.OpenOrCreate());
         AddInTransaction(store, "one");
     }
-    // The book itself may be written, but its log cannot be made beside it.
+    // The book itself may be written, but its log cannot be made beside it (an older version
+    // removed it on closing).
+    fs::remove(m_dir / "address.mdb-wal");
+    fs::remove(m_dir / "address.mdb-shm");
     const auto folder = fs::status(m_dir.Path()).permissions();
     fs::permissions(m_dir.Path(),
                     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,

@@ -233,20 +233,23 @@ TEST_F(CAddressesTest, TextSizesAreEnforcedByTheDatabaseCountingCharacters) {
         std::size_t characters;
         const char* character;
         bool accepted;
+        // What the user reads of a refusal: the book's rule, under the book's caption.
+        const char* refusal = nullptr;
     };
     const Setter name = &CAddresses::SetName, address = &CAddresses::SetAddress,
                  connect = &CAddresses::SetConnectType, picture = &CAddresses::SetPicture,
                  notes = &CAddresses::SetNotes, bandwidth = &CAddresses::SetBandwidth;
     const std::vector<Case> cases = {
         {"Name 50", name, 50, "a", true},
-        {"Name 51", name, 51, "a", false},
+        {"Name 51", name, 51, "a", false, "Name holds 1 to 50 characters."},
         {"Name 50 two-byte characters", name, 50, "\xC3\xA4", true},
-        {"Name 51 two-byte characters", name, 51, "\xC3\xA4", false},
-        {"Address 51", address, 51, "a", false},
-        {"Connect Type 51", connect, 51, "a", false},
+        {"Name 51 two-byte characters", name, 51, "\xC3\xA4", false,
+         "Name holds 1 to 50 characters."},
+        {"Address 51", address, 51, "a", false, "Address holds 1 to 50 characters."},
+        {"Connect Type 51", connect, 51, "a", false, "Connect Type holds 1 to 50 characters."},
         {"Picture 255", picture, 255, "p", true},
-        {"Picture 256", picture, 256, "p", false},
-        {"Bandwidth 51", bandwidth, 51, "b", false},
+        {"Picture 256", picture, 256, "p", false, "Picture holds 1 to 255 characters."},
+        {"Bandwidth 51", bandwidth, 51, "b", false, "Bandwidth holds 1 to 50 characters."},
         {"Notes 100000", notes, 100000, "n", true},
     };
     CAddresses store("");
@@ -272,8 +275,10 @@ TEST_F(CAddressesTest, TextSizesAreEnforcedByTheDatabaseCountingCharacters) {
             store.SaveRecord();
             ADD_FAILURE() << "saved";
         } catch (const CDatabaseException& error) {
-            EXPECT_NE(std::string(error.what()).find("CHECK constraint failed"), std::string::npos)
-                << error.what();
+            EXPECT_STREQ(error.what(), c.refusal);
+            const auto* boxed = dynamic_cast<const platform::BoxedError*>(&error);
+            ASSERT_NE(boxed, nullptr);
+            EXPECT_EQ(boxed->Caption(), "Mirabold Talvex Address Book");
         }
         EXPECT_EQ(RowCount(), rowsBefore);
         EXPECT_FALSE(store.SeekID(id));

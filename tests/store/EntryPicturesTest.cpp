@@ -73,3 +73,49 @@ TEST(EntryPicturesTest, SavingLeavesTheModeOfFilesOtherThreadsMakeAlone) {
     ::umask(previous);
     EXPECT_EQ(widened, 0) << "a file another thread made meanwhile lost the process's mask";
 }
+
+TEST(EntryPicturesTest, LinksPlantedInPicturesNeverMoveAWriteOrARemovalOutside) {
+    const std::vector<unsigned char> bytes = {0xFF, 0xD8, 0xFF, 0x00};
+    struct Case {
+        const char* title;
+        // Plants the links in the book's folder, given the folder outside it.
+        void (*plant)(const fs::path& book, const fs::path& outside);
+    };
+    const Case cases[] = {
+        {"pictures/ a link to a folder elsewhere",
+         [](const fs::path& book, const fs::path& outside) {
+             fs::create_directory_symlink(outside, book / "pictures");
+         }},
+        {"the picture's name a link to a file elsewhere",
+         [](const fs::path& book, const fs::path& outside) {
+             fs::create_directory(book / "pictures");
+             fs::create_symlink(outside / "7.jpg", book / "pictures" / "7.jpg");
+         }},
+        {"the picture's name a dangling link",
+         [](const fs::path& book, const fs::path& outside) {
+             fs::create_directory(book / "pictures");
+             fs::create_symlink(outside / "new.jpg", book / "pictures" / "7.jpg");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        testing_support::TempDir book;
+        testing_support::TempDir outside;
+        std::ofstream(outside / "7.jpg") << "not a picture of ours";
+        c.plant(book.Path(), outside.Path());
+        const EntryPictures pictures(book / "address.mdb");
+
+        EXPECT_EQ(pictures.Save(7, "jpg", bytes), std::nullopt);
+        pictures.RemoveSaved(7, "pictures/7.jpg");
+        pictures.RemoveKilledDrops(7, "pictures/7.jpg");
+
+        EXPECT_EQ(outside.ReadFile("7.jpg"), "not a picture of ours");
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(outside.Path()))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"7.jpg"}) << "a file was made outside";
+        // The planted links stay as they were.
+        EXPECT_TRUE(fs::is_symlink(book / "pictures") ||
+                    fs::is_symlink(book / "pictures" / "7.jpg"));
+    }
+}

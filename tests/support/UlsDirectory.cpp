@@ -148,6 +148,7 @@ bool UlsRecorder::event(QEvent* event) {
     if (event->type() == UlsQueryDoneEvent::Type()) {
         ++doneCount;
         answered = static_cast<UlsQueryDoneEvent*>(event)->Answered();
+        end = static_cast<UlsQueryDoneEvent*>(event)->End();
         return true;
     }
     return QObject::event(event);
@@ -177,6 +178,7 @@ UlsAnswer RunQuery(const std::string& server, int port, const std::string& text)
     UlsClose(handle);
     answer.results = window.results;
     answer.answered = window.answered;
+    answer.end = window.end;
     return answer;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/uls/UlsQueryDoneEvent.h"
 #include "support/TempDir.h"
 
 #include <QObject>
@@ -85,6 +86,7 @@ class UlsRecorder : public QObject {
     std::vector<Fields> results;
     int doneCount = 0;
     bool answered = false;
+    UlsQueryEnd end = UlsQueryEnd::Failed;
 
     // Runs the event loop until one more query has ended than the earlier calls waited for, or
     // the time has passed; false on time-out.
@@ -104,6 +106,7 @@ struct UlsAnswer {
     std::vector<UlsRecorder::Fields> results;
     bool answered = false;
     bool ended = false;
+    UlsQueryEnd end = UlsQueryEnd::Failed;
 };
 UlsAnswer RunQuery(const std::string& server, int port, const std::string& text);
 

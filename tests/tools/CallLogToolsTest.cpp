@@ -19,6 +19,7 @@ using testing_support::TempDir;
 struct ToolRun {
     int exitCode = -1;
     std::string out;
+    std::string err;
 };
 
 std::string Quote(const std::string& word) {
@@ -27,11 +28,12 @@ std::string Quote(const std::string& word) {
     return quoted + "'";
 }
 
-// Runs a tool with the arguments, its standard error discarded.
-ToolRun RunTool(const char* tool, const std::vector<std::string>& args) {
+// Runs a tool with the arguments; its standard error is kept when asked, else discarded.
+ToolRun RunTool(const char* tool, const std::vector<std::string>& args, bool keepErrors = false) {
+    TempDir errors;
     std::string command = Quote(tool);
     for (const auto& arg : args) command += " " + Quote(arg);
-    command += " 2>/dev/null";
+    command += " 2>" + (keepErrors ? Quote((errors / "err").string()) : "/dev/null");
     ToolRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -40,6 +42,7 @@ ToolRun RunTool(const char* tool, const std::vector<std::string>& args) {
         run.out.append(buffer, got);
     const int status = pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (keepErrors) run.err = errors.ReadFile("err");
     return run;
 }
 
@@ -127,6 +130,68 @@ TEST(CallLogTools, DumpErrors) {
     }
     EXPECT_FALSE(std::filesystem::exists(missing)) << "a missing log is not created";
     EXPECT_EQ(Dump({file}).out, "1\ta\t10.0.0.1\tTCP\n");
+}
+
+// What is not a call log is never changed: an address book, a text, a cut or negative header.
+TEST(CallLogTools, DumpRefusesWhatIsNoCallLog) {
+    TempDir dir;
+    const std::string whole = EncodeCallLog(2, {Record(1, "a", "10.0.0.1"), Record(2, "b", "x")});
+    struct Case {
+        const char* name;
+        std::string bytes;
+        // Listed as the page lists it, a last record cut short passed over with a warning; but
+        // never changed.
+        const char* cut;
+    };
+    const Case cases[] = {
+        {"address.mdb", "SQLite format 3" + std::string(4096 - 15, '\0'), "(504 of 896 bytes)"},
+        {"notes.txt", "Velmora registry 1\n[CLSID]\n", "(19 of 896 bytes)"},
+        {"short.log", std::string("\0\0\0", 3), nullptr},
+        {"negative.log", calllog_generator::EncodeHeader(-1), nullptr},
+        {"cut.log", whole.substr(0, whole.size() - 10), "(886 of 896 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = dir.WriteFile(c.name, c.bytes).string();
+        const std::string refusal =
+            "not a call log: " + file + " (" + std::to_string(c.bytes.size()) + " bytes)";
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"--delete-all", file},
+              std::vector<std::string>{"--mark-deleted", "1", file}}) {
+            const ToolRun run = RunTool(VELMORA_CALLLOG_DUMP, args, true);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_NE(run.err.find(refusal), std::string::npos) << run.err;
+            EXPECT_EQ(dir.ReadFile(c.name), c.bytes);
+        }
+        const ToolRun list = RunTool(VELMORA_CALLLOG_DUMP, {file}, true);
+        EXPECT_EQ(list.exitCode, c.cut ? 0 : 1);
+        if (c.cut) {
+            EXPECT_NE(list.err.find(file + ": the last record is cut short " + c.cut),
+                      std::string::npos)
+                << list.err;
+        } else {
+            EXPECT_EQ(list.out, "");
+            EXPECT_NE(list.err.find(refusal), std::string::npos) << list.err;
+        }
+        EXPECT_EQ(dir.ReadFile(c.name), c.bytes);
+    }
+    EXPECT_EQ(Dump({(dir / "cut.log").string()}).out, "1\ta\t10.0.0.1\tTCP\n");
+}
+
+TEST(CallLogTools, HelpGoesToStandardOutputAndUsageErrorsToStandardError) {
+    for (const char* tool : {VELMORA_CALLLOG_DUMP, VELMORA_CALLLOG_GENERATOR}) {
+        SCOPED_TRACE(tool);
+        for (const char* help : {"--help", "-h"}) {
+            const ToolRun run = RunTool(tool, {help}, true);
+            EXPECT_EQ(run.exitCode, 0);
+            EXPECT_EQ(run.out.rfind("usage: ", 0), 0u) << run.out;
+            EXPECT_EQ(run.err, "");
+        }
+        const ToolRun wrong = RunTool(tool, {"--no-such-option"}, true);
+        EXPECT_EQ(wrong.exitCode, 2);
+        EXPECT_EQ(wrong.out, "");
+        EXPECT_NE(wrong.err.find("usage: "), std::string::npos) << wrong.err;
+    }
 }
 
 TEST(CallLogTools, GeneratorWritesWhatTheHostWrites) {

@@ -1,5 +1,6 @@
 // uls-query, uls-dat, uls-ldif, start-directory and stop-directory as a user runs them.
 #include "directory/CUlsServerList.h"
+#include "support/HostileLdapServer.h"
 #include "support/TempDir.h"
 #include "support/UlsDirectory.h"
 
@@ -84,6 +85,23 @@ TEST(UlsToolsTest, UlsQueryPrintsEachUserAsOneLineOfEightFields) {
         RunTool("uls-query", {"127.0.0.1", port, "no such user", "--timeout", "5"});
     EXPECT_EQ(none.status, 0) << none.err;
     EXPECT_EQ(none.out, "");
+}
+
+TEST(UlsToolsTest, UlsQueryPrintsAPartialAnswerAndSaysWhyItIsIncomplete) {
+    using Answer = HostileLdapServer::Answer;
+    const std::pair<Answer, std::string> cases[] = {
+        {Answer::EntriesThenSizeLimit, "size limit"},
+        {Answer::EntriesThenReferral, "referred"},
+        {Answer::EntriesThenDrop, "broke"},
+    };
+    for (const auto& [answer, reason] : cases) {
+        HostileLdapServer server(answer, 3);
+        const ToolRun run = RunTool("uls-query", {"127.0.0.1", std::to_string(server.Port()), ""});
+        EXPECT_EQ(run.status, 0) << reason;
+        EXPECT_EQ(Lines(run.out).size(), 3u) << reason;
+        EXPECT_NE(run.err.find("incomplete"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+    }
 }
 
 TEST(UlsToolsTest, UlsQueryFailsWhenItsOutputCannotBeWritten) {

@@ -268,6 +268,21 @@ TEST(Controls, ListViewBulkInsertDataIndexAndColumnSortAtScale) {
     EXPECT_EQ(w.results.GetTreeView()->columnWidth(2), 60);
 }
 
+// A width too small for a column's heading is widened to show the heading whole, at the start
+// or when set later; a larger one stays as given.
+TEST(Controls, ListViewColumnsAreNeverNarrowerThanTheirHeading) {
+    ControlsWindow w;
+    ASSERT_TRUE(w.UpdateData(false));
+    QTreeView* tree = w.results.GetTreeView();
+    EXPECT_EQ(w.results.InsertColumn(0, "Protocol", ui::LVCFMT_LEFT, 10), 0);
+    const int heading = tree->header()->fontMetrics().horizontalAdvance("Protocol");
+    EXPECT_GT(tree->columnWidth(0), heading);
+    EXPECT_TRUE(w.results.SetColumnWidth(0, 5));
+    EXPECT_GT(tree->columnWidth(0), heading);
+    EXPECT_TRUE(w.results.SetColumnWidth(0, 300));
+    EXPECT_EQ(tree->columnWidth(0), 300);
+}
+
 TEST(Controls, ListViewSortsByAKeyMadeOncePerRow) {
     ControlsWindow w;
     ASSERT_TRUE(w.UpdateData(false));

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QScreen>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -92,18 +93,30 @@ TEST(DialogWindow, NestedSheetsDialogsAndBoxesHaveADialogsDecorationsAndTheirOwn
     platform::SetMessageBoxService(nullptr);
 }
 
-TEST(DialogWindow, AMessageBoxIsAsWideAsItsCaptionNeeds) {
+TEST(DialogWindow, AMessageBoxIsAsWideAsItsCaptionNeedsUpToTheScreen) {
     ui::InstallApplicationServices();
-    const std::string caption = "Mirabold Talvex Address Book: a caption longer than its text";
+    const std::string caption = "Mirabold Talvex Address Book: User Location Service";
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
     ModalDriver driver;
     driver.Then([&](QWidget* window) {
-        const QFontMetrics metrics(QApplication::font());
-        // The whole title, with room for the title bar's icon and buttons beside it.
+        // The whole title in a title bar's bold face, with room for its icon and buttons.
         EXPECT_GE(window->width(), metrics.horizontalAdvance(QString::fromStdString(caption)) +
-                                       4 * metrics.height());
+                                       8 * metrics.height());
         static_cast<QMessageBox*>(window)->button(QMessageBox::Ok)->click();
     });
-    platform::ShowMessageBox("No name.", caption, platform::MB_OK);
+    platform::ShowMessageBox("User Added!", caption, platform::MB_OK);
+
+    // A caption wider than the screen makes the box as wide as the screen, no wider.
+    const std::string endless(400, 'W');
+    driver.Then([&](QWidget* window) {
+        const int screen = window->screen()->availableGeometry().width();
+        ASSERT_GT(metrics.horizontalAdvance(QString::fromStdString(endless)), screen);
+        EXPECT_EQ(window->width(), screen);
+        static_cast<QMessageBox*>(window)->button(QMessageBox::Ok)->click();
+    });
+    platform::ShowMessageBox("User Added!", endless, platform::MB_OK);
     platform::SetMessageBoxService(nullptr);
 }
 

@@ -1,6 +1,7 @@
 // Long texts: a one-line label the program fills and a list's items show a text too long for
 // them cut, with the whole text a hover away; texts that fit have no tooltip.
 #include "support/ModalDriver.h"
+#include "support/ShownText.h"
 #include "ui/CDialog.h"
 #include "ui/CListBox.h"
 #include "ui/CListView.h"
@@ -53,7 +54,7 @@ QString HoverAt(QWidget* widget, QPoint pos) {
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
     QHelpEvent help(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
     QApplication::sendEvent(widget, &help);
-    return QToolTip::isVisible() ? QToolTip::text() : QString();
+    return testing_support::ShownToolTip();
 }
 
 const std::string kLong = "Maximiliane Wilhelmina von Hohenzollern-Sigmaringen, Aussenstelle Nord";

@@ -236,13 +236,30 @@ TEST(PropertySheet, CancelToCloseAndPressButtonCancel) {
         Tabs(window)->tabBar()->setCurrentIndex(0);
         EXPECT_EQ(ok->text(), "Close");
         EXPECT_FALSE(cancel->isEnabled());
-        QTest::keyClick(window, Qt::Key_Escape);
-        EXPECT_TRUE(window->isVisible()) << "Escape is Cancel, which is disabled";
         sheet.PressButton(ui::PSBTN_CANCEL);
         EXPECT_FALSE(window->isVisible());
     });
     EXPECT_EQ(sheet.DoModal(), ui::IDCANCEL);
     EXPECT_EQ(sheet.activeAtDestroy, 0);
+
+    // Once Cancel is Close, Escape, the close box and the window manager's close are Close.
+    for (const char* how : {"escape", "close box"}) {
+        SCOPED_TRACE(how);
+        driver.Then([&](QWidget* window) {
+            TypeText(window, "ctl1031", "Kept");
+            if (std::string(how) == "escape")
+                QTest::keyClick(window, Qt::Key_Escape);
+            else
+                window->close();
+            EXPECT_FALSE(window->isVisible());
+        });
+        sheet.namePage.name.clear();
+        sheet.m_psh.nStartPage = 0;
+        EXPECT_EQ(sheet.DoModal(), ui::IDOK);
+        EXPECT_EQ(sheet.namePage.name, "Kept") << "closed as Close, which applies the pages";
+        EXPECT_EQ(sheet.activeAtDestroy, 0);
+    }
+    sheet.namePage.cancelToClose = false;
 
     driver.Then([&](QWidget* window) {
         EXPECT_EQ(Child<QPushButton>(window, "ctl1")->text(), "OK") << "a new window starts fresh";
@@ -326,6 +343,50 @@ TEST(PropertySheet, EnterInANotesBoxPressesOkAndCtrlEnterAddsALine) {
     });
     EXPECT_EQ(sheet.DoModal(), ui::IDOK);
     EXPECT_EQ(sheet.notesPage.notes, "one\ntwo");
+}
+
+// As in the platform's dialogs, a focused push button is the default one while it has the
+// focus: Enter presses it; Space presses it too; with the focus elsewhere Enter is OK.
+TEST(PropertySheet, EnterPressesTheFocusedButtonElseOk) {
+    RecordingMessageBox boxes;
+    struct Case {
+        const char* focus;
+        Qt::Key key;
+        int result;
+        const char* savedName;
+    };
+    for (const Case& c : {Case{"ctl2", Qt::Key_Return, ui::IDCANCEL, ""},
+                          Case{"ctl2", Qt::Key_Enter, ui::IDCANCEL, ""},
+                          Case{"ctl2", Qt::Key_Space, ui::IDCANCEL, ""},
+                          Case{"ctl1", Qt::Key_Return, ui::IDOK, "Changed"},
+                          Case{"ctl1031", Qt::Key_Return, ui::IDOK, "Changed"}}) {
+        SCOPED_TRACE(std::string(c.focus) + " " + std::to_string(c.key));
+        Sheet sheet;
+        ModalDriver driver;
+        driver.Then([&](QWidget* window) {
+            TypeText(window, "ctl1031", "Changed");
+            QWidget* target = Child(window, c.focus);
+            target->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(target, c.key);
+            EXPECT_FALSE(window->isVisible());
+        });
+        EXPECT_EQ(sheet.DoModal(), c.result);
+        EXPECT_EQ(sheet.namePage.name, c.savedName);
+    }
+
+    // A page's focused button is pressed, and the sheet stays open.
+    Sheet sheet;
+    ModalDriver driver;
+    driver.Then([&](QWidget* window) {
+        QWidget* fail = Child(window, "ctl1040");
+        fail->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(fail, Qt::Key_Return);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Disk is full.");
+        EXPECT_TRUE(window->isVisible());
+        Click(window, "ctl2");
+    });
+    EXPECT_EQ(sheet.DoModal(), ui::IDCANCEL);
 }
 
 }  // namespace

@@ -87,6 +87,8 @@ TEST(MessageBoxService, WhereNobodyCanAnswerEachBoxIsOneLineOnStandardErrorWithI
         {platform::MB_YESNO | platform::MB_ICONQUESTION, "Ask", "Sure?", platform::IDYES,
          "velmora-host: Ask: Sure?\n"},
         {platform::MB_YESNOCANCEL, "Ask", "Save?", platform::IDYES, "velmora-host: Ask: Save?\n"},
+        {platform::MB_OK, "velmora-host", "named once", platform::IDOK,
+         "velmora-host: named once\n"},
     };
     // No window may open: the driver fails the test for one it has no step for.
     ModalDriver driver;

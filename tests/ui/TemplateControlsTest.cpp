@@ -98,10 +98,31 @@ TEST(TemplateControls, PlacesControlsByTheBaseUnitsOfTheDesktopsDialogFont) {
                 QWidget* control = probe.GetDlgItem(c.id);
                 ASSERT_NE(control, nullptr) << c.id;
                 EXPECT_EQ(control->objectName(), QString("ctl%1").arg(c.id));
-                EXPECT_EQ(control->pos(), QPoint(Scaled(c.x, bx, 4), Scaled(c.y, by, 8))) << c.id;
-                EXPECT_EQ(control->width(), Scaled(c.cx, bx, 4)) << c.id;
-                if (c.kind != ui::ControlKind::ComboBox) {  // a closed combo is one line high
-                    EXPECT_EQ(control->height(), Scaled(c.cy, by, 8)) << c.id;
+                const QRect placed(Scaled(c.x, bx, 4), Scaled(c.y, by, 8), Scaled(c.cx, bx, 4),
+                                   Scaled(c.cy, by, 8));
+                EXPECT_EQ(control->x(), placed.x()) << c.id;
+                EXPECT_EQ(control->width(), placed.width()) << c.id;
+                const int room = ui::AccentRoom(font);
+                switch (c.kind) {
+                    case ui::ControlKind::ComboBox:  // a closed combo is one line high
+                        EXPECT_EQ(control->y(), placed.y()) << c.id;
+                        break;
+                    case ui::ControlKind::Static:
+                        // The text where the template puts it, the marks over it above.
+                        EXPECT_EQ(control->y(), placed.y() - room) << c.id;
+                        EXPECT_EQ(control->contentsRect().top() + control->y(), placed.y()) << c.id;
+                        EXPECT_EQ(control->geometry().bottom(), placed.bottom()) << c.id;
+                        break;
+                    case ui::ControlKind::Edit: {
+                        // As high as the template or as its text and marks need, centred.
+                        EXPECT_GE(control->height(), placed.height()) << c.id;
+                        EXPECT_LE(qAbs(control->geometry().center().y() - placed.center().y()), 1)
+                            << c.id;
+                        break;
+                    }
+                    default:
+                        EXPECT_EQ(control->geometry(), placed) << c.id;
+                        break;
                 }
             }
             probe.EndDialog(ui::IDCANCEL);

@@ -106,6 +106,36 @@ TEST_F(WebSearchPageTest, SetUpTurnsOkIntoCloseAndShowsBothPictures) {
     EXPECT_EQ(sheet.DoModal(), ui::IDOK);
 }
 
+// A button shown as a picture keeps its caption's mnemonic and its name: Alt+D presses
+// "Mirabol&d", and Enter presses whichever picture button has the focus.
+TEST_F(WebSearchPageTest, PictureButtonsKeepTheirMnemonicAndName) {
+    RegisterCommand(browser.string() + " %1");
+    for (const char* how : {"alt+d", "enter"}) {
+        SCOPED_TRACE(how);
+        driver.Then([&](QWidget* window) {
+            auto* mirabold = Child<QPushButton>(page.GetWindow(), QString("ctl%1").arg(kMirabold));
+            EXPECT_EQ(mirabold->accessibleName(), "Mirabold");
+            EXPECT_TRUE(mirabold->text().isEmpty()) << "the picture shows instead";
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            if (std::string(how) == "enter") {
+                mirabold->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(mirabold, Qt::Key_Return);
+            } else {
+                QTest::keyClick(window, Qt::Key_D, Qt::AltModifier);
+            }
+            // Qt may press a button for its mnemonic a moment later.
+            static_cast<void>(QTest::qWaitFor([&] { return !window->isVisible(); }));
+            if (window->isVisible()) {
+                ADD_FAILURE() << "the button was not pressed";
+                sheet.PressButton(ui::PSBTN_CANCEL);
+            }
+        });
+        EXPECT_EQ(sheet.DoModal(), ui::IDOK);
+        EXPECT_EQ(desktop.WaitForArguments(browser), Words{kMiraboldDefault});
+    }
+}
+
 TEST_F(WebSearchPageTest, RegistryCommandForms) {
     const std::string path = browser.string();
     const auto spaced = desktop.WriteBrowser("My Programs/web browser");

@@ -33,12 +33,16 @@ int main(int argc, char** argv) {
     std::vector<std::string> operands;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
         if ((arg == "--count" || arg == "--deleted") && i + 1 < argc) {
             const std::string value = argv[++i];
             if (arg == "--count") {
                 count = Number(value);
                 if (!count || !InInt32(*count)) {
-                    std::cerr << "calllog-generator: --count must be a 32-bit number\n";
+                    std::cerr << "calllog-generator: --count must be a 32-bit number\n" << kUsage;
                     return 2;
                 }
                 continue;
@@ -47,12 +51,12 @@ int main(int argc, char** argv) {
             for (std::string id; std::getline(ids, id, ',');) {
                 const auto number = Number(id);
                 if (!number) {
-                    std::cerr << "calllog-generator: --deleted takes numbers\n";
+                    std::cerr << "calllog-generator: --deleted takes numbers\n" << kUsage;
                     return 2;
                 }
                 deleted.insert(*number);
             }
-        } else if (arg.starts_with("--")) {
+        } else if (arg.starts_with("-") && !Number(arg)) {
             std::cerr << kUsage;
             return 2;
         } else {

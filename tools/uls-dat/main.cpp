@@ -11,8 +11,13 @@ namespace {
 
 constexpr std::size_t kRecordSize = 264;
 
+constexpr const char* kUsage =
+    "usage: uls-dat HOST:PORT... > uls.dat\n"
+    "  writes a uls.dat naming the servers, in that order, to standard output; an empty HOST\n"
+    "  stands for the default server, [ADDRESS]:PORT names an IPv6 address\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: uls-dat HOST:PORT... > uls.dat\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -42,13 +47,17 @@ bool Record(std::string_view arg, std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc < 2) return Usage();
     std::string bytes;
     for (int i = 1; i < argc; ++i) {
         if (!Record(argv[i], bytes)) {
             std::fprintf(stderr, "uls-dat: %s is not HOST:PORT (a port from 0 to 65535)\n",
                          argv[i]);
-            return 2;
+            return Usage();
         }
     }
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||

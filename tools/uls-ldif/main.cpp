@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 // uls-ldif COUNT: writes an LDIF of COUNT generated ULS users to standard output, for
@@ -17,6 +18,10 @@ constexpr const char* kLast[] = {"Smith",  "Berg",   "Costa",  "Novak",  "Weber"
                                  "Horvat", "Demir",  "Kovac"};
 constexpr const char* kCity[] = {"Lisbon", "Austin", "Oslo", "Osaka", "Lyon", "Toronto"};
 
+constexpr const char* kUsage =
+    "usage: uls-ldif COUNT > users.ldif\n"
+    "  writes an LDIF of COUNT generated ULS users to standard output\n";
+
 std::string Lower(std::string text) {
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -27,8 +32,12 @@ std::string Lower(std::string text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: uls-ldif COUNT\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     // Digits only: strtoul would take "-1" as the largest count there is.
@@ -36,7 +45,7 @@ int main(int argc, char** argv) {
     errno = 0;
     const unsigned long count = std::strtoul(argv[1], &end, 10);
     if (argv[1][0] < '0' || argv[1][0] > '9' || *end != '\0' || errno != 0) {
-        std::fprintf(stderr, "uls-ldif: COUNT must be a number\n");
+        std::fprintf(stderr, "uls-ldif: COUNT must be a number\n%s", kUsage);
         return 2;
     }
     std::printf("dn: o=uls\nobjectClass: organization\no: uls\n\n");

@@ -17,11 +17,14 @@
 
 // uls-query SERVER PORT TEXT [--timeout SECONDS]: sends one query as the search page sends it
 // and prints each user found as one line of the eight result fields, separated by tabs, once
-// the server has answered the whole query.
+// the server has answered the query; an answer cut short (a size limit, a referral, a broken
+// connection after some users) is printed as far as it came, with a line on stderr saying so.
 namespace {
 
+constexpr const char* kUsage = "usage: uls-query SERVER PORT TEXT [--timeout SECONDS]\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: uls-query SERVER PORT TEXT [--timeout SECONDS]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -56,6 +59,10 @@ class Receiver : public QObject {
             const auto* done = static_cast<UlsQueryDoneEvent*>(event);
             if (done->Answered()) {
                 std::fputs(m_lines.c_str(), stdout);
+                if (done->Incomplete()) {
+                    std::fprintf(stderr, "uls-query: the answer is incomplete: %s\n",
+                                 IncompleteReason(done->End()));
+                }
                 QCoreApplication::exit(0);
             } else {
                 std::fprintf(stderr, "uls-query: the server could not be reached or failed\n");
@@ -73,6 +80,10 @@ class Receiver : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     long timeout = 10;
     const char* positional[3] = {};
     int count = 0;
@@ -101,8 +112,9 @@ int main(int argc, char** argv) {
     });
     const int status = app.exec();
     UlsClose(handle);
-    // The worker ends by itself soon after the last close; the process ends after it. It is
-    // looked at every quarter millisecond, not spun for, so it has the processor to itself.
+    // Nobody reuses the connection; the worker ends by itself soon after, the process after it.
+    // It is looked at every quarter millisecond, not spun for, so it has the processor to itself.
+    platform::uls::UlsWorker::Instance().CloseIdleConnections();
     const QDeadlineTimer deadline(1000);
     while (platform::uls::UlsWorker::Instance().IsRunning() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);

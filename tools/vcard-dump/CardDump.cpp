@@ -102,12 +102,13 @@ std::string DumpWalk(const vcard::VCardObject& card) {
     return out;
 }
 
-std::string DumpFile(std::string_view fileBytes) {
+std::string DumpFile(std::string_view fileBytes, bool* acceptedOut) {
     std::string storage;
     const std::string_view bytes = vcard::FileTextForReaders(fileBytes, storage);
     std::unique_ptr<vcard::VCardObject> card;
     std::vector<std::string> messages;
     bool accepted = false;
+    if (acceptedOut) *acceptedOut = false;
     try {
         accepted = vcard::ParseMsv(bytes.data(), bytes.size(), card, &messages);
         if (!accepted) {
@@ -119,6 +120,7 @@ std::string DumpFile(std::string_view fileBytes) {
     } catch (const vcard::CardTooLarge&) {
         return "result: card too large\n";
     }
+    if (acceptedOut) *acceptedOut = accepted;
     std::string out = Report(accepted, messages);
     if (card) out += DumpWalk(*card);
     return out;
@@ -143,7 +145,8 @@ std::string DumpEntry(std::string_view fileBytes, bool* accepted) {
     if (!entry) return out;
     AppendField(out, "Name", entry->name);
     AppendField(out, "Address", entry->address);
-    AppendField(out, "Connect Type", ConnectTypeOfAddress(entry->address));
+    AppendField(out, "Connect Type",
+                entry->connectType ? *entry->connectType : ConnectTypeOfAddress(entry->address));
     AppendField(out, "Notes", entry->notes);
     AppendField(out, "Picture",
                 entry->picture ? entry->picture->format + " " +

@@ -16,8 +16,8 @@ std::string DumpWalk(const vcard::VCardObject& card);
 // Reads the bytes as the drop import does (the file's encoding, msv first, then mime) and reports,
 // line by line, "result: ok" or "result: failed", a "message: TEXT" line per message of the reader
 // whose result it is, and the walk of the first card. The mime reader's messages are collected, no
-// box is shown.
-std::string DumpFile(std::string_view fileBytes);
+// box is shown. `accepted`, when given, tells whether a reader accepted the file.
+std::string DumpFile(std::string_view fileBytes, bool* accepted = nullptr);
 
 // The entry a drop of the file would add, as the same result and message lines, then for an
 // accepted file "Name:", "Address:", "Connect Type:", "Notes:" and "Picture:", each followed

@@ -1,39 +1,55 @@
 #include "CardDump.h"
 
-#include <cstdio>
-#include <fstream>
+#include "platform/files/RegularFile.h"
+
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <string_view>
+
+namespace {
+
+// The most a drop on the address list reads of one file, and what it says of a larger one.
+constexpr std::size_t kMaxDroppedFileBytes = 256 * 1024 * 1024;
+
+constexpr const char* kUsage =
+    "usage: vcard-dump [--entry] FILE\n"
+    "  prints how the vCard readers see FILE (or, with --entry, the entry a drop of it would\n"
+    "  add); exits 0 for an accepted file, 1 for a refused one or one it cannot read\n";
+
+int Usage() {
+    std::cerr << kUsage;
+    return 2;
+}
+
+}  // namespace
 
 // vcard-dump [--entry] FILE: prints how the vCard readers see one file, or the entry a drop of
 // it would add, for support and tests. Writes no file.
 int main(int argc, char** argv) {
-    const bool entry = argc >= 2 && std::string_view(argv[1]) == "--entry";
-    if (argc != (entry ? 3 : 2)) {
-        std::cerr << "usage: vcard-dump [--entry] FILE\n";
-        return 2;
-    }
-    const char* path = argv[argc - 1];
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        std::cerr << "vcard-dump: cannot open " << path << "\n";
-        return 1;
-    }
-    std::string bytes;
-    try {
-        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure&) {
-        // A folder opens as a file and fails on the first read.
-        std::cerr << "vcard-dump: cannot read " << path << "\n";
-        return 1;
-    }
-    if (!entry) {
-        std::cout << vcard_dump::DumpFile(bytes);
+    const std::string_view first = argc >= 2 ? argv[1] : "";
+    if (argc == 2 && (first == "--help" || first == "-h")) {
+        std::cout << kUsage;
         return 0;
     }
+    const bool entry = first == "--entry";
+    if (argc != (entry ? 3 : 2)) return Usage();
+    const std::string path = argv[argc - 1];
+    if (path.starts_with("-")) return Usage();
+    const platform::FileContents contents = platform::ReadRegularFile(path, kMaxDroppedFileBytes);
+    if (contents.fault == platform::ReadFault::TooLarge) {
+        std::cerr << "vcard-dump: The file \"" << path << "\" is larger than "
+                  << (kMaxDroppedFileBytes >> 20)
+                  << " MB, the most a dropped vCard file may be, and was not imported.\n";
+        return 1;
+    }
+    if (!contents) {
+        std::cerr << "vcard-dump: cannot read "
+                  << platform::DescribeReadFault(path, contents, kMaxDroppedFileBytes) << "\n";
+        return 1;
+    }
     bool accepted = false;
-    std::cout << vcard_dump::DumpEntry(bytes, &accepted);
-    return accepted ? 0 : 1;
+    std::cout << (entry ? vcard_dump::DumpEntry(contents.bytes, &accepted)
+                        : vcard_dump::DumpFile(contents.bytes, &accepted));
+    std::cout.flush();
+    return accepted && std::cout ? 0 : 1;
 }

@@ -19,13 +19,20 @@ HRESULT Fail(HRESULT code, std::string* error, const std::string& message) {
     return code;
 }
 
-// The registry's default value of a key; REGDB_E_READREGDB when the registry is unreadable.
+// The registry's default value of a key. A registry that cannot be used fails with a code that
+// says whether registering again mends it: REGDB_E_READREGDB for a damaged file (registering sets
+// it aside), E_ACCESSDENIED for one that others may write and STG_E_READFAULT for one that cannot
+// be read at all (their messages say what mends them).
 HRESULT ReadDefault(const std::string& key, std::optional<std::string>* value, std::string* error) {
     try {
         *value = platform::Registry().Read().GetString(key);
         return S_OK;
     } catch (const platform::RegistryError& fault) {
-        return Fail(REGDB_E_READREGDB, error, fault.what());
+        using Kind = platform::RegistryError::Kind;
+        const HRESULT code = fault.GetKind() == Kind::Damaged     ? REGDB_E_READREGDB
+                             : fault.GetKind() == Kind::Untrusted ? E_ACCESSDENIED
+                                                                  : STG_E_READFAULT;
+        return Fail(code, error, fault.what());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/files/AtomicFile.h"
 
+#include "platform/files/RegularFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,8 +34,11 @@ std::string TemporaryPrefix(const std::filesystem::path& path) {
 }
 constexpr std::size_t kTemporarySuffixLength = 6;
 
-bool Replace(const std::filesystem::path& path, std::string_view bytes, bool flush,
-             std::error_code* failure) {
+bool Replace(const std::filesystem::path& given, std::string_view bytes, bool flush,
+             std::optional<mode_t> newFileMode, std::error_code* failure) {
+    // Through a link to its target, as QSaveFile does, so the link and its target stay as they
+    // are: only a flushed write is of a file a user may keep behind a link.
+    const std::filesystem::path path = flush ? ResolveLinks(given) : given;
     std::error_code error;
     const auto fail = [&](int number) {
         if (failure) *failure = error ? error : std::error_code(number, std::generic_category());
@@ -44,15 +49,16 @@ bool Replace(const std::filesystem::path& path, std::string_view bytes, bool flu
     if (error) return fail(0);
 
     std::string temporary = (folder / (TemporaryPrefix(path) + "XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return fail(errno);
 
-    // Keep the permissions of the file being replaced; a new file gets the usual 0644 less umask.
+    // Keep the permissions of the file being replaced; a new file gets the mode asked for, or
+    // the usual 0666 less umask.
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0) {
         ::fchmod(fd, existing.st_mode & 07777);
     } else {
-        ::fchmod(fd, 0666 & ~CreationMask());
+        ::fchmod(fd, newFileMode ? *newFileMode : 0666 & ~CreationMask());
     }
 
     int number = 0;
@@ -65,7 +71,7 @@ bool Replace(const std::filesystem::path& path, std::string_view bytes, bool flu
     }
     // Make the rename itself durable.
     if (!flush) return true;
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
@@ -75,12 +81,27 @@ bool Replace(const std::filesystem::path& path, std::string_view bytes, bool flu
 }  // namespace
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                         std::error_code* failure) {
-    return Replace(path, bytes, true, failure);
+                         std::error_code* failure, std::optional<mode_t> newFileMode) {
+    return Replace(path, bytes, true, newFileMode, failure);
 }
 
 bool WriteFileAtomicallyUnflushed(const std::filesystem::path& path, std::string_view bytes) {
-    return Replace(path, bytes, false, nullptr);
+    return Replace(path, bytes, false, std::nullopt, nullptr);
+}
+
+std::filesystem::path ResolveLinks(const std::filesystem::path& path) {
+    // As many links as the system itself follows in one path.
+    constexpr int kMaxLinks = 40;
+    std::filesystem::path resolved = path;
+    for (int i = 0; i < kMaxLinks; ++i) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(resolved, error)))
+            return resolved;
+        const std::filesystem::path target = std::filesystem::read_symlink(resolved, error);
+        if (error) return resolved;
+        resolved = target.is_absolute() ? target : FolderOf(resolved) / target;
+    }
+    return resolved;
 }
 
 bool FlushFileSystem(const std::filesystem::path& folder) {
@@ -91,7 +112,8 @@ bool FlushFileSystem(const std::filesystem::path& folder) {
     return flushed;
 }
 
-void RemoveStaleTemporaries(const std::filesystem::path& path) {
+void RemoveStaleTemporaries(const std::filesystem::path& given) {
+    const std::filesystem::path path = ResolveLinks(given);
     const std::string prefix = TemporaryPrefix(path);
     std::error_code error;
     for (std::filesystem::directory_iterator it(FolderOf(path), error), end; !error && it != end;
@@ -118,25 +140,6 @@ mode_t CreationMask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
-}
-
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string bytes;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        bytes.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return bytes;
 }
 
 }  // namespace platform

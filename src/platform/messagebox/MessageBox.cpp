@@ -38,8 +38,11 @@ std::string UnattendedLine(std::string_view program, std::string_view caption,
                            std::string_view text) {
     std::string line(program);
     line += ": ";
-    AppendOneLine(line, caption);
-    line += ": ";
+    // A caption that is empty or the program's own name would only repeat the prefix.
+    if (!caption.empty() && caption != program) {
+        AppendOneLine(line, caption);
+        line += ": ";
+    }
     AppendOneLine(line, text);
     return line;
 }

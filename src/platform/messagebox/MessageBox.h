@@ -54,7 +54,8 @@ class BoxedError {
 inline constexpr const char* kUnattendedProperty = "velmoraUnattended";
 
 // A box where no person can answer it: the one line "PROGRAM: CAPTION: TEXT" that is written
-// to standard error instead, line breaks turned into blanks.
+// to standard error instead, line breaks turned into blanks; "PROGRAM: TEXT" when the caption
+// is empty or the program's name.
 std::string UnattendedLine(std::string_view program, std::string_view caption,
                            std::string_view text);
 // The button that answers a box nobody can press: its first, as the platform's default.

@@ -3,24 +3,23 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/ConfigurationDirectory.h"
 #include "platform/files/FileLock.h"
+#include "platform/files/RegularFile.h"
+#include "platform/text/Lines.h"
 #include "platform/text/Trim.h"
 #include "platform/text/Utf8.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <mutex>
 #include <optional>
+#include <set>
 
 namespace platform {
 namespace {
 
 std::string_view Trim(std::string_view value) { return text::Trim(value, " \t"); }
-
-struct Line {
-    std::size_t begin = 0;
-    std::size_t end = 0;   // end of the content, before "\r\n" or "\n"
-    std::size_t next = 0;  // start of the following line
-};
 
 // Where a key stands in a file, and where a new key of its section would go.
 struct Location {
@@ -31,17 +30,6 @@ struct Location {
     std::size_t valueEnd = 0;
 };
 
-Line LineAt(std::string_view bytes, std::size_t begin) {
-    Line line{begin, bytes.size(), bytes.size()};
-    const auto newline = bytes.find('\n', begin);
-    if (newline != std::string_view::npos) {
-        line.end = newline;
-        line.next = newline + 1;
-    }
-    if (line.end > begin && bytes[line.end - 1] == '\r') --line.end;
-    return line;
-}
-
 std::optional<std::string_view> SectionName(std::string_view content) {
     const auto trimmed = Trim(content);
     if (trimmed.empty() || trimmed.front() != '[') return std::nullopt;
@@ -49,19 +37,12 @@ std::optional<std::string_view> SectionName(std::string_view content) {
     return Trim(trimmed.substr(1, close == std::string_view::npos ? close : close - 1));
 }
 
-// Editors may start a UTF-8 file with a byte-order mark; it is read past and kept.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-std::size_t ContentStart(std::string_view bytes) {
-    return bytes.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-}
-
 Location Find(std::string_view bytes, std::string_view section, std::string_view key) {
     Location where;
     bool inMatchingSection = false;
     bool inFirstMatchingSection = false;
-    for (std::size_t at = ContentStart(bytes); at < bytes.size();) {
-        const Line line = LineAt(bytes, at);
+    for (std::size_t at = text::ContentStart(bytes); at < bytes.size();) {
+        const text::TextLine line = text::LineAt(bytes, at);
         at = line.next;
         const auto content = bytes.substr(line.begin, line.end - line.begin);
         if (const auto name = SectionName(content)) {
@@ -89,11 +70,14 @@ Location Find(std::string_view bytes, std::string_view section, std::string_view
     return where;
 }
 
-std::string_view LineEnding(std::string_view bytes) {
-    const auto newline = bytes.find('\n');
-    return newline != std::string_view::npos && newline > 0 && bytes[newline - 1] == '\r'
-               ? std::string_view("\r\n")
-               : std::string_view("\n");
+// A settings file that cannot be read gives the defaults; its reader is told once why.
+void ReportUnreadable(const std::filesystem::path& path, const FileContents& contents) {
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    const std::string line = DescribeReadFault(path, contents, kMaxConfigurationFileBytes);
+    const std::lock_guard<std::mutex> guard(mutex);
+    if (reported.insert(line).second)
+        std::fprintf(stderr, "velmora: %s; its settings are not read\n", line.c_str());
 }
 
 bool FitsOnOneLine(std::string_view text) {
@@ -106,11 +90,14 @@ std::size_t GetPrivateProfileString(std::string_view section, std::string_view k
                                     std::string_view defaultValue, std::string& returned,
                                     std::size_t size, const std::filesystem::path& file) {
     std::string value(defaultValue);
-    if (const auto bytes = ReadWholeFile(ResolveConfigurationFile(file))) {
+    const auto path = ResolveConfigurationFile(file);
+    const FileContents contents = ReadRegularFile(path, kMaxConfigurationFileBytes);
+    if (!contents && contents.fault != ReadFault::Missing) ReportUnreadable(path, contents);
+    if (const std::optional<std::string_view> bytes =
+            contents ? std::optional<std::string_view>(contents.bytes) : std::nullopt) {
         const Location where = Find(*bytes, section, key);
         if (where.keyFound) {
-            auto found = Trim(std::string_view(*bytes).substr(where.valueBegin,
-                                                              where.valueEnd - where.valueBegin));
+            auto found = Trim(bytes->substr(where.valueBegin, where.valueEnd - where.valueBegin));
             // A NUL ends the value, as it ends a C string.
             found = found.substr(0, found.find('\0'));
             if (found.size() >= 2 && found.front() == '"' && found.back() == '"') {
@@ -143,11 +130,13 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     if (lock.Held()) RemoveStaleTemporaries(path);
 
     const Location where = Find(bytes, section, key);
-    const std::string eol(LineEnding(bytes));
-    const bool empty = bytes.size() == ContentStart(bytes);
-    // What ends an open last line; a bare CR there becomes a whole CR LF, not a CR in the value.
+    const std::string eol(text::LineEnding(bytes));
+    const bool empty = bytes.size() == text::ContentStart(bytes);
+    // What ends an open last line; a bare CR there, in a file of CR LF lines, becomes a whole
+    // CR LF, not a CR in the value.
     std::string closer;
-    if (!empty && bytes.back() != '\n') closer = bytes.back() == '\r' ? "\n" : eol;
+    const bool closed = empty || bytes.back() == '\n' || (bytes.back() == '\r' && eol == "\r");
+    if (!closed) closer = bytes.back() == '\r' ? "\n" : eol;
     if (where.keyFound) {
         bytes.replace(where.valueBegin, where.valueEnd - where.valueBegin, value);
     } else if (where.sectionFound) {
@@ -161,7 +150,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
         bytes.append("[").append(section).append("]").append(eol);
         bytes.append(key).append("=").append(value).append(eol);
     }
-    return WriteFileAtomically(path, bytes);
+    return WriteFileAtomically(path, bytes, nullptr, 0600);
 }
 
 }  // namespace platform

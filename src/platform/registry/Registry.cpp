@@ -3,37 +3,98 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/ConfigurationDirectory.h"
 #include "platform/files/FileLock.h"
+#include "platform/files/RegularFile.h"
 #include "platform/registry/RegistryError.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <system_error>
 
 namespace platform {
 namespace {
 
+// The registry names the module a host loads, so a file or folder that someone else could have
+// written is not used, as OpenSSH treats its configuration: it must belong to this user (or to
+// root) and be writable by nobody else.
+void CheckTrusted(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return;
+        throw RegistryError("registry: cannot reach " + path.string() + ": " +
+                            std::strerror(errno));
+    }
+    if (status.st_uid != ::geteuid() && status.st_uid != 0) {
+        throw RegistryError("registry: " + path.string() + " belongs to another user (uid " +
+                                std::to_string(status.st_uid) +
+                                "), so it is not used; remove it, or give it to this user",
+                            RegistryError::Kind::Untrusted);
+    }
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        throw RegistryError("registry: " + path.string() +
+                                " is writable by other users, so it is not used; mend it with: "
+                                "chmod go-w " +
+                                path.string(),
+                            RegistryError::Kind::Untrusted);
+    }
+}
+
+void CheckTrustedFile(const std::filesystem::path& file) {
+    const auto folder = [](const std::filesystem::path& path) {
+        return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    };
+    const std::filesystem::path target = ResolveLinks(file);
+    // A device or FIFO is refused as what it is, before anyone is told to change its mode.
+    struct stat status {};
+    if (::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        throw RegistryError("registry: cannot read " +
+                            DescribeReadFault(file, ReadFault::NotRegular, 0, 0));
+    }
+    CheckTrusted(folder(file));
+    if (folder(target) != folder(file)) CheckTrusted(folder(target));
+    CheckTrusted(target);
+}
+
 RegistryTree ReadFile(const std::filesystem::path& file) {
-    std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
-        if (error)
-            throw RegistryError("registry: cannot reach " + file.string() + ": " + error.message());
-        return {};
-    }
-    // A file far beyond any registry is refused before it is read into memory.
-    const auto size = std::filesystem::file_size(file, error);
-    if (!error && size > RegistryTree::kMaxFileBytes) {
-        throw RegistryError(file.string() + ": registry: file larger than " +
-                            std::to_string(RegistryTree::kMaxFileBytes >> 20) + " MiB");
-    }
-    const auto bytes = ReadWholeFile(file);
-    if (!bytes)
-        throw RegistryError("registry: cannot read " + file.string() + ": " + std::strerror(errno));
+    CheckTrustedFile(file);
+    const FileContents contents = ReadRegularFile(file, RegistryTree::kMaxFileBytes);
+    // An empty file is one a writer has just made to lock it: nothing is registered yet.
+    if (contents.fault == ReadFault::Missing || (contents && contents.bytes.empty())) return {};
+    if (!contents)
+        throw RegistryError("registry: cannot read " +
+                            DescribeReadFault(file, contents, RegistryTree::kMaxFileBytes));
     try {
-        return RegistryTree::Parse(*bytes);
+        return RegistryTree::Parse(contents.bytes);
     } catch (const RegistryError& fault) {
-        throw RegistryError(file.string() + ": " + fault.what());
+        throw RegistryError(file.string() + ": " + fault.what(), fault.GetKind());
     }
+}
+
+std::string DateStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+    return stamp;
+}
+
+// Keeps the damaged file under a new name that nothing else has: a second link to the same file,
+// so the registry's own name is never missing; the fresh file then replaces it.
+std::filesystem::path KeepAside(const std::filesystem::path& file) {
+    const std::string base = file.string() + ".damaged-" + DateStamp();
+    for (int n = 1; n < 100; ++n) {
+        const std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
+        if (::link(file.c_str(), aside.c_str()) == 0) return aside;
+        if (errno != EEXIST)
+            throw RegistryError("registry: cannot keep " + file.string() + " as " + aside + ": " +
+                                std::strerror(errno));
+    }
+    throw RegistryError("registry: cannot keep " + file.string() + " aside: too many copies");
 }
 
 }  // namespace
@@ -44,7 +105,41 @@ Registry::Registry(std::filesystem::path file) : m_file(std::move(file)) {}
 
 RegistryTree Registry::Read() const { return ReadFile(m_file); }
 
+std::optional<Registry::Recovery> Registry::SetAsideIfDamaged() const {
+    CheckTrustedFile(m_file);
+    FileLock lock(m_file);
+    try {
+        ReadFile(m_file);
+        return std::nullopt;
+    } catch (const RegistryError& error) {
+        if (error.GetKind() != RegistryError::Kind::Damaged) throw;
+    }
+    const std::filesystem::path file = ResolveLinks(m_file);
+    const FileContents contents = ReadRegularFile(file, RegistryTree::kMaxFileBytes);
+    if (!contents)
+        throw RegistryError("registry: cannot read " +
+                            DescribeReadFault(file, contents, RegistryTree::kMaxFileBytes));
+    Recovery recovery;
+    const RegistryTree tree = RegistryTree::Salvage(contents.bytes, recovery.passedOver);
+    try {
+        RegistryTree::Parse(contents.bytes);
+    } catch (const RegistryError& error) {
+        recovery.fault = error.what();
+        if (recovery.fault.starts_with("registry: ")) recovery.fault.erase(0, 10);
+    }
+    recovery.setAside = KeepAside(file);
+    std::error_code failure;
+    if (!WriteFileAtomically(m_file, tree.Serialize(), &failure, 0600)) {
+        std::error_code ignored;
+        std::filesystem::remove(recovery.setAside, ignored);
+        throw RegistryError("registry: cannot write " + m_file.string() + ": " + failure.message());
+    }
+    return recovery;
+}
+
 void Registry::Update(const std::function<void(RegistryTree&)>& change) const {
+    // Checked before the lock may make the file or its folder.
+    CheckTrustedFile(m_file);
     FileLock lock(m_file);
     RegistryTree tree = ReadFile(m_file);
     change(tree);
@@ -56,7 +151,7 @@ void Registry::Update(const std::function<void(RegistryTree&)>& change) const {
     }
     if (lock.Held()) RemoveStaleTemporaries(m_file);
     std::error_code failure;
-    if (!WriteFileAtomically(m_file, bytes, &failure))
+    if (!WriteFileAtomically(m_file, bytes, &failure, 0600))
         throw RegistryError("registry: cannot write " + m_file.string() + ": " + failure.message());
 }
 

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -21,6 +24,20 @@ class Registry {
     // The registry's contents; empty when the file does not exist yet. Throws RegistryError when
     // the file cannot be read or is malformed.
     RegistryTree Read() const;
+
+    // What SetAsideIfDamaged did with a damaged file.
+    struct Recovery {
+        std::filesystem::path setAside;       // where the damaged file now is
+        std::string fault;                    // why it was refused: "line N: ..."
+        std::vector<std::string> passedOver;  // the lines that could not be read
+    };
+
+    // When the file is damaged, under the file lock: keeps it as "registry.txt.damaged-DATE"
+    // beside itself and writes a fresh one holding every key and value that could be read.
+    // Nothing when the file is whole or missing. Throws RegistryError when it cannot be read
+    // (not trusted, no regular file, too large, another version) or the fresh file cannot be
+    // written; the file is then left as it was.
+    std::optional<Recovery> SetAsideIfDamaged() const;
 
     // Applies a change under the file lock and writes the result. Throws RegistryError when the
     // file is malformed or cannot be written; the file is then left as it was.

@@ -1,12 +1,14 @@
 #include "platform/registry/RegistryTree.h"
 
 #include "platform/registry/RegistryError.h"
+#include "platform/text/Lines.h"
 #include "platform/text/Utf8.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <set>
+#include <optional>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -294,76 +296,179 @@ std::string RegistryTree::Serialize() const {
     return out;
 }
 
-RegistryTree RegistryTree::Parse(std::string_view text) {
-    RegistryTree tree;
-    std::size_t number = 0;
-    std::size_t pos = 0;
-    Key* current = nullptr;
-    std::set<std::string> sections;
+namespace {
+
+// One key line of a file and the values after it, before they go into the tree.
+struct Section {
+    std::vector<std::string_view> parts;
+    std::vector<std::string> folded;
+    std::size_t line = 0;
+    std::map<std::string, std::pair<std::string, RegistryValue>> values;  // by folded name
+};
+
+struct Fault {
+    std::size_t line = 0;
+    std::string what;
+};
+
+}  // namespace
+
+RegistryTree RegistryTree::Read(std::string_view text, std::vector<std::string>* passedOver) {
+    const bool salvage = passedOver != nullptr;
     if (text.size() > kMaxFileBytes) {
         throw RegistryError("registry: file larger than " + std::to_string(kMaxFileBytes >> 20) +
                             " MiB");
     }
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
+    std::vector<Section> sections;
+    std::optional<Fault> fault;
+    const auto refuse = [&](std::size_t line, std::string what) {
+        if (salvage)
+            passedOver->push_back("line " + std::to_string(line) + ": " + what);
+        else if (!fault)
+            fault = Fault{line, std::move(what)};
+    };
+    Section* current = nullptr;
+    std::size_t number = 0;
+    const std::size_t start = text::ContentStart(text);
+    if (start == text.size()) {
+        if (!salvage)
+            throw RegistryError("registry: empty file (no version line)",
+                                RegistryError::Kind::Damaged);
+        return {};
+    }
+    // Every line is read in one pass; the keys are then put in order and built once, so that
+    // neither many siblings nor their order costs more than sorting them.
+    for (std::size_t at = start; at < text.size() && !fault;) {
+        const text::TextLine textLine = text::LineAt(text, at);
+        at = textLine.next;
+        const std::string_view line = text.substr(textLine.begin, textLine.end - textLine.begin);
         ++number;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         LineParser parser(line, number);
-        if (line.size() > kMaxLineBytes)
-            parser.Fail("line longer than " + std::to_string(kMaxLineBytes >> 20) + " MiB");
-        if (number == 1) {
-            if (line != kHeader) {
-                if (line.starts_with("Velmora registry "))
-                    parser.Fail("unsupported registry version");
-                parser.Fail("not a Velmora registry file");
-            }
+        if (line.size() > kMaxLineBytes) {
+            refuse(number, "line longer than " + std::to_string(kMaxLineBytes >> 20) + " MiB");
+            if (!line.empty() && line.front() == '[') current = nullptr;
             continue;
         }
+        if (number == 1) {
+            if (line == kHeader) continue;
+            if (line.starts_with("Velmora registry "))
+                throw RegistryError("registry: line 1: unsupported registry version");
+            refuse(number, "not a Velmora registry file");
+            // What follows a missing version line may still be keys.
+            if (line.empty() || line.front() != '[') continue;
+        }
         if (line.empty()) continue;
-        if (line.front() == '[') {
-            if (line.back() != ']') parser.Fail("key line without ']'");
-            const std::string_view path = line.substr(1, line.size() - 2);
+        try {
+            if (line.front() == '[') {
+                current = nullptr;
+                if (line.back() != ']') parser.Fail("key line without ']'");
+                Section section;
+                section.line = number;
+                try {
+                    section.parts = CheckedSplit(line.substr(1, line.size() - 2));
+                } catch (const RegistryError& error) {
+                    parser.Fail(error.what());
+                }
+                section.folded.reserve(section.parts.size());
+                for (const std::string_view part : section.parts)
+                    section.folded.push_back(Fold(part));
+                sections.push_back(std::move(section));
+                current = &sections.back();
+                continue;
+            }
+            if (!current) parser.Fail("value before any key");
+            std::string name;
+            if (!parser.Take("@")) name = parser.Quoted();
+            parser.Expect('=');
+            RegistryValue value;
+            if (parser.Take("dword:")) {
+                const std::string_view digits = parser.Rest();
+                std::uint32_t n = 0;
+                const auto [ptr, ec] =
+                    std::from_chars(digits.data(), digits.data() + digits.size(), n, 16);
+                if (ec != std::errc() || ptr != digits.data() + digits.size() || digits.size() != 8)
+                    parser.Fail("bad dword value");
+                value = n;
+            } else {
+                value = parser.Quoted();
+                parser.End();
+            }
             try {
-                current = &tree.Insert(path);
+                CheckValueSize(name, value);
             } catch (const RegistryError& error) {
                 parser.Fail(error.what());
             }
-            std::string folded;
-            for (const std::string_view part : Split(path)) folded += Fold(part) + '\\';
-            if (!sections.insert(std::move(folded)).second) parser.Fail("key given twice");
-            continue;
-        }
-        if (!current) parser.Fail("value before any key");
-        std::string name;
-        if (!parser.Take("@")) name = parser.Quoted();
-        parser.Expect('=');
-        RegistryValue value;
-        if (parser.Take("dword:")) {
-            const std::string_view digits = parser.Rest();
-            std::uint32_t n = 0;
-            const auto [ptr, ec] =
-                std::from_chars(digits.data(), digits.data() + digits.size(), n, 16);
-            if (ec != std::errc() || ptr != digits.data() + digits.size() || digits.size() != 8)
-                parser.Fail("bad dword value");
-            value = n;
-        } else {
-            value = parser.Quoted();
-            parser.End();
-        }
-        try {
-            CheckValueSize(name, value);
+            std::string folded = Fold(name);
+            if (current->values.count(folded)) parser.Fail("value given twice");
+            current->values.emplace(std::move(folded), std::make_pair(std::move(name), value));
         } catch (const RegistryError& error) {
-            parser.Fail(error.what());
+            // The parser's message carries "registry: line N: "; the line is said once.
+            std::string what = error.what();
+            const std::string prefix = "registry: line " + std::to_string(number) + ": ";
+            if (what.starts_with(prefix)) what.erase(0, prefix.size());
+            refuse(number, std::move(what));
         }
-        const std::string folded = Fold(name);
-        if (current->values.count(folded)) parser.Fail("value given twice");
-        current->values.emplace(folded, Value{name, std::move(value)});
     }
-    if (number == 0) throw RegistryError("registry: empty file (no version line)");
+
+    std::vector<std::size_t> order(sections.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return sections[a].folded != sections[b].folded ? sections[a].folded < sections[b].folded
+                                                        : sections[a].line < sections[b].line;
+    });
+    // A key given twice: the earliest second mention is the fault, unless one came before it.
+    std::size_t twice = 0;
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        const Section& previous = sections[order[i - 1]];
+        Section& section = sections[order[i]];
+        if (previous.folded != section.folded) continue;
+        if (salvage) {
+            passedOver->push_back("line " + std::to_string(section.line) + ": key given twice");
+        } else if (twice == 0 || section.line < twice) {
+            twice = section.line;
+        }
+    }
+    if (twice != 0 && (!fault || twice < fault->line)) fault = Fault{twice, "key given twice"};
+    if (fault) {
+        throw RegistryError("registry: line " + std::to_string(fault->line) + ": " + fault->what,
+                            RegistryError::Kind::Damaged);
+    }
+
+    // In this order each new key goes after its last sibling, and a key's spelling is that of
+    // the first line that names it.
+    RegistryTree tree;
+    for (const std::size_t index : order) {
+        Section& section = sections[index];
+        Key* key = &tree.m_root;
+        for (std::size_t level = 0; level < section.parts.size(); ++level) {
+            auto& subkeys = key->subkeys;
+            const std::string& folded = section.folded[level];
+            auto it = !subkeys.empty() && subkeys.back().folded == folded
+                          ? subkeys.end() - 1
+                          : std::lower_bound(
+                                subkeys.begin(), subkeys.end(), folded,
+                                [](const Key& k, const std::string& f) { return k.folded < f; });
+            if (it == subkeys.end() || it->folded != folded) {
+                it = subkeys.insert(it, Key{std::string(section.parts[level]), folded, {}, {}});
+                it->line = section.line;
+            } else if (section.line < it->line) {
+                it->name = std::string(section.parts[level]);
+                it->line = section.line;
+            }
+            key = &*it;
+        }
+        // A key given twice, in a salvage, keeps the values of its first mention.
+        for (auto& [folded, value] : section.values) {
+            key->values.try_emplace(folded, Value{std::move(value.first), std::move(value.second)});
+        }
+    }
     return tree;
+}
+
+RegistryTree RegistryTree::Parse(std::string_view text) { return Read(text, nullptr); }
+
+RegistryTree RegistryTree::Salvage(std::string_view text, std::vector<std::string>& passedOver) {
+    return Read(text, &passedOver);
 }
 
 bool RegistryTree::operator==(const RegistryTree& other) const { return m_root == other.m_root; }

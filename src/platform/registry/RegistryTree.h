@@ -26,7 +26,7 @@ class RegistryTree {
     // A value's name and text together, in bytes; escaped, they still fit one line.
     static constexpr std::size_t kMaxValueBytes = 128 * 1024;
     static constexpr std::size_t kMaxLineBytes = 1024 * 1024;
-    static constexpr std::size_t kMaxFileBytes = 64 * 1024 * 1024;
+    static constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
 
     // Throws RegistryError for an empty path, an empty path component, a control character, a
     // key name longer than kMaxKeyNameCharacters or a path deeper than kMaxDepth.
@@ -49,8 +49,14 @@ class RegistryTree {
     // back, so each key is written once and the file grows with the keys, not their depth.
     std::string Serialize() const;
     // Throws RegistryError naming the line of the first fault; a text over kMaxFileBytes, a line
-    // over kMaxLineBytes and the faults CreateKey refuses are faults.
+    // over kMaxLineBytes and the faults CreateKey refuses are faults. A byte-order mark is passed
+    // over, and lines may end in LF, CR LF or CR. Any order of keys reads in n log n.
     static RegistryTree Parse(std::string_view text);
+    // Every key and value of a damaged text that can be read: lines at fault are passed over (a
+    // key line with the values after it), a key given twice keeps the values first given, and
+    // `passedOver` gets one "line N: fault" for each. Throws RegistryError only for a text over
+    // kMaxFileBytes or written by another version of the format.
+    static RegistryTree Salvage(std::string_view text, std::vector<std::string>& passedOver);
 
     bool operator==(const RegistryTree& other) const;
 
@@ -65,8 +71,14 @@ class RegistryTree {
         std::string folded;                   // the name case-folded, the order of subkeys
         std::map<std::string, Value> values;  // by folded name
         std::vector<Key> subkeys;             // in folded-name order
-        bool operator==(const Key&) const = default;
+        std::size_t line = 0;                 // while a file is read: the line first naming it
+        bool operator==(const Key& other) const {
+            return name == other.name && folded == other.folded && values == other.values &&
+                   subkeys == other.subkeys;
+        }
     };
+
+    static RegistryTree Read(std::string_view text, std::vector<std::string>* passedOver);
 
     Key& Insert(std::string_view key);
     const Key* Find(std::string_view key) const;

@@ -1,6 +1,6 @@
 #include "platform/shell/KeyFile.h"
 
-#include "platform/files/AtomicFile.h"
+#include "platform/files/RegularFile.h"
 #include "platform/text/Trim.h"
 
 namespace platform::shell {

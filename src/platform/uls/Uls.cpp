@@ -27,3 +27,7 @@ void UlsNameQuery(UlsHandle handle, const char* text) {
 void UlsClose(UlsHandle handle) {
     if (handle != 0) UlsWorker::Instance().Close(handle);
 }
+
+void UlsSetBackground(UlsHandle handle) {
+    if (handle != 0) UlsWorker::Instance().SetBackground(handle);
+}

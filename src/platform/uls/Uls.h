@@ -30,9 +30,11 @@ struct UlsResult {
     const char* status;  // holds "s=b" while the user is busy
 };
 
-// Starts connecting to `server` (host name or address) on `port` in the background and returns
-// the connection's handle, or 0 for an empty name or a port outside 1 to 65535. A connection
-// that cannot be made within a few seconds fails; queries on it then deliver nothing.
+// Opens a connection's handle to `server` (host name or address) on `port`, or answers 0 for
+// an empty name or a port outside 1 to 65535. The connection is made in the background when
+// the first query needs it, and again by a later query when it failed or the server dropped
+// it: a connect that fails within a few seconds fails that query, and the server counts as
+// failed for half a second, doubling up to 4 s while it stays unreachable.
 UlsHandle UlsOpen(const char* server, std::int32_t port);
 
 // Names the window (any QObject on this thread) that receives the results of the handle's
@@ -49,6 +51,10 @@ void UlsNameQuery(UlsHandle handle, const char* text);
 
 // Ends the connection: what is pending is cancelled and nothing more of it is delivered.
 void UlsClose(UlsHandle handle);
+
+// Marks the handle's queries as background work (the online lookup): when the process holds
+// as many sockets as it may, they wait behind other queries, which always find one free.
+void UlsSetBackground(UlsHandle handle);
 
 // The most users one query delivers.
 constexpr int kUlsBatchSize = 25;

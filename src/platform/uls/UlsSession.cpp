@@ -1,7 +1,6 @@
 #include "platform/uls/UlsSession.h"
 
-#include "platform/text/Utf8.h"
-#include "platform/uls/UlsQueryDoneEvent.h"
+#include "platform/uls/UlsResultDecoder.h"
 #include "platform/uls/UlsResultEvent.h"
 
 #include <fcntl.h>
@@ -10,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <limits>
@@ -20,47 +20,68 @@ namespace {
 
 constexpr const char* kBase = "o=uls";
 
-// The attributes of a user, in the order of UlsResult's fields.
-constexpr std::array<const char*, 8> kFields = {"ulsName",     "ulsCity",  "ulsState",
-                                                "ulsCountry",  "ulsEmail", "ulsIpAddress",
-                                                "ulsComments", "ulsStatus"};
-
 struct MessageFree {
     void operator()(LDAPMessage* message) const { ldap_msgfree(message); }
 };
 using Message = std::unique_ptr<LDAPMessage, MessageFree>;
 
-std::string FirstValue(LDAP* ld, LDAPMessage* entry, const char* attribute) {
-    berval** values = ldap_get_values_len(ld, entry, attribute);
-    if (!values) return {};
-    std::string value;
-    if (values[0]) value.assign(values[0]->bv_val, values[0]->bv_len);
-    ldap_value_free_len(values);
-    // The texts are handed on zero-terminated, so an embedded NUL ends the value.
-    value.resize(std::char_traits<char>::length(value.c_str()));
-    return text::FromLegacy8Bit(value);
+constexpr auto kBatch = static_cast<std::uint64_t>(kUlsBatchSize);
+
+// Answers of a paged search that mean the server will not page it.
+bool RefusesPaging(int code) {
+    return code == LDAP_UNAVAILABLE_CRITICAL_EXTENSION || code == LDAP_ADMINLIMIT_EXCEEDED ||
+           code == LDAP_UNWILLING_TO_PERFORM;
 }
 
 }  // namespace
 
-UlsSession::UlsSession(UlsHandle handle, std::string server, int port, Post post, Orphan orphan)
+UlsSession::UlsSession(UlsHandle handle, UlsConnectionSettings settings, Post post, Orphan orphan,
+                       const UlsLimits& limits)
     : m_handle(handle),
-      m_server(std::move(server)),
-      m_port(port),
+      m_settings(std::move(settings)),
       m_post(std::move(post)),
-      m_orphan(std::move(orphan)) {
-    StartConnect();
-}
+      m_orphan(std::move(orphan)),
+      m_limits(limits),
+      m_lastUsed(Clock::Now()) {}
 
 UlsSession::~UlsSession() {
     Drop();
     if (m_lookup && !m_lookup->Cancel()) m_orphan(std::move(m_lookup));
 }
 
+const std::string& UlsSession::PendingFilter() const {
+    static const std::string none;
+    return m_search ? m_search->filter : none;
+}
+
+std::uint64_t UlsSession::PendingBatch() const { return m_search ? m_search->query.batch : 0; }
+
+void UlsSession::Adopt(std::unique_ptr<UlsLink> link) {
+    m_link = std::move(link);
+    m_state = State::Ready;
+    if (m_search) Send();
+}
+
+void UlsSession::Connect() { StartConnect(); }
+
+bool UlsSession::HoldsSocket() const {
+    return m_state == State::Resolving || m_state == State::Connecting || m_state == State::Ready;
+}
+
+bool UlsSession::IsIdle() const { return m_state == State::Ready && !m_search; }
+
+std::unique_ptr<UlsLink> UlsSession::TakeIdleLink() {
+    if (!IsIdle() || !m_link->IsAlive()) return nullptr;
+    m_state = State::Idle;
+    return std::move(m_link);
+}
+
 void UlsSession::StartConnect() {
     m_state = State::Resolving;
-    m_connectDeadline = Clock::now() + kConnectTime;
-    m_lookup = std::make_unique<UlsLookup>(m_server, m_port);
+    m_connectDeadline = Clock::Now() + m_limits.connect;
+    m_addresses.clear();
+    m_nextAddress = 0;
+    m_lookup = std::make_unique<UlsLookup>(m_settings.server, m_settings.port);
     Advance();
 }
 
@@ -79,7 +100,7 @@ void UlsSession::ConnectNext() {
         close(m_fd);
         m_fd = -1;
     }
-    Fail();
+    ConnectFailed();
 }
 
 void UlsSession::FinishConnect() {
@@ -93,178 +114,197 @@ void UlsSession::FinishConnect() {
     }
     // libldap parses the URL even though the socket is connected: an IPv6 address needs its
     // brackets there, or the first colon would be read as the port's.
-    const bool ipv6 = m_server.find(':') != std::string::npos;
-    const std::string host = ipv6 ? "[" + m_server + "]" : m_server;
-    const std::string url = "ldap://" + host + ":" + std::to_string(m_port);
-    if (ldap_init_fd(m_fd, LDAP_PROTO_TCP, url.c_str(), &m_ld) != LDAP_SUCCESS) {
+    const std::string& server = m_settings.server;
+    const bool ipv6 = server.find(':') != std::string::npos;
+    const std::string host = ipv6 ? "[" + server + "]" : server;
+    const std::string url = "ldap://" + host + ":" + std::to_string(m_settings.port);
+    LDAP* ld = nullptr;
+    if (ldap_init_fd(m_fd, LDAP_PROTO_TCP, url.c_str(), &ld) != LDAP_SUCCESS) {
         close(m_fd);
         m_fd = -1;
-        m_ld = nullptr;
-        Fail();
+        ConnectFailed();
         return;
     }
+    m_link = std::make_unique<UlsLink>(m_settings, m_fd, ld);
+    m_fd = -1;
     const int version = LDAP_VERSION3;
-    ldap_set_option(m_ld, LDAP_OPT_PROTOCOL_VERSION, &version);
-    ldap_set_option(m_ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
-    m_state = State::Ready;
-    m_connectedOnce = true;
-    if (m_waiting) {
-        m_waiting = false;
-        Send();
+    ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
+    ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
+    if (!LimitIncoming(ld)) {
+        m_link.reset();
+        ConnectFailed();
+        return;
     }
+    m_state = State::Ready;
+    m_failures = 0;
+    if (m_search) Send();
 }
 
 void UlsSession::Drop() {
-    if (m_ld) {
-        ldap_unbind_ext(m_ld, nullptr, nullptr);  // closes the socket as well
-        m_ld = nullptr;
-        m_fd = -1;
-    } else if (m_fd >= 0) {
-        close(m_fd);
-        m_fd = -1;
-    }
-    m_pagedFilter.clear();
-    m_cookie.clear();
-    if (m_state == State::Ready || m_state == State::Connecting) m_state = State::Dropped;
-}
-
-void UlsSession::Fail() {
+    m_link.reset();
     if (m_fd >= 0) close(m_fd);
     m_fd = -1;
     m_lookup.reset();
-    // A server that once answered is tried again by the next query.
-    m_state = m_connectedOnce ? State::Dropped : State::Failed;
-    if (m_search) Finish(false);
+    if (m_state != State::Waiting) m_state = State::Idle;
+}
+
+void UlsSession::ConnectFailed() {
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
+    if (m_lookup && !m_lookup->Cancel()) m_orphan(std::move(m_lookup));
+    m_lookup.reset();
+    m_state = State::Idle;
+    ++m_failures;
+    auto backOff = m_limits.firstBackOff;
+    for (int i = 1; i < m_failures && backOff < m_limits.longestBackOff; ++i) backOff *= 2;
+    m_retryAt = Clock::Now() + std::min(backOff, m_limits.longestBackOff);
+    if (m_search) Finish(UlsQueryEnd::Unreachable);
 }
 
 void UlsSession::Query(std::uint32_t serial, UlsQuery query) {
-    if (m_search && m_search->msgid >= 0 && m_ld) {
-        ldap_abandon_ext(m_ld, m_search->msgid, nullptr, nullptr);
-        m_pagedFilter.clear();
-        m_cookie.clear();
-    }
+    if (m_search && m_search->msgid >= 0 && m_link) Abandon();
+    const auto now = Clock::Now();
     m_search = Search{};
     m_search->serial = serial;
     m_search->filter = BuildFilter(query);
     m_search->query = std::move(query);
+    m_search->deadline = now + m_limits.total;
+    m_lastUsed = now;
     switch (m_state) {
         case State::Ready:
             Send();
             break;
-        case State::Failed:
-            Finish(false);
+        case State::Idle:
+            if (m_failures > 0 && now < m_retryAt) {
+                Finish(UlsQueryEnd::Unreachable);
+                break;
+            }
+            m_state = State::Waiting;
+            m_waitingSince = now;
             break;
-        case State::Dropped:
-            m_waiting = true;
-            m_nextAddress = 0;
-            m_addresses.clear();
-            StartConnect();
-            break;
+        case State::Waiting:
         case State::Resolving:
         case State::Connecting:
-            m_waiting = true;
             break;
     }
+}
+
+void UlsSession::Abandon() {
+    ldap_abandon_ext(m_link->Ld(), m_search->msgid, nullptr, nullptr);
+    m_search->msgid = -1;
+    // The server may still hold the abandoned page; the cookie no longer leads anywhere.
+    m_link->ForgetContinuation();
 }
 
 void UlsSession::Send() {
     Search& search = *m_search;
     search.delivered = 0;
+    search.received = 0;
     search.usedCookie = false;
-    search.deadline = Clock::now() + kSearchTime;
+    search.referral = false;
+    search.idleDeadline = Clock::Now() + m_limits.idle;
     const std::uint64_t batch = search.query.batch;
-    const bool continues = m_pagedFilter == search.filter && m_nextBatch == batch && batch > 0;
-    if (continues && m_exhausted) {
-        Finish(true);
+    constexpr auto kMaxSkip = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+    if (batch > 0 && batch >= kMaxSkip / kBatch) {
+        Finish(UlsQueryEnd::Complete);  // further than any directory reaches
         return;
     }
-    constexpr auto kMaxSkip = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
-    if (!continues && batch > 0 && batch > kMaxSkip / kUlsBatchSize) {
-        Finish(true);  // further than any directory reaches
+    const bool continues = m_link->Continues(search.filter, batch);
+    if (continues && m_link->Exhausted()) {
+        Finish(UlsQueryEnd::Complete);
         return;
     }
     bool sent;
-    if (continues) {
+    // An e-mail address names one user: a plain search, which leaves the server's paging of
+    // the last keyword search alone.
+    if (search.query.kind == UlsQuery::Kind::Email || m_link->PagingRefused()) {
+        search.phase = Phase::Plain;
+        sent = SendPlain();
+    } else if (continues) {
         search.phase = Phase::Page;
         search.usedCookie = true;
-        sent = SendPage(kUlsBatchSize, false, &m_cookie);
+        const std::string cookie = m_link->Cookie();
+        sent = SendPaged(kUlsBatchSize, false, &cookie);
     } else if (batch == 0) {
         search.phase = Phase::Page;
-        sent = SendPage(kUlsBatchSize, false, nullptr);
+        sent = SendPaged(kUlsBatchSize, false, nullptr);
     } else {
         search.phase = Phase::Skip;
-        sent = SendPage(static_cast<int>(batch * kUlsBatchSize), true, nullptr);
+        sent = SendPaged(static_cast<int>(batch * kBatch), true, nullptr);
     }
     if (!sent) {
         // The server dropped the connection unnoticed: one new connection for this query.
         Drop();
         if (search.reconnected) {
-            Finish(false);
+            Finish(UlsQueryEnd::Failed);
         } else {
             search.reconnected = true;
-            m_waiting = true;
-            StartConnect();
+            m_state = State::Waiting;
+            m_waitingSince = Clock::Now();
         }
     }
 }
 
-bool UlsSession::SendPage(int size, bool bare, const std::string* cookie) {
+bool UlsSession::SendPaged(int size, bool bare, const std::string* cookie) {
     berval cookieValue{};
     if (cookie) {
         cookieValue.bv_val = const_cast<char*>(cookie->data());
         cookieValue.bv_len = cookie->size();
     }
+    LDAP* ld = m_link->Ld();
     LDAPControl* paged = nullptr;
-    if (ldap_create_page_control(m_ld, size, cookie ? &cookieValue : nullptr, 1, &paged) !=
+    if (ldap_create_page_control(ld, size, cookie ? &cookieValue : nullptr, 1, &paged) !=
         LDAP_SUCCESS) {
         return false;
     }
     LDAPControl* controls[] = {paged, nullptr};
     char noAttributes[] = LDAP_NO_ATTRS;
-    std::array<char*, kFields.size() + 1> fields{};
-    for (std::size_t i = 0; i < kFields.size(); ++i) fields[i] = const_cast<char*>(kFields[i]);
+    std::array<char*, kUlsAttributes.size() + 1> fields{};
+    for (std::size_t i = 0; i < kUlsAttributes.size(); ++i)
+        fields[i] = const_cast<char*>(kUlsAttributes[i]);
     char* bareList[] = {noAttributes, nullptr};
-    const int rc = ldap_search_ext(m_ld, kBase, LDAP_SCOPE_SUBTREE, m_search->filter.c_str(),
+    const int rc = ldap_search_ext(ld, kBase, LDAP_SCOPE_SUBTREE, m_search->filter.c_str(),
                                    bare ? bareList : fields.data(), 0, controls, nullptr, nullptr,
                                    0, &m_search->msgid);
     ldap_control_free(paged);
     return rc == LDAP_SUCCESS;
 }
 
-bool UlsSession::CanHandOver() const {
-    if (m_state != State::Ready || m_search || m_cookie.empty()) return false;
-    // Anything readable on an idle connection is the server closing it.
-    pollfd fd{m_fd, POLLIN, 0};
-    return poll(&fd, 1, 0) == 0;
-}
-
-void UlsSession::HandOver(UlsHandle handle, Post post) {
-    m_handle = handle;
-    m_post = std::move(post);
+bool UlsSession::SendPlain() {
+    // The size limit is the batch's end; the users before the batch are passed over.
+    const std::uint64_t end = (m_search->query.batch + 1) * kBatch;
+    std::array<char*, kUlsAttributes.size() + 1> fields{};
+    for (std::size_t i = 0; i < kUlsAttributes.size(); ++i)
+        fields[i] = const_cast<char*>(kUlsAttributes[i]);
+    return ldap_search_ext(m_link->Ld(), kBase, LDAP_SCOPE_SUBTREE, m_search->filter.c_str(),
+                           fields.data(), 0, nullptr, nullptr, nullptr, static_cast<int>(end),
+                           &m_search->msgid) == LDAP_SUCCESS;
 }
 
 void UlsSession::Prepare(std::vector<pollfd>& fds, Clock::time_point& wake) {
     switch (m_state) {
         case State::Resolving:
             // getaddrinfo_a has no descriptor to wait on; look again shortly.
-            wake = std::min({wake, Clock::now() + std::chrono::milliseconds(5), m_connectDeadline});
+            wake = std::min({wake, Clock::Now() + std::chrono::milliseconds(5), m_connectDeadline});
             break;
         case State::Connecting:
             fds.push_back({m_fd, POLLOUT, 0});
             wake = std::min(wake, m_connectDeadline);
             break;
         case State::Ready:
-            fds.push_back({m_fd, POLLIN, 0});
-            if (m_search && m_search->msgid >= 0) wake = std::min(wake, m_search->deadline);
+            fds.push_back({m_link->Descriptor(), POLLIN, 0});
+            if (m_search && m_search->msgid >= 0) {
+                wake = std::min({wake, m_search->idleDeadline, m_search->deadline});
+            }
             break;
-        case State::Failed:
-        case State::Dropped:
+        case State::Idle:
+        case State::Waiting:
             break;
     }
 }
 
 void UlsSession::Advance() {
-    const auto now = Clock::now();
+    const auto now = Clock::Now();
     if (m_state == State::Resolving) {
         const UlsLookup::State state = m_lookup->Poll();
         if (state == UlsLookup::State::Done) {
@@ -272,12 +312,8 @@ void UlsSession::Advance() {
             m_nextAddress = 0;
             m_lookup.reset();
             ConnectNext();
-        } else if (state == UlsLookup::State::Failed) {
-            Fail();
-        } else if (now >= m_connectDeadline) {
-            if (!m_lookup->Cancel()) m_orphan(std::move(m_lookup));
-            m_lookup.reset();
-            Fail();
+        } else if (state == UlsLookup::State::Failed || now >= m_connectDeadline) {
+            ConnectFailed();
         }
         return;
     }
@@ -286,7 +322,7 @@ void UlsSession::Advance() {
         if (poll(&fd, 1, 0) > 0) {
             FinishConnect();
         } else if (now >= m_connectDeadline) {
-            Fail();
+            ConnectFailed();
         }
         return;
     }
@@ -294,36 +330,43 @@ void UlsSession::Advance() {
 }
 
 void UlsSession::ReadResults() {
-    for (;;) {
+    while (m_state == State::Ready) {
+        LDAP* ld = m_link->Ld();
+        pollfd fd{m_link->Descriptor(), POLLIN, 0};
+        const bool readable = poll(&fd, 1, 0) > 0;
         if (!m_search || m_search->msgid < 0) {
             // Nothing is asked: anything readable now is the server closing the connection.
-            pollfd fd{m_fd, POLLIN, 0};
-            if (poll(&fd, 1, 0) <= 0) return;
+            if (!readable) return;
             LDAPMessage* raw = nullptr;
             timeval zero{0, 0};
-            const int rc = ldap_result(m_ld, LDAP_RES_ANY, LDAP_MSG_ONE, &zero, &raw);
+            const int rc = ldap_result(ld, LDAP_RES_ANY, LDAP_MSG_ONE, &zero, &raw);
             Message message(raw);
             if (rc == -1) Drop();
             return;
         }
+        const auto now = Clock::Now();
+        // A server that sends a byte now and then is still held to the whole query's time.
+        if (readable) m_search->idleDeadline = now + m_limits.idle;
         LDAPMessage* raw = nullptr;
         timeval zero{0, 0};
-        const int rc = ldap_result(m_ld, m_search->msgid, LDAP_MSG_ONE, &zero, &raw);
+        const int rc = ldap_result(ld, m_search->msgid, LDAP_MSG_ONE, &zero, &raw);
         Message message(raw);
         if (rc == 0) {
-            if (Clock::now() >= m_search->deadline) {
+            if (now >= m_search->idleDeadline || now >= m_search->deadline) {
                 Drop();  // a server that does not answer is not asked again on this socket
-                Finish(false);
+                Finish(Broken());
             }
             return;
         }
         if (rc == -1) {
             Drop();
-            Finish(false);
+            Finish(Broken());
             return;
         }
         if (rc == LDAP_RES_SEARCH_ENTRY) {
             TakeEntry(message.get());
+        } else if (rc == LDAP_RES_SEARCH_REFERENCE) {
+            m_search->referral = true;
         } else if (rc == LDAP_RES_SEARCH_RESULT) {
             TakeFinal(message.get());
         }
@@ -333,78 +376,115 @@ void UlsSession::ReadResults() {
 void UlsSession::TakeEntry(void* rawMessage) {
     auto* message = static_cast<LDAPMessage*>(rawMessage);
     Search& search = *m_search;
-    // The users before the batch are skipped; a server that sends more than a page is cut.
-    if (search.phase == Phase::Skip || search.delivered >= kUlsBatchSize) return;
-    std::array<std::string, 8> fields;
-    for (std::size_t i = 0; i < kFields.size(); ++i) {
-        fields[i] = FirstValue(m_ld, message, kFields[i]);
+    const std::uint64_t skip = search.phase == Phase::Page ? 0 : search.query.batch * kBatch;
+    const std::uint64_t asked = search.phase == Phase::Skip ? skip : skip + kBatch;
+    if (++search.received > asked) {
+        // More than was asked for: the batch is whole, the rest is not read.
+        Abandon();
+        Drop();
+        Finish(UlsQueryEnd::Complete);
+        return;
     }
+    if (search.received <= skip || search.phase == Phase::Skip) {
+        search.deadline += m_limits.perSkippedUser;
+        return;
+    }
+    auto fields = DecodeEntry(m_link->Ld(), message);
+    if (!fields) return;
     ++search.delivered;
-    m_post(search.serial, new UlsResultEvent(m_handle, search.serial, std::move(fields)));
+    m_post(search.serial, new UlsResultEvent(m_handle, search.serial, std::move(*fields)));
 }
 
 void UlsSession::TakeFinal(void* rawMessage) {
-    auto* message = static_cast<LDAPMessage*>(rawMessage);
     Search& search = *m_search;
     search.msgid = -1;
-    int code = LDAP_OTHER;
-    LDAPControl** controls = nullptr;
-    if (ldap_parse_result(m_ld, message, &code, nullptr, nullptr, nullptr, &controls, 0) !=
-        LDAP_SUCCESS) {
-        code = LDAP_OTHER;
-    }
-    std::string cookie;
-    if (controls) {
-        if (LDAPControl* paged = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, controls, nullptr)) {
-            ber_int_t estimate = 0;
-            berval value{};
-            if (ldap_parse_pageresponse_control(m_ld, paged, &estimate, &value) == LDAP_SUCCESS) {
-                if (value.bv_val) cookie.assign(value.bv_val, value.bv_len);
-                ber_memfree(value.bv_val);
-            }
+    const UlsFinal final = DecodeFinal(m_link->Ld(), static_cast<LDAPMessage*>(rawMessage));
+    const bool keyword = search.query.kind == UlsQuery::Kind::Keyword;
+    if (search.phase == Phase::Plain) {
+        if (final.code == LDAP_SUCCESS) {
+            Finish(search.referral ? UlsQueryEnd::Referral : UlsQueryEnd::Complete);
+        } else if (final.code == LDAP_SIZELIMIT_EXCEEDED) {
+            // Our own limit is the batch's end; a server limit below it cuts the batch.
+            const bool whole = search.received >= (search.query.batch + 1) * kBatch;
+            Finish(whole ? UlsQueryEnd::Complete : UlsQueryEnd::SizeLimit);
+        } else if (final.referral) {
+            Finish(UlsQueryEnd::Referral);
+        } else {
+            Finish(search.delivered > 0 ? UlsQueryEnd::Broken : UlsQueryEnd::Failed);
         }
-        ldap_controls_free(controls);
+        return;
     }
-    if (code != LDAP_SUCCESS) {
-        m_pagedFilter.clear();
-        m_cookie.clear();
+    if (final.code != LDAP_SUCCESS) {
+        m_link->ForgetContinuation();
         if (search.usedCookie) {
             // The server no longer knows where the last batch ended: reach it afresh.
-            m_nextBatch = 0;
             Send();
             return;
         }
-        Finish(false);
+        if (RefusesPaging(final.code) && search.received == 0) {
+            m_link->RefusePaging();
+            Send();
+            return;
+        }
+        if (final.code == LDAP_SIZELIMIT_EXCEEDED) {
+            Finish(UlsQueryEnd::SizeLimit);
+        } else if (final.referral) {
+            Finish(UlsQueryEnd::Referral);
+        } else {
+            Finish(search.delivered > 0 ? UlsQueryEnd::Broken : UlsQueryEnd::Failed);
+        }
         return;
     }
     if (search.phase == Phase::Skip) {
-        if (cookie.empty()) {
-            m_pagedFilter = search.filter;
-            m_nextBatch = search.query.batch;
-            m_exhausted = true;
-            Finish(true);
+        if (final.cookie.empty()) {
+            if (keyword) m_link->KeepContinuation(search.filter, search.query.batch, {});
+            Finish(UlsQueryEnd::Complete);
             return;
         }
         search.phase = Phase::Page;
-        if (!SendPage(kUlsBatchSize, false, &cookie)) {
+        search.received = 0;
+        search.idleDeadline = Clock::Now() + m_limits.idle;
+        if (!SendPaged(kUlsBatchSize, false, &final.cookie)) {
             Drop();
-            Finish(false);
+            Finish(UlsQueryEnd::Failed);
         }
         return;
     }
-    m_pagedFilter = search.filter;
-    m_nextBatch = search.query.batch + 1;
-    m_cookie = std::move(cookie);
-    m_exhausted = m_cookie.empty();
-    Finish(true);
+    m_link->KeepContinuation(search.filter, search.query.batch + 1, final.cookie);
+    Finish(search.referral ? UlsQueryEnd::Referral : UlsQueryEnd::Complete);
 }
 
-void UlsSession::Finish(bool answered) {
+UlsQueryEnd UlsSession::Broken() const {
+    return m_search && m_search->delivered > 0 ? UlsQueryEnd::Broken : UlsQueryEnd::Failed;
+}
+
+void UlsSession::Finish(UlsQueryEnd end) {
     Search& search = *m_search;
-    m_post(search.serial,
-           new UlsQueryDoneEvent(m_handle, search.serial, answered, search.delivered));
+    const std::uint32_t serial = search.serial;
+    const int delivered = search.delivered;
     m_search.reset();
-    m_waiting = false;
+    if (m_state == State::Waiting) m_state = State::Idle;
+    m_lastUsed = Clock::Now();
+    m_post(serial, new UlsQueryDoneEvent(m_handle, serial, end, delivered));
+}
+
+void UlsSession::Abort() noexcept {
+    try {
+        if (m_lookup && !m_lookup->Cancel()) m_orphan(std::move(m_lookup));
+    } catch (...) {
+        (void)m_lookup.release();  // the resolver may still write into it
+    }
+    m_lookup.reset();
+    m_link.reset();
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
+    m_state = State::Idle;
+    if (!m_search) return;
+    try {
+        Finish(UlsQueryEnd::Failed);
+    } catch (...) {
+        m_search.reset();  // nothing can be posted: the window waits for its own time-out
+    }
 }
 
 }  // namespace platform::uls

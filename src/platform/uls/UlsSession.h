@@ -1,12 +1,16 @@
 #pragma once
 
 #include "platform/uls/Uls.h"
+#include "platform/uls/UlsClock.h"
+#include "platform/uls/UlsConnectionSettings.h"
+#include "platform/uls/UlsLimits.h"
+#include "platform/uls/UlsLink.h"
 #include "platform/uls/UlsLookup.h"
+#include "platform/uls/UlsQueryDoneEvent.h"
 #include "platform/uls/UlsQueryText.h"
 
 #include <poll.h>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,51 +19,68 @@
 #include <vector>
 
 class QEvent;
-struct ldap;
 
 namespace platform::uls {
 
-// One handle's connection to a directory, driven by the worker thread: name lookup, a
-// non-blocking connect, then searches with the paged-results control. It keeps the server's
-// cookie after each batch, so the next batch of the same query costs one page (also for the
-// next handle to the same server, which the worker hands an idle session over to); any other
-// batch is reached by one page of bare names that skips the users before it.
+// One handle's queries, driven by the worker thread. A query that finds no connection waits
+// until the worker grants it one, a kept idle connection or a socket of its own (name lookup,
+// non-blocking connect), so a server that was down at first is reached by a later query; a
+// failed connect makes the server count as failed for a back-off time. Keyword searches use
+// the paged-results control and keep the server's cookie after each batch, so the next batch
+// costs one page; any other batch is reached by one page of bare names that skips the users
+// before it. A server that refuses paging is searched plainly with a size limit.
 class UlsSession {
   public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = UlsClock;
     // Hands an event of the query numbered `query` to the window named for the handle.
     using Post = std::function<void(std::uint32_t query, QEvent* event)>;
     // Takes over a lookup that the resolver could not give up at once.
     using Orphan = std::function<void(std::unique_ptr<UlsLookup>)>;
 
-    static constexpr std::chrono::seconds kConnectTime{5};
-    static constexpr std::chrono::seconds kSearchTime{15};
-
-    UlsSession(UlsHandle handle, std::string server, int port, Post post, Orphan orphan);
+    UlsSession(UlsHandle handle, UlsConnectionSettings settings, Post post, Orphan orphan,
+               const UlsLimits& limits);
     ~UlsSession();
     UlsSession(const UlsSession&) = delete;
     UlsSession& operator=(const UlsSession&) = delete;
 
-    // Starts a query, replacing the running one; it waits for the connection when there is
-    // none yet, and reconnects when the server dropped the last one.
+    const UlsConnectionSettings& Settings() const { return m_settings; }
+
+    // Starts a query, replacing the running one.
     void Query(std::uint32_t serial, UlsQuery query);
 
-    // Whether the connection may serve a later handle to the same server: it is up and idle,
-    // and it knows where its last batch ended, which a new connection would not.
-    bool CanHandOver() const;
-    // Serves `handle` from now on, posting through `post`.
-    void HandOver(UlsHandle handle, Post post);
-    const std::string& Server() const { return m_server; }
-    int Port() const { return m_port; }
+    // Background sessions (the online lookup) wait for sockets behind the others.
+    void SetBackground() { m_background = true; }
+    bool Background() const { return m_background; }
+
+    // A query waits for a connection; since when, and the search it will send.
+    bool WantsConnection() const { return m_state == State::Waiting; }
+    Clock::time_point WaitingSince() const { return m_waitingSince; }
+    const std::string& PendingFilter() const;
+    std::uint64_t PendingBatch() const;
+    // Grants the waiting query a kept connection, or a socket of its own to connect.
+    void Adopt(std::unique_ptr<UlsLink> link);
+    void Connect();
+
+    // Whether the session holds a socket (connecting or connected).
+    bool HoldsSocket() const;
+    // Connected, with no query running; since when.
+    bool IsIdle() const;
+    Clock::time_point LastUsed() const { return m_lastUsed; }
+    // The idle connection, for keeping or closing; nothing when the session is not idle.
+    std::unique_ptr<UlsLink> TakeIdleLink();
 
     // The descriptors to wait on and the next moment the session must look again.
     void Prepare(std::vector<pollfd>& fds, Clock::time_point& wake);
     // Moves on after the wait.
     void Advance();
+    // After anything went wrong inside: the connection goes and the query fails.
+    void Abort() noexcept;
 
   private:
-    enum class State { Resolving, Connecting, Ready, Failed, Dropped };
-    enum class Phase { Skip, Page };
+    enum class State { Idle, Waiting, Resolving, Connecting, Ready };
+    // Skip: bare names up to the batch; Page: the batch; Plain: a search without paging that
+    // skips the users before the batch itself.
+    enum class Phase { Skip, Page, Plain };
     struct Search {
         std::uint32_t serial = 0;
         UlsQuery query;
@@ -67,8 +88,11 @@ class UlsSession {
         Phase phase = Phase::Page;
         bool usedCookie = false;
         bool reconnected = false;
+        bool referral = false;
         int msgid = -1;
+        std::uint64_t received = 0;  // entries of the current request
         int delivered = 0;
+        Clock::time_point idleDeadline;
         Clock::time_point deadline;
     };
 
@@ -76,37 +100,39 @@ class UlsSession {
     void ConnectNext();
     void FinishConnect();
     void Drop();
-    void Fail();
+    void ConnectFailed();
     void Send();
-    bool SendPage(int size, bool bare, const std::string* cookie);
+    bool SendPaged(int size, bool bare, const std::string* cookie);
+    bool SendPlain();
     void ReadResults();
     void TakeEntry(void* message);
     void TakeFinal(void* message);
-    void Finish(bool answered);
+    void Abandon();
+    void Finish(UlsQueryEnd end);
+    UlsQueryEnd Broken() const;
 
     UlsHandle m_handle;
-    std::string m_server;
-    int m_port;
+    UlsConnectionSettings m_settings;
     Post m_post;
     Orphan m_orphan;
+    const UlsLimits& m_limits;
+    bool m_background = false;
 
-    State m_state = State::Resolving;
-    bool m_connectedOnce = false;
+    State m_state = State::Idle;
     std::unique_ptr<UlsLookup> m_lookup;
     std::vector<sockaddr_storage> m_addresses;
     std::size_t m_nextAddress = 0;
-    int m_fd = -1;
+    int m_fd = -1;  // the socket while it connects
     Clock::time_point m_connectDeadline;
-    ldap* m_ld = nullptr;
+    std::unique_ptr<UlsLink> m_link;
+    Clock::time_point m_waitingSince;
+    Clock::time_point m_lastUsed;
+
+    // Failed connects in a row, and until when the server counts as failed.
+    int m_failures = 0;
+    Clock::time_point m_retryAt;
 
     std::optional<Search> m_search;
-    bool m_waiting = false;  // m_search is queued until the connection is ready
-
-    // Where the last batch left off, for the next batch of the same filter.
-    std::string m_pagedFilter;
-    std::uint64_t m_nextBatch = 0;
-    std::string m_cookie;
-    bool m_exhausted = false;
 };
 
 }  // namespace platform::uls

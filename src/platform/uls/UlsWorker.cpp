@@ -1,6 +1,7 @@
 #include "platform/uls/UlsWorker.h"
 
 #include "platform/uls/UlsDeliveryContext.h"
+#include "platform/uls/UlsIdleConnections.h"
 #include "platform/uls/UlsSession.h"
 
 #include <QCoreApplication>
@@ -18,47 +19,19 @@
 namespace platform::uls {
 namespace {
 
-using Clock = UlsSession::Clock;
+using Clock = UlsClock;
+using Sessions = std::map<UlsHandle, std::unique_ptr<UlsSession>>;
 
-// Sessions of closed handles kept for the next handle to the same server, so that the search
-// page, which opens a new handle for every search, continues a query with one page.
-class ParkedSessions {
-  public:
-    // The newest kept session to the server that can still serve, taken out of the list.
-    std::unique_ptr<UlsSession> Take(const std::string& server, int port) {
-        const auto found = std::find_if(m_parked.rbegin(), m_parked.rend(), [&](const Parked& p) {
-            return p.session->Server() == server && p.session->Port() == port &&
-                   p.session->CanHandOver();
-        });
-        if (found == m_parked.rend()) return nullptr;
-        std::unique_ptr<UlsSession> session = std::move(found->session);
-        m_parked.erase(std::next(found).base());
-        return session;
+// Runs a step of one session; whatever goes wrong inside ends that session's query as failed
+// and never the worker.
+template <typename Step>
+void Guarded(UlsSession& session, Step step) noexcept {
+    try {
+        step();
+    } catch (...) {
+        session.Abort();
     }
-
-    void Park(std::unique_ptr<UlsSession> session) {
-        m_parked.push_back({std::move(session), Clock::now()});
-        if (m_parked.size() > kMaxParked) m_parked.erase(m_parked.begin());
-    }
-
-    void Clear() { m_parked.clear(); }
-
-    // Drops what was kept too long, and brings `wake` forward to when the next one is due.
-    void Expire(Clock::time_point now, Clock::time_point& wake) {
-        std::erase_if(m_parked, [&](const Parked& p) { return now - p.since >= kParkedTime; });
-        if (!m_parked.empty()) wake = std::min(wake, m_parked.front().since + kParkedTime);
-    }
-
-  private:
-    struct Parked {
-        std::unique_ptr<UlsSession> session;
-        Clock::time_point since;
-    };
-    static constexpr std::size_t kMaxParked = 4;
-    static constexpr auto kParkedTime = std::chrono::seconds(30);
-
-    std::vector<Parked> m_parked;
-};
+}
 
 }  // namespace
 
@@ -68,7 +41,14 @@ UlsWorker& UlsWorker::Instance() {
     return *worker;
 }
 
-UlsWorker::UlsWorker() : m_wake(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+UlsWorker::UlsWorker() : m_wake(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    UlsClock::SetAdvanceListener([this] { Wake(); });
+}
+
+void UlsWorker::Wake() {
+    const std::uint64_t one = 1;
+    (void)!write(m_wake, &one, sizeof(one));
+}
 
 UlsHandle UlsWorker::Open(const std::string& server, int port) {
     std::lock_guard lock(m_mutex);
@@ -80,8 +60,7 @@ UlsHandle UlsWorker::Open(const std::string& server, int port) {
         m_running = true;
         std::thread([this] { Run(); }).detach();
     } else {
-        const std::uint64_t one = 1;
-        (void)!write(m_wake, &one, sizeof(one));
+        Wake();
     }
     return handle;
 }
@@ -89,8 +68,7 @@ UlsHandle UlsWorker::Open(const std::string& server, int port) {
 void UlsWorker::Push(Command command) {
     std::lock_guard lock(m_mutex);
     m_commands.push_back(std::move(command));
-    const std::uint64_t one = 1;
-    (void)!write(m_wake, &one, sizeof(one));
+    if (m_running) Wake();
 }
 
 void UlsWorker::SetWindow(UlsHandle handle, UlsDeliveryContext* context) {
@@ -117,6 +95,34 @@ void UlsWorker::Close(UlsHandle handle) {
         if (m_handles.erase(handle) == 0) return;
     }
     Push({Command::Kind::Close, handle, {}, 0, 0, {}});
+}
+
+void UlsWorker::SetBackground(UlsHandle handle) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_handles.find(handle) == m_handles.end()) return;
+    }
+    Push({Command::Kind::Background, handle, {}, 0, 0, {}});
+}
+
+void UlsWorker::CloseIdleConnections() {
+    std::lock_guard lock(m_mutex);
+    if (!m_running) return;
+    m_commands.push_back({Command::Kind::CloseIdle, 0, {}, 0, 0, {}});
+    Wake();
+}
+
+void UlsWorker::SetLimits(const UlsLimits& limits) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_limits = limits;
+    }
+    Wake();
+}
+
+UlsLimits UlsWorker::Limits() {
+    std::lock_guard lock(m_mutex);
+    return m_limits;
 }
 
 bool UlsWorker::IsCurrent(UlsHandle handle, std::uint32_t query,
@@ -150,72 +156,142 @@ void UlsWorker::Post(UlsHandle handle, std::uint32_t query, QEvent* event) {
 }
 
 void UlsWorker::Run() {
-    std::map<UlsHandle, std::unique_ptr<UlsSession>> sessions;
-    ParkedSessions parked;
+    UlsLimits limits = Limits();
+    Sessions sessions;
+    UlsIdleConnections idle(limits);
     std::vector<pollfd> fds;
     const auto post = [this](UlsHandle handle) {
         return [this, handle](std::uint32_t query, QEvent* event) { Post(handle, query, event); };
+    };
+    const auto orphan = [this](std::unique_ptr<UlsLookup> lookup) {
+        m_orphans.push_back(std::move(lookup));
     };
     for (;;) {
         std::deque<Command> commands;
         {
             std::lock_guard lock(m_mutex);
             commands.swap(m_commands);
-            if (commands.empty() && sessions.empty() && m_orphans.empty()) {
+            if (commands.empty() && sessions.empty() && idle.Empty() && m_orphans.empty()) {
                 m_running = false;
                 return;
             }
+            // The sessions keep a reference: the bounds change between rounds only.
+            limits = m_limits;
         }
         for (Command& command : commands) {
             const UlsHandle handle = command.handle;
-            switch (command.kind) {
-                case Command::Kind::Open: {
-                    if (auto session = parked.Take(command.server, command.port)) {
-                        session->HandOver(handle, post(handle));
-                        sessions[handle] = std::move(session);
+            const auto it = sessions.find(handle);
+            try {
+                switch (command.kind) {
+                    case Command::Kind::Open:
+                        sessions[handle] = std::make_unique<UlsSession>(
+                            handle, UlsConnectionSettings{command.server, command.port},
+                            post(handle), orphan, limits);
                         break;
-                    }
-                    sessions[handle] = std::make_unique<UlsSession>(
-                        handle, command.server, command.port, post(handle),
-                        [this](std::unique_ptr<UlsLookup> lookup) {
-                            m_orphans.push_back(std::move(lookup));
-                        });
-                    break;
+                    case Command::Kind::Query:
+                        if (it != sessions.end()) {
+                            Guarded(*it->second, [&] {
+                                it->second->Query(command.serial, std::move(command.query));
+                            });
+                        }
+                        break;
+                    case Command::Kind::Background:
+                        if (it != sessions.end()) it->second->SetBackground();
+                        break;
+                    case Command::Kind::Close:
+                        if (it != sessions.end()) {
+                            if (auto link = it->second->TakeIdleLink()) {
+                                idle.Put(std::move(link), Clock::Now());
+                            }
+                            sessions.erase(it);
+                        }
+                        break;
+                    case Command::Kind::CloseIdle:
+                        idle.Clear();
+                        break;
                 }
-                case Command::Kind::Query:
-                    if (const auto it = sessions.find(handle); it != sessions.end()) {
-                        it->second->Query(command.serial, std::move(command.query));
-                    }
-                    break;
-                case Command::Kind::Close:
-                    if (const auto it = sessions.find(handle); it != sessions.end()) {
-                        if (it->second->CanHandOver()) parked.Park(std::move(it->second));
-                        sessions.erase(it);
-                    }
-                    break;
+            } catch (...) {
+                // An open that could not be served leaves the handle without a session, so
+                // nothing arrives for it; any other command has done what it could.
             }
         }
-        // Nothing outlives the last open handle; a parked session waits a while at most.
-        if (sessions.empty()) parked.Clear();
-        const auto now = Clock::now();
+        try {
+            Grant(sessions, idle, limits);
+        } catch (...) {
+            // The waiting queries wait for the next round.
+        }
+        const auto now = Clock::Now();
         auto wake = now + std::chrono::seconds(60);
-        parked.Expire(now, wake);
+        idle.Expire(now, wake);
         std::erase_if(m_orphans, [](const std::unique_ptr<UlsLookup>& lookup) {
             return lookup->Poll() != UlsLookup::State::Pending;
         });
-        if (sessions.empty() && m_orphans.empty()) continue;  // perhaps the end: look again
+        if (sessions.empty() && m_orphans.empty() && idle.Empty()) continue;  // perhaps the end
 
         fds.clear();
         fds.push_back({m_wake, POLLIN, 0});
         if (!m_orphans.empty()) wake = std::min(wake, now + std::chrono::milliseconds(20));
-        for (auto& [handle, session] : sessions) session->Prepare(fds, wake);
+        for (auto& entry : sessions) {
+            UlsSession& session = *entry.second;
+            Guarded(session, [&] { session.Prepare(fds, wake); });
+        }
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
         poll(fds.data(), fds.size(), static_cast<int>(std::clamp<std::int64_t>(wait, 0, 60000)));
         if (fds[0].revents & POLLIN) {
             std::uint64_t count;
             (void)!read(m_wake, &count, sizeof(count));
         }
-        for (auto& [handle, session] : sessions) session->Advance();
+        for (auto& entry : sessions) {
+            UlsSession& session = *entry.second;
+            Guarded(session, [&] { session.Advance(); });
+        }
+    }
+}
+
+void UlsWorker::Grant(Sessions& sessions, UlsIdleConnections& idle, const UlsLimits& limits) {
+    std::vector<UlsSession*> waiting;
+    std::size_t inUse = idle.Size();
+    for (auto& [handle, session] : sessions) {
+        if (session->WantsConnection()) waiting.push_back(session.get());
+        if (session->HoldsSocket()) ++inUse;
+    }
+    if (waiting.empty()) return;
+    std::stable_sort(waiting.begin(), waiting.end(), [](UlsSession* a, UlsSession* b) {
+        if (a->Background() != b->Background()) return !a->Background();
+        return a->WaitingSince() < b->WaitingSince();
+    });
+    // Idle connections of open handles, the longest unused first, give their sockets to
+    // queries that wait.
+    std::vector<UlsSession*> idleSessions;
+    for (auto& [handle, session] : sessions) {
+        if (session->IsIdle()) idleSessions.push_back(session.get());
+    }
+    std::sort(idleSessions.begin(), idleSessions.end(),
+              [](UlsSession* a, UlsSession* b) { return a->LastUsed() < b->LastUsed(); });
+    std::size_t nextIdle = 0;
+    for (UlsSession* session : waiting) {
+        if (auto link =
+                idle.Take(session->Settings(), session->PendingFilter(), session->PendingBatch())) {
+            Guarded(*session, [&] { session->Adopt(std::move(link)); });
+            continue;
+        }
+        const std::size_t bound =
+            session->Background()
+                ? limits.sockets - std::min(limits.sockets - 1, limits.foregroundReserve)
+                : limits.sockets;
+        while (inUse >= bound) {
+            if (idle.CloseOldest()) {
+                --inUse;
+                continue;
+            }
+            while (nextIdle < idleSessions.size() && !idleSessions[nextIdle]->IsIdle()) ++nextIdle;
+            if (nextIdle == idleSessions.size()) break;
+            idleSessions[nextIdle++]->TakeIdleLink();  // closed as it goes
+            --inUse;
+        }
+        if (inUse >= bound) continue;
+        Guarded(*session, [&] { session->Connect(); });
+        if (session->HoldsSocket()) ++inUse;
     }
 }
 

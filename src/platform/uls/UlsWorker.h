@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/uls/Uls.h"
+#include "platform/uls/UlsLimits.h"
 #include "platform/uls/UlsLookup.h"
 #include "platform/uls/UlsQueryText.h"
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,10 +19,14 @@ class QEvent;
 namespace platform::uls {
 
 class UlsDeliveryContext;
+class UlsIdleConnections;
+class UlsSession;
 
 // The one worker thread of the process's ULS connections, and the table of handles that the
 // user-interface thread and the worker share. The thread starts with the first open handle
-// and ends by itself soon after the last one closed, so it never has to be joined.
+// and ends by itself once the last one closed and its kept idle connections expired, so it
+// never has to be joined. It holds at most UlsLimits::sockets sockets open at once (idle ones
+// included); queries beyond wait their turn, background ones behind the others.
 class UlsWorker {
   public:
     static UlsWorker& Instance();
@@ -29,6 +35,12 @@ class UlsWorker {
     void SetWindow(UlsHandle handle, UlsDeliveryContext* context);
     void Query(UlsHandle handle, UlsQuery query);
     void Close(UlsHandle handle);
+    void SetBackground(UlsHandle handle);
+    // Closes the kept idle connections now (a program about to end).
+    void CloseIdleConnections();
+    // Tests: the bounds the worker applies from its next round on.
+    void SetLimits(const UlsLimits& limits);
+    UlsLimits Limits();
 
     // Whether an event of the handle's query `query` may still go to `context`'s window: the
     // handle is open, the query is its latest and the context is the one named for it.
@@ -40,7 +52,7 @@ class UlsWorker {
 
   private:
     struct Command {
-        enum class Kind { Open, Query, Close };
+        enum class Kind { Open, Query, Close, Background, CloseIdle };
         Kind kind;
         UlsHandle handle;
         std::string server;
@@ -55,12 +67,17 @@ class UlsWorker {
 
     UlsWorker();
     void Push(Command command);
+    void Wake();
     void Run();
+    // Gives waiting queries kept connections or sockets, within the bound.
+    static void Grant(std::map<UlsHandle, std::unique_ptr<UlsSession>>& sessions,
+                      UlsIdleConnections& idle, const UlsLimits& limits);
     void Post(UlsHandle handle, std::uint32_t query, QEvent* event);
 
     std::mutex m_mutex;
     int m_wake = -1;  // eventfd that interrupts the worker's wait
     bool m_running = false;
+    UlsLimits m_limits;
     UlsHandle m_nextHandle = 1;
     std::unordered_map<UlsHandle, HandleState> m_handles;
     std::deque<Command> m_commands;

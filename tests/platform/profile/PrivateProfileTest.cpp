@@ -3,6 +3,9 @@
 #include "support/ChildProcesses.h"
 #include "support/TempDir.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -66,6 +69,8 @@ TEST(PrivateProfileTest, ReadsValuesAsWindowsDoes) {
         {"section without ]", "[s\nk=v\n", "s", "k", 512, "v"},
         {"byte-order mark before the first section", "\xEF\xBB\xBF[s]\nk=v\n", "s", "k", 512, "v"},
         {"last line ends in a bare CR", "[s]\r\nk=v\r", "s", "k", 512, "v"},
+        {"CR line ends", "[t]\rk=t\r[s]\rk=v\rj=w\r", "s", "k", 512, "v"},
+        {"byte-order mark and CR line ends", "\xEF\xBB\xBF[s]\rk=v", "s", "k", 512, "v"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
@@ -109,6 +114,8 @@ TEST(PrivateProfileTest, WritesOneKeyAndKeepsEverythingElse) {
         {"adds to the first section after a byte-order mark", "\xEF\xBB\xBF[s]\na=1\n", "s", "k",
          "v", "\xEF\xBB\xBF[s]\na=1\nk=v\n"},
         {"a byte-order mark alone", "\xEF\xBB\xBF", "s", "k", "v", "\xEF\xBB\xBF[s]\nk=v\n"},
+        {"keeps CR line ends", "[s]\ra=1\r", "s", "k", "v", "[s]\ra=1\rk=v\r"},
+        {"replaces in a file of CR line ends", "[s]\rk=1\rz=2", "s", "k", "v", "[s]\rk=v\rz=2"},
         {"completes a bare CR at the end", "[s]\r\na=1\r", "s", "k", "v", "[s]\r\na=1\r\nk=v\r\n"},
         {"section after a bare CR at the end", "[t]\r\na=1\r", "s", "k", "v",
          "[t]\r\na=1\r\n\r\n[s]\r\nk=v\r\n"},
@@ -203,3 +210,78 @@ TEST(PrivateProfileTest, ConcurrentWritersInOtherProcessesLoseNoKey) {
 }
 
 }  // namespace
+
+// What other programs may leave in a settings file's place is never waited on, read without
+// bound or written.
+TEST(PrivateProfileTest, SpecialFilesGiveTheDefaultAndAreLeftAlone) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.ini");
+    dir.WriteFile("huge.ini", "[s]\nk=v\n");
+    std::filesystem::resize_file(dir / "huge.ini", 16 * 1024 * 1024 + 1);
+    for (const char* name : {"fifo.ini", "zero.ini", "huge.ini"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Read(dir / name, "s", "k", 512), "dflt");
+        EXPECT_FALSE(platform::WritePrivateProfileString("s", "k", "v", dir / name));
+    }
+    EXPECT_EQ(std::filesystem::status(dir / "fifo.ini").type(), std::filesystem::file_type::fifo);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "zero.ini"));
+}
+
+TEST(PrivateProfileTest, MakesItsFolderAndFilePrivateWhateverTheUmaskAndNoLockFile) {
+    TempDir dir;
+    const auto folder = dir / "config" / "velmora";
+    const mode_t previous = ::umask(0);
+    const bool written = platform::WritePrivateProfileString("s", "k", "v", folder / "Uls.ini");
+    ::umask(previous);
+    ASSERT_TRUE(written);
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    ASSERT_EQ(::stat((dir / "config").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    ASSERT_EQ(::stat((folder / "Uls.ini").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Uls.ini"});
+
+    // An old lock file's name holding a planted link: nothing is made at its target.
+    std::filesystem::create_symlink(dir / "planted", folder / "Uls.ini.lock");
+    EXPECT_TRUE(platform::WritePrivateProfileString("s", "k", "w", folder / "Uls.ini"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "planted"));
+    EXPECT_EQ(Read(folder / "Uls.ini", "s", "k", 512), "w");
+}
+
+// The lock is held on the file itself, so writers running as different users, who share no
+// configuration folder, still never lose each other's keys.
+TEST(PrivateProfileTest, WritersOfTwoUsersLoseNoKey) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can run a writer as another user";
+    TempDir dir;
+    using std::filesystem::perms;
+    std::filesystem::permissions(dir.Path(), perms::owner_all | perms::others_exec);
+    std::filesystem::create_directory(dir / "shared");
+    std::filesystem::permissions(dir / "shared", perms::all);
+    const auto file = dir / "shared" / "shared.ini";
+    dir.WriteFile("shared/shared.ini", "");
+    std::filesystem::permissions(file, perms::owner_read | perms::owner_write | perms::group_read |
+                                           perms::group_write | perms::others_read |
+                                           perms::others_write);
+    constexpr int kKeys = 40;
+    ASSERT_NO_FATAL_FAILURE(testing_support::RunInChildProcesses(2, [&](int p) {
+        if (p == 1 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return false;
+        bool ok = true;
+        for (int k = 0; k < kKeys; ++k) {
+            const std::string key = "u" + std::to_string(p) + "k" + std::to_string(k);
+            ok = platform::WritePrivateProfileString("s", key, key, file) && ok;
+        }
+        return ok;
+    }));
+    for (int p = 0; p < 2; ++p) {
+        for (int k = 0; k < kKeys; ++k) {
+            const std::string key = "u" + std::to_string(p) + "k" + std::to_string(k);
+            EXPECT_EQ(Read(file, "s", key.c_str(), 512), key);
+        }
+    }
+}

@@ -1,6 +1,7 @@
 // The ULS client against real directories on loopback: the suite's slapd with the sample users,
 // scratch slapds that a test stops and restarts, and sockets that refuse or never answer.
 #include "platform/uls/Uls.h"
+#include "platform/uls/UlsClock.h"
 #include "platform/uls/UlsWorker.h"
 #include "support/UlsDirectory.h"
 
@@ -299,8 +300,9 @@ TEST(UlsClientTest, ResultsCarryEveryFieldAsUtf8) {
 
     const auto longOne = RunQuery(kHost, port, "long@uls.example").results;
     ASSERT_EQ(longOne.size(), 1u);
-    EXPECT_EQ(longOne[0][0], "Long Comment " + std::string(900, 'L'));
-    EXPECT_EQ(longOne[0][6], std::string(3000, 'x'));
+    // Longer texts than the pages can use are cut: names to 256 characters, comments to 1024.
+    EXPECT_EQ(longOne[0][0], "Long Comment " + std::string(256 - 13, 'L'));
+    EXPECT_EQ(longOne[0][6], std::string(1024, 'x'));
 
     // An old client registered its comment in Windows-1252.
     const auto old = RunQuery(kHost, port, "old@uls.example").results;
@@ -389,11 +391,14 @@ TEST(UlsClientTest, AConnectionTheServerDroppedIsReopenedByTheNextQuery) {
     EXPECT_TRUE(window.results.empty());
 
     // While the server is away a query fails; the handle stays usable.
+    platform::uls::UlsClock::Freeze();
     UlsNameQuery(session.Handle(), "");
     EXPECT_TRUE(window.WaitDone(10s));
     EXPECT_FALSE(window.answered);
 
     ASSERT_TRUE(directory.Start());
+    platform::uls::UlsClock::Advance(500ms);
+    platform::uls::UlsClock::Thaw();
     const auto again = session.Query("OFFSET:=1");
     ASSERT_EQ(again.size(), 25u);
     EXPECT_EQ(again, RunQuery(kHost, directory.Port(), "OFFSET:=1").results);
@@ -432,7 +437,9 @@ TEST(UlsClientTest, NothingArrivesAfterCloseOrOnceTheWindowIsGone) {
     MuteServer full(0);
     full.Fill();
     MuteServer mute;
-    platform::uls::UlsWorker::Instance();
+    // Connections earlier tests left for reuse are not this test's.
+    platform::uls::UlsWorker::Instance().CloseIdleConnections();
+    UlsRecorder::Pump(100ms);
     const int descriptors = OpenDescriptorCount();
     QElapsedTimer clock;
     for (const int port : {full.Port(), mute.Port()}) {
@@ -471,13 +478,103 @@ TEST(UlsClientTest, NothingArrivesAfterCloseOrOnceTheWindowIsGone) {
     UlsRecorder::Pump(100ms);
     EXPECT_EQ(next.doneCount, 1);
     EXPECT_EQ(next.results, RunQuery(kHost, port, "OFFSET:=1").results);
+    platform::uls::UlsClock::Freeze();
     UlsClose(handle);
 
-    // With the last connection closed the worker thread ends and every socket is gone.
+    // The last connection is kept for the next open for 30 s; then the worker thread ends and
+    // every socket is gone.
+    UlsRecorder::Pump(100ms);
+    EXPECT_TRUE(platform::uls::UlsWorker::Instance().IsRunning());
+    platform::uls::UlsClock::Advance(29s);
+    UlsRecorder::Pump(100ms);
+    EXPECT_TRUE(platform::uls::UlsWorker::Instance().IsRunning());
+    platform::uls::UlsClock::Advance(1s);
+    platform::uls::UlsClock::Thaw();
     clock.start();
     while (platform::uls::UlsWorker::Instance().IsRunning() && clock.elapsed() < 2000) {
         UlsRecorder::Pump(10ms);
     }
     EXPECT_FALSE(platform::uls::UlsWorker::Instance().IsRunning());
     EXPECT_EQ(OpenDescriptorCount(), descriptors);
+}
+
+TEST(UlsClientTest, AServerDownAtFirstIsReachedByALaterQueryAfterItsBackOff) {
+    ScratchDirectory directory;
+    ASSERT_TRUE(directory.Start());
+    directory.Stop();
+    using platform::uls::UlsClock;
+    UlsClock::Freeze();
+    Session session(directory.Port());
+    UlsRecorder window;
+    UlsSetNameQueryCallBackWindow(session.Handle(), &window);
+    const auto query = [&](const char* text) {
+        UlsNameQuery(session.Handle(), text);
+        EXPECT_TRUE(window.WaitDone(10s)) << text;
+        return window.end;
+    };
+    // Each failed connect doubles the time the server counts as failed: 0.5 s, 1 s, 2 s.
+    EXPECT_EQ(query(""), UlsQueryEnd::Unreachable);
+    UlsClock::Advance(500ms);
+    EXPECT_EQ(query(""), UlsQueryEnd::Unreachable);
+    UlsClock::Advance(1s);
+    EXPECT_EQ(query(""), UlsQueryEnd::Unreachable);
+
+    // The server is up again, but within the back-off nobody asks it.
+    ASSERT_TRUE(directory.Start());
+    EXPECT_EQ(query(""), UlsQueryEnd::Unreachable);
+    UlsClock::Advance(1900ms);
+    EXPECT_EQ(query(""), UlsQueryEnd::Unreachable);
+    UlsClock::Advance(100ms);
+    EXPECT_EQ(query(""), UlsQueryEnd::Complete);
+    EXPECT_EQ(window.results.size(), 25u);
+    UlsClock::Thaw();
+}
+
+namespace {
+
+// The searches a scratch directory has served so far, from its log.
+int SearchesServed(const ScratchDirectory& directory) {
+    UlsRecorder::Pump(50ms);  // slapd writes its log as it goes
+    std::ifstream log(directory.Folder() / "slapd" / "slapd.log");
+    int count = 0;
+    for (std::string line; std::getline(log, line);) {
+        if (line.find(" SRCH base=") != std::string::npos) ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST(UlsClientTest, AClosedSearchsConnectionIsKeptWithItsContinuationFor30Seconds) {
+    ScratchDirectory directory;
+    ASSERT_TRUE(directory.Start());
+    const int port = directory.Port();
+    using platform::uls::UlsClock;
+    UlsClock::Freeze();
+    // Two searches on the same server at once, then one on another name for it.
+    {
+        Session first(port);
+        Session second(port);
+        ASSERT_EQ(first.Query("uls.example").size(), 25u);
+        ASSERT_EQ(second.Query("smith").size(), 4u);
+    }
+    ASSERT_EQ(Session(port, "localhost").Query("").size(), 25u);
+
+    // The next batch of the first search costs one page, on the connection that ended there.
+    int before = SearchesServed(directory);
+    const auto next = Session(port).Query("uls.example OFFSET:=1");
+    EXPECT_EQ(SearchesServed(directory) - before, 1);
+    EXPECT_EQ(next, RunQuery(kHost, SharedDirectoryPort(), "uls.example OFFSET:=1").results);
+
+    // Still kept after 29 s; after 30 s the connection is gone and a batch costs two searches
+    // again (one that skips, one page).
+    UlsClock::Advance(29s);
+    before = SearchesServed(directory);
+    EXPECT_EQ(Session(port).Query("uls.example OFFSET:=2").size(), 19u);
+    EXPECT_EQ(SearchesServed(directory) - before, 1);
+    UlsClock::Advance(30s);
+    before = SearchesServed(directory);
+    EXPECT_EQ(Session(port).Query("uls.example OFFSET:=1").size(), 25u);
+    EXPECT_EQ(SearchesServed(directory) - before, 2);
+    UlsClock::Thaw();
 }

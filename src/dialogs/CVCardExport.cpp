@@ -1,0 +1,76 @@
+#include "dialogs/CVCardExport.h"
+
+#include "dialogs/RegularFile.h"
+#include "store/AddressList.h"
+#include "store/CAddresses.h"
+#include "vcard/VCardEntryBuilder.h"
+
+namespace vcard {
+namespace {
+
+// Collects the IDs that FillAddressList hands over, in ID order; the texts are not needed.
+class IdCollector final : public AddressList {
+  public:
+    int AddString(const std::string&) override {
+        ids.push_back(0);
+        return static_cast<int>(ids.size()) - 1;
+    }
+    void SetItemData(int index, std::int32_t data) override {
+        ids[static_cast<std::size_t>(index)] = data;
+    }
+    std::int32_t GetItemData(int index) const override {
+        return ids[static_cast<std::size_t>(index)];
+    }
+    void DeleteString(int index) override { ids.erase(ids.begin() + index); }
+    void ResetContent() override { ids.clear(); }
+    int GetCount() const override { return static_cast<int>(ids.size()); }
+    void SetCurSel(int) override {}
+    int GetCurSel() const override { return -1; }
+
+    std::vector<std::int32_t> ids;
+};
+
+// Far above any picture an entry shows, and the most a dropped file may be.
+constexpr std::uintmax_t kMaxPictureBytes = 256 * 1024 * 1024;
+
+bool IsBlank(const std::string& text) {
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+}  // namespace
+
+CVCardExport::CVCardExport(CAddresses& addresses, VCardWriter::Version version)
+    : m_addresses(addresses), m_writer(version), m_pictures(addresses.GetDefaultDBName()) {}
+
+std::size_t CVCardExport::AppendBook(std::string& out) {
+    IdCollector collector;
+    m_addresses.FillAddressList(collector);
+    std::size_t written = 0;
+    for (const std::int32_t id : collector.ids) {
+        if (AppendEntry(id, out)) ++written;
+    }
+    return written;
+}
+
+bool CVCardExport::AppendEntry(std::int32_t id, std::string& out) {
+    if (!m_addresses.SeekID(id)) return false;
+    m_writer.Write(CurrentEntry(), out);
+    return true;
+}
+
+VCardEntry CVCardExport::CurrentEntry() {
+    VCardEntry entry;
+    entry.name = m_addresses.GetName();
+    entry.address = m_addresses.GetAddress();
+    entry.connectType = m_addresses.GetConnectType();
+    entry.notes = m_addresses.GetNotes();
+    const std::string picture = m_addresses.GetPicture();
+    if (IsBlank(picture)) return entry;
+    if (auto bytes = ReadRegularFile(m_pictures.Resolve(picture), kMaxPictureBytes)) {
+        entry.picture = PictureOf(std::vector<unsigned char>(bytes->begin(), bytes->end()));
+    }
+    if (!entry.picture) m_unreadPictures.push_back(picture);
+    return entry;
+}
+
+}  // namespace vcard

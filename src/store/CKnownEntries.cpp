@@ -1,0 +1,96 @@
+#include "store/CKnownEntries.h"
+
+#include "platform/text/Collation.h"
+#include "store/AddressList.h"
+#include "store/CAddresses.h"
+#include "store/SameEntry.h"
+
+namespace {
+
+// Takes the book's names and IDs as FillAddressList hands them over.
+class NameCollector final : public AddressList {
+  public:
+    int AddString(const std::string& text) override {
+        items.push_back({platform::text::CollationKey(text), 0});
+        return static_cast<int>(items.size()) - 1;
+    }
+    void SetItemData(int index, std::int32_t data) override {
+        items[static_cast<std::size_t>(index)].second = data;
+    }
+    std::int32_t GetItemData(int index) const override {
+        return items[static_cast<std::size_t>(index)].second;
+    }
+    void DeleteString(int index) override { items.erase(items.begin() + index); }
+    void ResetContent() override { items.clear(); }
+    int GetCount() const override { return static_cast<int>(items.size()); }
+    void SetCurSel(int) override {}
+    int GetCurSel() const override { return -1; }
+
+    std::vector<std::pair<std::string, std::int32_t>> items;
+};
+
+// Takes the IDs of the rows whose name is the one asked for.
+class NameMatcher final : public AddressList {
+  public:
+    explicit NameMatcher(std::string_view name) : m_name(name) {}
+
+    int AddString(const std::string& text) override {
+        m_matches = SameName(text, m_name);
+        return 0;
+    }
+    void SetItemData(int, std::int32_t data) override {
+        if (m_matches) ids.push_back(data);
+    }
+    std::int32_t GetItemData(int) const override { return 0; }
+    void DeleteString(int) override {}
+    void ResetContent() override { ids.clear(); }
+    int GetCount() const override { return static_cast<int>(ids.size()); }
+    void SetCurSel(int) override {}
+    int GetCurSel() const override { return -1; }
+
+    std::vector<std::int32_t> ids;
+
+  private:
+    std::string_view m_name;
+    bool m_matches = false;
+};
+
+}  // namespace
+
+bool CKnownEntries::BookHolds(CAddresses& addresses, std::string_view name,
+                              std::string_view address) {
+    NameMatcher matcher(name);
+    addresses.FillAddressList(matcher);
+    for (const std::int32_t id : matcher.ids) {
+        if (addresses.SeekID(id) && SameAddress(addresses.GetAddress(), address)) return true;
+    }
+    return false;
+}
+
+void CKnownEntries::Load() {
+    m_loaded = true;
+    NameCollector names;
+    m_addresses.FillAddressList(names);
+    for (auto& [key, id] : names.items) m_byName[std::move(key)].push_back({id, std::nullopt});
+}
+
+bool CKnownEntries::Contains(std::string_view name, std::string_view address) {
+    if (!m_loaded) Load();
+    const auto found = m_byName.find(platform::text::CollationKey(name));
+    if (found == m_byName.end()) return false;
+    const std::string identity = AddressIdentity(address);
+    for (Known& known : found->second) {
+        if (!known.address) {
+            // A row deleted meanwhile matches nothing: no identity is empty.
+            known.address = m_addresses.SeekID(known.id) ? AddressIdentity(m_addresses.GetAddress())
+                                                         : std::string();
+        }
+        if (*known.address == identity) return true;
+    }
+    return false;
+}
+
+void CKnownEntries::Add(std::string_view name, std::string_view address) {
+    if (!m_loaded) Load();
+    m_byName[platform::text::CollationKey(name)].push_back({0, AddressIdentity(address)});
+}

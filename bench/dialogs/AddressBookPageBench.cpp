@@ -1,15 +1,22 @@
 // The Personal Address Book page on large books: the time from DoModal of the main sheet to the
-// page's list first painted, one keystroke in the find box until the event loop has repainted
-// what it changed, and the peak memory of a process that opened only that one book (each book
-// size runs in a process of its own).
+// page's list first painted (on a book whose list order is kept, as it is after its first
+// showing; and on one whose list order must be made again, as after another program rewrote it
+// or the locale changed), one keystroke in the find box until the event loop has repainted what
+// it changed, and the peak memory of a process that opened only that one book (each book size
+// runs in a process of its own). Beside them, what they are measured against: bare SQLite, a
+// QCollator sort and a QListView, until painted.
 #include "dialogs/CMainPropertySheet.h"
 #include "events/CControlEvents.h"
+#include "store/AddressList.h"
 #include "store/CAddresses.h"
 #include "support/BenchArguments.h"
 #include "support/TempDir.h"
 #include "ui/CPropertySheet.h"
 
 #include <QApplication>
+#include <QCollator>
+#include <QListView>
+#include <QStringListModel>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -18,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +45,23 @@ class AnsweringHost final : public CControlEvents {
     bool VerifyAddress(const std::string&, const std::string&) override { return true; }
     void CallUser(const std::string&, const std::string&, const std::string&, const std::string&,
                   const std::string&, bool, bool, bool, bool, std::int16_t) override {}
+};
+
+// A list that takes the store's list order and keeps nothing.
+class InOrderList final : public AddressList {
+  public:
+    int AddString(const std::string&) override { return m_count++; }
+    void SetItemData(int, std::int32_t) override {}
+    std::int32_t GetItemData(int) const override { return 0; }
+    void DeleteString(int) override { --m_count; }
+    void ResetContent() override { m_count = 0; }
+    int GetCount() const override { return m_count; }
+    void SetCurSel(int) override {}
+    int GetCurSel() const override { return -1; }
+    bool TakesListOrder() const override { return true; }
+
+  private:
+    int m_count = 0;
 };
 
 // A book of `count` entries named "Person <n>" / "person <n>" in scattered order, written in one
@@ -61,8 +86,19 @@ class Book {
         if (rc != SQLITE_OK) throw std::runtime_error("cannot fill address.mdb");
         m_store = std::make_unique<CAddresses>("");
         if (!m_store->OpenOrCreate()) throw std::runtime_error("cannot open address.mdb");
+        // Shown once before, so the book keeps its list order.
+        InOrderList first;
+        m_store->FillAddressList(first);
     }
     CAddresses& Store() { return *m_store; }
+    // The list order goes, as when the book is opened in another locale, and is made again at
+    // the next showing.
+    void ForgetListOrder() {
+        sqlite3* db = nullptr;
+        sqlite3_open("address.mdb", &db);
+        sqlite3_exec(db, "DELETE FROM \"List Order Collation\"", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
 
   private:
     testing_support::TempDir m_folder;
@@ -107,13 +143,33 @@ class WhenPainted final : public QObject {
     bool m_painted = false;
 };
 
+// Runs `action` when `viewport` has painted.
+class WhenViewPainted final : public QObject {
+  public:
+    WhenViewPainted(QWidget* viewport, std::function<void()> action) : m_action(std::move(action)) {
+        viewport->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && m_action) {
+            QMetaObject::invokeMethod(
+                this, [action = std::move(m_action)] { action(); }, Qt::QueuedConnection);
+            m_action = nullptr;
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> m_action;
+};
+
 void ReportPeakMemory(benchmark::State& state) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void BM_ShowPageWithFullList(benchmark::State& state) {
+// Times DoModal until the list is first painted, `before` run ahead of each showing.
+void ShowPage(benchmark::State& state, const std::function<void(Book&)>& before) {
     AnsweringHost host;
     Book& book = BookOf(static_cast<int>(state.range(0)));
     CMainPropertySheet sheet(&host, &book.Store());
@@ -124,12 +180,65 @@ void BM_ShowPageWithFullList(benchmark::State& state) {
         sheet.PressButton(ui::PSBTN_OK);
     });
     for (auto _ : state) {
+        before(book);
         start = Clock::now();
         sheet.DoModal();
         state.SetIterationTime(shown);
     }
     ReportPeakMemory(state);
 }
+
+void BM_ShowPageWithFullList(benchmark::State& state) {
+    ShowPage(state, [](Book&) {});
+}
+
+void BM_ShowPageListOrderMadeAgain(benchmark::State& state) {
+    ShowPage(state, [](Book& book) { book.ForgetListOrder(); });
+}
+
+// The anchor: the same names and IDs read by bare SQLite, sorted by QCollator's keys (ties in
+// ID order), shown in a plain QListView until it has painted.
+void BM_AnchorSqliteCollatorListView(benchmark::State& state) {
+    BookOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        sqlite3* db = nullptr;
+        sqlite3_open_v2("address.mdb", &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* rows = nullptr;
+        sqlite3_prepare_v2(db, "SELECT ID, Name FROM Table1 ORDER BY ID", -1, &rows, nullptr);
+        QStringList names;
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            names.push_back(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(rows, 1)),
+                                  sqlite3_column_bytes(rows, 1)));
+        }
+        sqlite3_finalize(rows);
+        sqlite3_close(db);
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<std::pair<QCollatorSortKey, int>> keys;
+        keys.reserve(static_cast<std::size_t>(names.size()));
+        for (int i = 0; i < names.size(); ++i) keys.emplace_back(collator.sortKey(names[i]), i);
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+        QStringList sorted;
+        sorted.reserve(names.size());
+        for (const auto& key : keys) sorted.push_back(names[key.second]);
+        QStringListModel model(sorted);
+        QListView view;
+        view.setUniformItemSizes(true);
+        view.setModel(&model);
+        double shown = 0;
+        WhenViewPainted painted(view.viewport(), [&] {
+            shown = std::chrono::duration<double>(Clock::now() - start).count();
+        });
+        view.show();
+        while (shown == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        state.SetIterationTime(shown);
+    }
+    ReportPeakMemory(state);
+}
+
 void BM_FindKeystroke(benchmark::State& state) {
     AnsweringHost host;
     Book& book = BookOf(static_cast<int>(state.range(0)));
@@ -204,6 +313,14 @@ int main(int argc, char** argv) {
     setenv("VELMORA_CONFIG_DIR", settings.Path().c_str(), 1);
     QApplication app(argc, argv);
     benchmark::RegisterBenchmark("BM_ShowPageUntilListPainted", BM_ShowPageWithFullList)
+        ->Arg(book)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ShowPageListOrderMadeAgain", BM_ShowPageListOrderMadeAgain)
+        ->Arg(book)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_AnchorSqliteCollatorListView", BM_AnchorSqliteCollatorListView)
         ->Arg(book)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);

@@ -7,6 +7,8 @@
 #include "support/SortedAddressList.h"
 #include "support/TempDir.h"
 
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,15 +20,20 @@ namespace {
 
 constexpr int kRows = 100000;
 
-// An address list that only appends, to time the store without the list's sorting.
+// An address list that only appends, to time the store without the list's sorting; one that
+// takes the store's list order is handed the rows in that order.
 class AppendingAddressList final : public AddressList {
   public:
+    explicit AppendingAddressList(bool takesListOrder = false) : m_takesListOrder(takesListOrder) {}
     int AddString(const std::string& text) override {
         m_items.push_back({text, 0});
         return static_cast<int>(m_items.size()) - 1;
     }
     void SetItemData(int index, std::int32_t data) override {
         m_items[static_cast<std::size_t>(index)].second = data;
+    }
+    void AddItem(std::string_view text, std::int32_t data) override {
+        m_items.emplace_back(std::string(text), data);
     }
     std::int32_t GetItemData(int index) const override {
         return m_items[static_cast<std::size_t>(index)].second;
@@ -36,8 +43,13 @@ class AppendingAddressList final : public AddressList {
     int GetCount() const override { return static_cast<int>(m_items.size()); }
     void SetCurSel(int) override {}
     int GetCurSel() const override { return -1; }
+    bool TakesListOrder() const override { return m_takesListOrder; }
+    void FillInOrder() override { inOrder = true; }
+
+    bool inOrder = false;
 
   private:
+    bool m_takesListOrder;
     std::vector<std::pair<std::string, std::int32_t>> m_items;
 };
 
@@ -65,6 +77,13 @@ struct Book {
         }
         store = std::make_unique<CAddresses>(file);
         store->OpenOrCreate();
+        // Shown once, so the book keeps its list order from now on.
+        AppendingAddressList first(true);
+        store->FillAddressList(first);
+        if (!first.inOrder) {
+            std::fprintf(stderr, "store benchmark: the book keeps no list order\n");
+            std::exit(1);
+        }
     }
 };
 
@@ -94,6 +113,46 @@ void BM_FillAddressListAppending(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_FillAddressListAppending)->Unit(benchmark::kMillisecond);
+
+// The sorted fill as the page meets it: every row in list order, from the order the book keeps.
+void BM_FillAddressListInListOrder(benchmark::State& state) {
+    CAddresses& store = *SharedBook().store;
+    for (auto _ : state) {
+        AppendingAddressList list(true);
+        store.FillAddressList(list);
+        benchmark::DoNotOptimize(list.GetCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_FillAddressListInListOrder)->Unit(benchmark::kMillisecond);
+
+// Its anchor: bare SQLite reading the same rows in the same order into the same list of names
+// and IDs, on a connection of its own opened as the store opens its own (no mutex).
+void BM_RawSqliteSameRowsSameOrder(benchmark::State& state) {
+    const auto file = (SharedBook().dir / "address.mdb").string();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_stmt* rows = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT \"Name\", \"ID\" FROM \"List Order\" INDEXED BY "
+                       "\"List Order By Key\" ORDER BY \"Key\", \"ID\"",
+                       -1, &rows, nullptr);
+    for (auto _ : state) {
+        std::vector<std::pair<std::string, std::int32_t>> items;
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            items.emplace_back(
+                std::string(reinterpret_cast<const char*>(sqlite3_column_text(rows, 0)),
+                            static_cast<std::size_t>(sqlite3_column_bytes(rows, 0))),
+                static_cast<std::int32_t>(sqlite3_column_int64(rows, 1)));
+        }
+        sqlite3_reset(rows);
+        benchmark::DoNotOptimize(items.data());
+    }
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_RawSqliteSameRowsSameOrder)->Unit(benchmark::kMillisecond);
 
 void BM_SeekID(benchmark::State& state) {
     CAddresses& store = *SharedBook().store;

@@ -17,6 +17,7 @@ class CAddressListBox final : public AddressList {
 
     int AddString(const std::string& text) override;
     void SetItemData(int index, std::int32_t data) override;
+    void AddItem(std::string_view text, std::int32_t data) override;
     std::int32_t GetItemData(int index) const override;
     void DeleteString(int index) override;
     void ResetContent() override;
@@ -24,6 +25,8 @@ class CAddressListBox final : public AddressList {
     void SetCurSel(int index) override;
     int GetCurSel() const override;
     void BeginFill() override;
+    bool TakesListOrder() const override;
+    void FillInOrder() override;
     void EndFill() override;
 
   private:

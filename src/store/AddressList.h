@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The address list as the store and the importers see it: items with a text and a 32-bit
 // number (the item data, an entry's ID), kept sorted by text without regard to case. The
@@ -12,6 +13,10 @@ class AddressList {
     virtual int AddString(const std::string& text) = 0;
     virtual void SetItemData(int index, std::int32_t data) = 0;
     virtual std::int32_t GetItemData(int index) const = 0;
+    // AddString and SetItemData of the new item in one call, as a fill adds its rows.
+    virtual void AddItem(std::string_view text, std::int32_t data) {
+        SetItemData(AddString(std::string(text)), data);
+    }
     virtual void DeleteString(int index) = 0;
     virtual void ResetContent() = 0;
     virtual int GetCount() const = 0;
@@ -23,6 +28,12 @@ class AddressList {
     // good for SetItemData until EndFill. By default items are placed as they come.
     virtual void BeginFill() {}
     virtual void EndFill() {}
+    // A list that takes its items in its own order during a fill: the store then fills it
+    // in that order, saying so with FillInOrder, instead of in ID order. By default it does not.
+    virtual bool TakesListOrder() const { return false; }
+    // Within a fill: the items added from now on come in the list's own order, each after
+    // the ones before it, so a list that was empty at BeginFill need not sort them at EndFill.
+    virtual void FillInOrder() {}
 
   protected:
     ~AddressList() = default;

@@ -2,6 +2,7 @@
 
 #include "platform/files/AtomicFile.h"
 #include "store/CDatabaseException.h"
+#include "store/CListOrder.h"
 #include "store/CReadOnlyBookException.h"
 #include "store/CWriteTransaction.h"
 #include "store/EntryPictures.h"
@@ -100,15 +101,6 @@ constexpr const char* kDelete = "DELETE FROM \"Table1\" WHERE \"ID\" = ?1";
 constexpr const char* kFill = "SELECT \"ID\", \"Name\" FROM \"Table1\" ORDER BY \"ID\"";
 
 #undef VELMORA_COLUMNS
-
-void Execute(sqlite3* db, const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error != nullptr ? error : sqlite3_errmsg(db);
-        sqlite3_free(error);
-        throw CDatabaseException(message);
-    }
-}
 
 std::string SingleText(sqlite3* db, const char* sql) {
     SqliteStatement statement(db, sql);
@@ -319,8 +311,8 @@ void CreateBook(const std::string& name) {
             throw CDatabaseException(db != nullptr ? sqlite3_errmsg(db)
                                                    : sqlite3_errstr(SQLITE_CANTOPEN));
         }
-        Execute(db, "PRAGMA synchronous = FULL");
-        Execute(db, kCreateSchema);
+        SqliteStatement::Execute(db, "PRAGMA synchronous = FULL");
+        SqliteStatement::Execute(db, kCreateSchema);
         SingleText(db, "PRAGMA journal_mode = WAL");
     } catch (const CDatabaseException&) {
         sqlite3_close_v2(db);
@@ -376,7 +368,7 @@ bool CAddresses::OpenOrCreate() {
 void CAddresses::RecordPictureToMake(std::int32_t id, const std::string& picture) {
     m_owner.Check();
     CWriteTransaction transaction(*this);
-    Execute(m_db, kCreatePictureRecords);
+    SqliteStatement::Execute(m_db, kCreatePictureRecords);
     SqliteStatement record(m_db, kRecordPicture);
     record.BindText(1, picture);
     record.BindInteger(2, id);
@@ -408,7 +400,7 @@ void CAddresses::RemoveKilledDropsPictures() noexcept {
                                        orphans.ColumnText(0));
         }
         orphans.Reset();
-        Execute(m_db, kForgetAllPictures);
+        SqliteStatement::Execute(m_db, kForgetAllPictures);
         transaction.Commit();
     } catch (const CDatabaseException&) {
     }
@@ -511,10 +503,10 @@ void CAddresses::ValidateAndPrepare() {
     // Nothing may be written to the file until it has proved to be an address book. Only what
     // is cheap and sure is checked here (the header above, the table's columns); damage deeper
     // in the file is reported by the engine where an operation meets it.
-    Execute(m_db, "PRAGMA query_only = ON");
+    SqliteStatement::Execute(m_db, "PRAGMA query_only = ON");
     SqliteStatement(m_db, kSelectColumns);
     if (!m_readOnly) {
-        Execute(m_db, "PRAGMA query_only = OFF");
+        SqliteStatement::Execute(m_db, "PRAGMA query_only = OFF");
         SingleText(m_db, "PRAGMA journal_mode = WAL");
         // The log that stays beside the book is cut back to nothing when the last writer
         // closes it, and to this size whenever it starts over.
@@ -522,7 +514,7 @@ void CAddresses::ValidateAndPrepare() {
     }
     // People write an address book a row at a time: a save that has returned must survive a
     // loss of power, so every commit reaches the disk before it returns.
-    Execute(m_db, "PRAGMA synchronous = FULL");
+    SqliteStatement::Execute(m_db, "PRAGMA synchronous = FULL");
 
     m_seek = SqliteStatement(m_db, kSeek);
     m_last = SqliteStatement(m_db, kLast);
@@ -579,20 +571,20 @@ void CAddresses::BeginWrite() {
                             (m_unflushed && m_clock() - m_unflushedSince >= kFlushInterval / 2));
         // IMMEDIATE takes the write lock at once, so what is read inside (the next free ID)
         // cannot be taken by another writer before the row is inserted.
-        Execute(m_db, "BEGIN IMMEDIATE");
+        SqliteStatement::Execute(m_db, "BEGIN IMMEDIATE");
     } else {
         // A transaction inside another is a savepoint of it: rolled back, it takes back only
         // its own changes, and it is durable only with the outer one.
-        Execute(m_db, ("SAVEPOINT " + SavepointName(m_writeDepth)).c_str());
+        SqliteStatement::Execute(m_db, ("SAVEPOINT " + SavepointName(m_writeDepth)).c_str());
     }
     ++m_writeDepth;
 }
 
 void CAddresses::CommitWrite() {
     if (m_writeDepth > 1 && m_db != nullptr) {
-        Execute(m_db, ("RELEASE " + SavepointName(m_writeDepth - 1)).c_str());
+        SqliteStatement::Execute(m_db, ("RELEASE " + SavepointName(m_writeDepth - 1)).c_str());
     } else if (m_writeDepth == 1 && m_db != nullptr) {
-        Execute(m_db, "COMMIT");
+        SqliteStatement::Execute(m_db, "COMMIT");
         if (m_flushWindows > 0) {
             if (m_flushEveryCommit) {
                 m_unflushed = false;
@@ -610,7 +602,8 @@ void CAddresses::CommitWrite() {
 
 void CAddresses::SetFlushEveryCommit(bool flush) {
     if (flush == m_flushEveryCommit) return;
-    Execute(m_db, flush ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
+    SqliteStatement::Execute(m_db,
+                             flush ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
     m_flushEveryCommit = flush;
 }
 
@@ -743,6 +736,8 @@ bool CAddresses::SaveRecord() {
     m_owner.Check();
     RequireWritable();
     if (m_mode == Mode::Browsing) throw CDatabaseException(kUpdateWithoutEdit);
+    // The row and its place in the list order change in one transaction.
+    CWriteTransaction transaction(*this);
     SqliteStatement& statement = m_mode == Mode::Adding ? m_insert : m_update;
     BindRecord(statement);
     if (m_mode == Mode::Editing) statement.BindInteger(13, m_currentID);
@@ -756,6 +751,10 @@ bool CAddresses::SaveRecord() {
     if (m_mode == Mode::Adding) {
         m_record.ID = static_cast<std::int32_t>(sqlite3_last_insert_rowid(m_db));
     }
+    CListOrder order(m_db);
+    if (m_mode == Mode::Editing && m_currentID != m_record.ID) order.RowChanged(m_currentID);
+    order.RowChanged(m_record.ID);
+    transaction.Commit();
     m_currentID = m_record.ID;
     m_hasCurrent = true;
     m_mode = Mode::Browsing;
@@ -768,10 +767,13 @@ bool CAddresses::DeleteRecord() {
     if (m_mode == Mode::Adding || !m_hasCurrent) throw CDatabaseException(kNoCurrentRecord);
     m_mode = Mode::Browsing;
     m_hasCurrent = false;
+    CWriteTransaction transaction(*this);
     m_delete.BindInteger(1, m_currentID);
     m_delete.Step();
     m_delete.Reset();
     if (sqlite3_changes(m_db) == 0) throw CDatabaseException(kRecordDeleted);
+    CListOrder(m_db).RowChanged(m_currentID);
+    transaction.Commit();
     return true;
 }
 
@@ -781,6 +783,7 @@ bool CAddresses::FillAddressList(AddressList& list) {
     FollowWriters();
     m_mode = Mode::Browsing;
     m_hasCurrent = false;
+    if (list.TakesListOrder() && FillInListOrder(list)) return true;
     try {
         while (m_fill.Step()) {
             const int index = list.AddString(m_fill.ColumnText(1));
@@ -791,6 +794,42 @@ bool CAddresses::FillAddressList(AddressList& list) {
         throw;
     }
     m_fill.Reset();
+    return true;
+}
+
+bool CAddresses::FillInListOrder(AddressList& list) {
+    CListOrder order(m_db);
+    CListOrder::State state = order.Check();
+    if (state != CListOrder::State::InOrder && !m_readOnly) {
+        // Made up to date for everyone after it. A book kept busy by another writer is sorted
+        // in memory this time.
+        try {
+            CWriteTransaction transaction(*this);
+            state = order.Check();
+            if (state == CListOrder::State::Unusable) order.Rebuild();
+            if (state == CListOrder::State::Changed) order.ApplyChanges();
+            transaction.Commit();
+            state = CListOrder::State::InOrder;
+        } catch (const CDatabaseException&) {
+            return false;
+        }
+    }
+    if (state != CListOrder::State::InOrder) return false;
+    // The check and the walk see one state of the book, also while another program writes.
+    SqliteStatement::Execute(m_db, "SAVEPOINT \"list order\"");
+    try {
+        if (order.Check() != CListOrder::State::InOrder) {
+            SqliteStatement::Execute(m_db, "RELEASE \"list order\"");
+            return false;
+        }
+        list.FillInOrder();
+        order.Walk(list);
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK TO \"list order\"", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "RELEASE \"list order\"", nullptr, nullptr, nullptr);
+        throw;
+    }
+    SqliteStatement::Execute(m_db, "RELEASE \"list order\"");
     return true;
 }
 

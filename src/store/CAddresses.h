@@ -64,8 +64,9 @@ class CAddresses {
     // Deletes the current row; there is no current row afterwards.
     bool DeleteRecord();
 
-    // Adds every row's Name, with its ID as item data, to the list in ID order; leaves no
-    // current row.
+    // Adds every row's Name, with its ID as item data, to the list: in the list's own order
+    // when the list takes that and the book keeps it for the user's collation (telling the list
+    // so), else in ID order; leaves no current row.
     bool FillAddressList(AddressList& list);
     bool ClearAddressList(AddressList& list);
 
@@ -133,6 +134,9 @@ class CAddresses {
     // Flushes the commits of a flush window not yet on disk.
     void FlushPending();
     void FlushLog();
+    // Fills the list from the book's list order, answering false (having added nothing) when
+    // the order cannot be used: the list then sorts what the ID-ordered fill gives it.
+    bool FillInListOrder(AddressList& list);
     void LoadCurrent(const SqliteStatement& statement);
     void BindRecord(SqliteStatement& statement);
 

@@ -18,6 +18,15 @@ SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : m_db(db) {
     }
 }
 
+void SqliteStatement::Execute(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error != nullptr ? error : sqlite3_errmsg(db);
+        sqlite3_free(error);
+        throw CDatabaseException(message);
+    }
+}
+
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_statement); }
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
@@ -54,6 +63,10 @@ void SqliteStatement::BindText(int index, std::string_view text) {
 
 void SqliteStatement::BindNull(int index) { sqlite3_bind_null(m_statement, index); }
 
+void SqliteStatement::BindBlob(int index, std::string_view bytes) {
+    sqlite3_bind_blob64(m_statement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+}
+
 bool SqliteStatement::Step() {
     const int result = sqlite3_step(m_statement);
     if (result == SQLITE_ROW) return true;
@@ -74,9 +87,11 @@ std::int64_t SqliteStatement::ColumnInteger(int index) const {
     return sqlite3_column_int64(m_statement, index);
 }
 
-std::string SqliteStatement::ColumnText(int index) const {
+std::string SqliteStatement::ColumnText(int index) const { return std::string(ColumnView(index)); }
+
+std::string_view SqliteStatement::ColumnView(int index) const {
     const auto* text = sqlite3_column_text(m_statement, index);
     if (text == nullptr) return {};
-    return std::string(reinterpret_cast<const char*>(text),
-                       static_cast<std::size_t>(sqlite3_column_bytes(m_statement, index)));
+    return std::string_view(reinterpret_cast<const char*>(text),
+                            static_cast<std::size_t>(sqlite3_column_bytes(m_statement, index)));
 }

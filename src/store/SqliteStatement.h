@@ -12,6 +12,9 @@ struct sqlite3_stmt;
 // holds no lock.
 class SqliteStatement {
   public:
+    // Runs SQL of one or more statements without results; raises CDatabaseException.
+    static void Execute(sqlite3* db, const char* sql);
+
     SqliteStatement() = default;
     SqliteStatement(sqlite3* db, std::string_view sql);
     ~SqliteStatement();
@@ -25,6 +28,8 @@ class SqliteStatement {
     void BindInteger(int index, std::int64_t value);
     void BindText(int index, std::string_view text);
     void BindNull(int index);
+    // Bytes as they are, never NULL.
+    void BindBlob(int index, std::string_view bytes);
 
     // Answers true when a row is ready, false when the statement has run to its end.
     bool Step();
@@ -34,6 +39,8 @@ class SqliteStatement {
     // Columns count from 0; NULL reads as 0 or as empty text.
     std::int64_t ColumnInteger(int index) const;
     std::string ColumnText(int index) const;
+    // The text without a copy, good until the next Step or Reset.
+    std::string_view ColumnView(int index) const;
 
   private:
     sqlite3* m_db = nullptr;

@@ -18,8 +18,21 @@ ListBoxModel* CListBox::Model() const {
 int CListBox::AddString(const std::string& text) {
     ListBoxModel* model = Model();
     if (model == nullptr) return LB_ERR;
+    // A fill tells the view nothing until it ends, so there is nothing to quiet.
+    if (model->IsFilling()) return model->Add(text);
     const QuietUpdate quiet(m_widget);
     return model->Add(text);
+}
+
+void CListBox::AddItem(std::string_view text, std::int32_t data) {
+    ListBoxModel* model = Model();
+    if (model == nullptr) return;
+    if (model->IsFilling()) {
+        model->SetData(model->Add(text), data);
+        return;
+    }
+    const QuietUpdate quiet(m_widget);
+    model->SetData(model->Add(text), data);
 }
 
 int CListBox::DeleteString(int index) {
@@ -45,7 +58,8 @@ int CListBox::GetCount() const {
 
 std::string CListBox::GetText(int index) const {
     ListBoxModel* model = Model();
-    return model != nullptr && model->IsValid(index) ? model->Text(index) : std::string();
+    return model != nullptr && model->IsValid(index) ? std::string(model->Text(index))
+                                                     : std::string();
 }
 
 std::int32_t CListBox::GetItemData(int index) const {
@@ -124,6 +138,15 @@ void CListBox::BeginFill() {
         GetListView()->selectionModel()->clear();
         model->BeginFill();
     }
+}
+
+bool CListBox::TakesListOrder() const {
+    ListBoxModel* model = Model();
+    return model != nullptr && model->TakesListOrder();
+}
+
+void CListBox::FillInOrder() {
+    if (ListBoxModel* model = Model()) model->FillInOrder();
 }
 
 void CListBox::EndFill() {

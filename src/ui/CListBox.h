@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class QListView;
 
@@ -23,6 +24,8 @@ class CListBox : public CWnd {
     // Inserts at the item's sorted place (the end when unsorted) and answers its index. During
     // a fill the answer is the item's place in the fill, valid for SetItemData until EndFill.
     int AddString(const std::string& text);
+    // AddString and SetItemData in one.
+    void AddItem(std::string_view text, std::int32_t data);
     // Answers the number of items left, LB_ERR for a bad index.
     int DeleteString(int index);
     void ResetContent();
@@ -43,8 +46,12 @@ class CListBox : public CWnd {
     // `outside` tells whether the point lies outside every item.
     int ItemFromPoint(QPoint point, bool* outside = nullptr) const;
 
-    // Bulk fill: items added between these calls are sorted once at the end.
+    // Bulk fill: items added between these calls are sorted once at the end, unless they come in
+    // order (FillInOrder, on a list empty at BeginFill).
     void BeginFill();
+    // A sorted list box in a fill that began empty, which may be given its items in order.
+    bool TakesListOrder() const;
+    void FillInOrder();
     void EndFill();
 
     QListView* GetListView() const;

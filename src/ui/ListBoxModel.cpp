@@ -46,16 +46,19 @@ std::vector<std::uint32_t> StableOrderByBytes(std::size_t count, const BytesOf& 
 }
 
 // Case folding with a fast path for ASCII, the common case in large lists.
-std::string FoldKey(const std::string& text) {
+std::string FoldKey(std::string_view text) {
     const bool ascii =
         std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
     if (!ascii) return platform::text::FoldCase(text);
-    std::string key = text;
+    std::string key(text);
     for (char& c : key) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return key;
 }
+
+// Removed items leave their texts behind until they are this many bytes and half the block.
+constexpr std::size_t kCompactAt = 1 << 16;
 
 }  // namespace
 
@@ -68,30 +71,40 @@ int ListBoxModel::rowCount(const QModelIndex& parent) const {
 
 QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
     if (m_filling || !index.isValid() || !IsValid(index.row())) return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return QString::fromStdString(m_items[Index(index.row())].text);
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        const std::string_view text = Text(index.row());
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
     return {};
 }
 
-int ListBoxModel::Add(const std::string& text) {
-    // A filled item gets its key at the end of the fill, with the others at once.
-    Item item{text, m_sorted && !m_filling ? platform::text::CollationKey(text) : std::string(), 0};
+ListBoxModel::Item ListBoxModel::Store(std::string_view text) {
+    Item item{m_texts.size(), static_cast<std::uint32_t>(text.size()), 0};
+    m_texts.append(text);
+    return item;
+}
+
+int ListBoxModel::Add(std::string_view text) {
     if (m_filling || !m_sorted) {
         const int row = Count();
         if (!m_filling) beginInsertRows(QModelIndex(), row, row);
-        m_items.push_back(std::move(item));
+        m_items.push_back(Store(text));
         if (!m_filling) {
             IndexInserted(row);
             endInsertRows();
         }
         return row;
     }
-    const auto at =
-        std::upper_bound(m_items.begin(), m_items.end(), item.key,
-                         [](const std::string& key, const Item& other) { return key < other.key; });
+    // After the items that sort with it; the collator's comparison is the order of its keys.
+    const auto at = std::upper_bound(
+        m_items.begin(), m_items.end(), text, [this](std::string_view t, const Item& other) {
+            return platform::text::CollateCompare(
+                       t, std::string_view(m_texts).substr(other.offset, other.size)) < 0;
+        });
     const int row = static_cast<int>(at - m_items.begin());
+    const Item item = Store(text);
     beginInsertRows(QModelIndex(), row, row);
-    m_items.insert(at, std::move(item));
+    m_items.insert(m_items.begin() + row, item);
     IndexInserted(row);
     endInsertRows();
     return row;
@@ -103,14 +116,31 @@ bool ListBoxModel::Remove(int index) {
         beginRemoveRows(QModelIndex(), index, index);
         IndexRemoved(index);
     }
+    m_deadBytes += m_items[Index(index)].size;
     m_items.erase(m_items.begin() + index);
+    CompactTexts();
     if (!m_filling) endRemoveRows();
     return true;
+}
+
+void ListBoxModel::CompactTexts() {
+    if (m_deadBytes < kCompactAt || m_deadBytes < m_texts.size() / 2) return;
+    std::string texts;
+    texts.reserve(m_texts.size() - m_deadBytes);
+    for (Item& item : m_items) {
+        const std::size_t offset = texts.size();
+        texts.append(m_texts, item.offset, item.size);
+        item.offset = offset;
+    }
+    m_texts = std::move(texts);
+    m_deadBytes = 0;
 }
 
 void ListBoxModel::Clear() {
     if (!m_filling) beginResetModel();
     m_items.clear();
+    m_texts.clear();
+    m_deadBytes = 0;
     m_index.clear();
     m_minima.clear();
     if (!m_filling) endResetModel();
@@ -118,48 +148,51 @@ void ListBoxModel::Clear() {
 
 // Keeps the index in step with an item inserted at `row`: later rows move down by one.
 void ListBoxModel::IndexInserted(int row) {
-    for (Folded& entry : m_index) {
-        if (entry.row >= row) ++entry.row;
+    for (int& entry : m_index) {
+        if (entry >= row) ++entry;
     }
-    std::string fold = FoldKey(m_items[Index(row)].text);
-    const auto at =
-        std::upper_bound(m_index.begin(), m_index.end(), fold,
-                         [](const std::string& f, const Folded& entry) { return f < entry.fold; });
-    m_index.insert(at, Folded{std::move(fold), row});
+    const std::string fold = FoldKey(Text(row));
+    const auto at = std::upper_bound(
+        m_index.begin(), m_index.end(), fold,
+        [this](const std::string& f, int entry) { return f < FoldKey(Text(entry)); });
+    m_index.insert(at, row);
     RebuildMinima();
 }
 
 void ListBoxModel::IndexRemoved(int row) {
-    const std::string fold = FoldKey(m_items[Index(row)].text);
-    auto at =
-        std::lower_bound(m_index.begin(), m_index.end(), fold,
-                         [](const Folded& entry, const std::string& f) { return entry.fold < f; });
-    while (at != m_index.end() && at->row != row) ++at;
+    const std::string fold = FoldKey(Text(row));
+    auto at = std::lower_bound(
+        m_index.begin(), m_index.end(), fold,
+        [this](int entry, const std::string& f) { return FoldKey(Text(entry)) < f; });
+    while (at != m_index.end() && *at != row) ++at;
     if (at != m_index.end()) m_index.erase(at);
-    for (Folded& entry : m_index) {
-        if (entry.row > row) --entry.row;
+    for (int& entry : m_index) {
+        if (entry > row) --entry;
     }
     RebuildMinima();
 }
 
 void ListBoxModel::RebuildIndex() {
-    std::vector<Folded> folded(m_items.size());
+    std::vector<std::string> folds(m_items.size());
     ForEachChunk(m_items.size(), kFillChunk, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i)
-            folded[i] = Folded{FoldKey(m_items[i].text), static_cast<int>(i)};
+        for (std::size_t i = begin; i < end; ++i) folds[i] = FoldKey(Text(static_cast<int>(i)));
     });
-    const std::vector<std::uint32_t> order = StableOrderByBytes(
-        folded.size(), [&folded](std::size_t i) -> const std::string& { return folded[i].fold; });
-    m_index.clear();
-    m_index.reserve(folded.size());
-    for (const std::uint32_t i : order) m_index.push_back(std::move(folded[i]));
+    m_index.resize(folds.size());
+    // Folded order is list order for most texts, and then needs no sorting.
+    if (std::is_sorted(folds.begin(), folds.end())) {
+        for (std::size_t i = 0; i < folds.size(); ++i) m_index[i] = static_cast<int>(i);
+    } else {
+        const std::vector<std::uint32_t> order = StableOrderByBytes(
+            folds.size(), [&folds](std::size_t i) -> const std::string& { return folds[i]; });
+        for (std::size_t i = 0; i < order.size(); ++i) m_index[i] = static_cast<int>(order[i]);
+    }
     RebuildMinima();
 }
 
 void ListBoxModel::RebuildMinima() {
     const std::size_t n = m_index.size();
     m_minima.assign(2 * n, 0);
-    for (std::size_t i = 0; i < n; ++i) m_minima[n + i] = m_index[i].row;
+    for (std::size_t i = 0; i < n; ++i) m_minima[n + i] = m_index[i];
     for (std::size_t i = n; i-- > 1;) m_minima[i] = std::min(m_minima[2 * i], m_minima[2 * i + 1]);
 }
 
@@ -189,19 +222,20 @@ int ListBoxModel::FindPrefix(int start, const std::string& prefix) const {
     if (m_filling) {
         for (int step = 0; step < count; ++step) {
             const int i = (first + step) % count;
-            if (platform::text::StartsWithIgnoreCase(m_items[Index(i)].text, prefix)) return i;
+            if (platform::text::StartsWithIgnoreCase(Text(i), prefix)) return i;
         }
         return -1;
     }
     const std::string key = FoldKey(prefix);
-    const auto starts = [&key](const Folded& entry) {
-        return entry.fold.compare(0, key.size(), key) == 0;
+    // The texts of the few entries a binary search meets are folded as it meets them.
+    const auto starts = [this, &key](int entry) {
+        return FoldKey(Text(entry)).compare(0, key.size(), key) == 0;
     };
     // The matches form one run in folded order; list order is another, so the answer is the
     // run's first row at or after `first`, else its first row.
-    const auto low =
-        std::lower_bound(m_index.begin(), m_index.end(), key,
-                         [](const Folded& entry, const std::string& k) { return entry.fold < k; });
+    const auto low = std::lower_bound(
+        m_index.begin(), m_index.end(), key,
+        [this](int entry, const std::string& k) { return FoldKey(Text(entry)) < k; });
     const auto high = std::partition_point(low, m_index.end(), starts);
     const int firstRow = SmallestRow(static_cast<std::size_t>(low - m_index.begin()),
                                      static_cast<std::size_t>(high - m_index.begin()));
@@ -210,8 +244,7 @@ int ListBoxModel::FindPrefix(int start, const std::string& prefix) const {
     if (firstRow >= first) return firstRow;
     int firstFromStart = -1;
     for (auto it = low; it != high; ++it) {
-        if (it->row >= first && (firstFromStart < 0 || it->row < firstFromStart))
-            firstFromStart = it->row;
+        if (*it >= first && (firstFromStart < 0 || *it < firstFromStart)) firstFromStart = *it;
     }
     return firstFromStart >= 0 ? firstFromStart : firstRow;
 }
@@ -220,34 +253,35 @@ void ListBoxModel::BeginFill() {
     if (m_filling) return;
     beginResetModel();
     m_filling = true;
+    m_fillInOrder = false;
+}
+
+void ListBoxModel::FillInOrder() {
+    if (TakesListOrder()) m_fillInOrder = true;
 }
 
 void ListBoxModel::EndFill() {
     if (!m_filling) return;
-    if (m_sorted) {
-        MakeFilledKeys();
-        SortFilled();
-    }
+    if (m_sorted && !m_fillInOrder) SortFilled();
     RebuildIndex();
     m_filling = false;
+    m_fillInOrder = false;
     endResetModel();
 }
 
-// Collation keys cost the most of a fill; each is made on its own, so they are made on every core.
-void ListBoxModel::MakeFilledKeys() {
-    ForEachChunk(m_items.size(), kFillChunk, [this](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i)
-            m_items[i].key = platform::text::CollationKey(m_items[i].text);
-    });
-}
-
-// Sorts the filled items by key.
+// Sorts the filled items by collation key. The keys cost the most of a fill; each is made on
+// its own, so they are made on every core, and they go once the items are in order.
 void ListBoxModel::SortFilled() {
+    std::vector<std::string> keys(m_items.size());
+    ForEachChunk(m_items.size(), kFillChunk, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            keys[i] = platform::text::CollationKey(Text(static_cast<int>(i)));
+    });
     const std::vector<std::uint32_t> order = StableOrderByBytes(
-        m_items.size(), [this](std::size_t i) -> const std::string& { return m_items[i].key; });
+        keys.size(), [&keys](std::size_t i) -> const std::string& { return keys[i]; });
     std::vector<Item> sorted;
     sorted.reserve(m_items.size());
-    for (const std::uint32_t index : order) sorted.push_back(std::move(m_items[index]));
+    for (const std::uint32_t index : order) sorted.push_back(m_items[index]);
     m_items = std::move(sorted);
 }
 

@@ -4,14 +4,17 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ui {
 
 // The items of a list box: text and 32-bit item data, kept in the user's collation order when
 // sorted (a new item goes after the items equal to it). During a fill the items are collected
-// unsorted and sorted once at its end, so large lists fill quickly. An index of the case-folded
-// texts answers prefix searches without a scan of the items.
+// unsorted and sorted once at its end, so large lists fill quickly; a fill said to come in order
+// is not sorted at all. The texts sit in one block, each item being its place there and its
+// data; a text becomes a QString only when the view asks for it, as it paints. An index of the
+// rows in case-folded order answers prefix searches without a scan of the items.
 class ListBoxModel final : public QAbstractListModel {
   public:
     explicit ListBoxModel(bool sorted, QObject* parent = nullptr);
@@ -19,12 +22,15 @@ class ListBoxModel final : public QAbstractListModel {
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-    int Add(const std::string& text);
+    int Add(std::string_view text);
     bool Remove(int index);
     void Clear();
     int Count() const { return static_cast<int>(m_items.size()); }
     bool IsValid(int index) const { return index >= 0 && index < Count(); }
-    const std::string& Text(int index) const { return m_items[Index(index)].text; }
+    std::string_view Text(int index) const {
+        const Item& item = m_items[Index(index)];
+        return std::string_view(m_texts).substr(item.offset, item.size);
+    }
     std::int32_t Data(int index) const { return m_items[Index(index)].data; }
     void SetData(int index, std::int32_t data) { m_items[Index(index)].data = data; }
     // The first item with the data; -1 when none.
@@ -35,23 +41,22 @@ class ListBoxModel final : public QAbstractListModel {
     int FindPrefix(int start, const std::string& prefix) const;
 
     void BeginFill();
+    // The items added from now until EndFill come in list order (see AddressList::FillInOrder).
+    void FillInOrder();
+    bool TakesListOrder() const { return m_sorted && m_filling && m_items.empty(); }
     void EndFill();
     bool IsFilling() const { return m_filling; }
 
   private:
     struct Item {
-        std::string text;
-        std::string key;  // collation key
+        std::size_t offset = 0;  // of the text in m_texts
+        std::uint32_t size = 0;
         std::int32_t data = 0;
     };
-    // An item's folded text and its row; the index keeps these in folded order, so the items
-    // that begin with a prefix are one run of it.
-    struct Folded {
-        std::string fold;
-        int row = 0;
-    };
     static std::size_t Index(int index) { return static_cast<std::size_t>(index); }
-    void MakeFilledKeys();
+    Item Store(std::string_view text);
+    // Drops the texts of removed items once they outweigh the living ones.
+    void CompactTexts();
     void SortFilled();
     void IndexInserted(int row);
     void IndexRemoved(int row);
@@ -62,8 +67,14 @@ class ListBoxModel final : public QAbstractListModel {
 
     bool m_sorted;
     bool m_filling = false;
+    // The fill comes in order and began on an empty list.
+    bool m_fillInOrder = false;
     std::vector<Item> m_items;
-    std::vector<Folded> m_index;
+    std::string m_texts;
+    std::size_t m_deadBytes = 0;
+    // The rows in the order of their folded texts (equal ones by row), so the items that begin
+    // with a prefix are one run of it.
+    std::vector<int> m_index;
     // A tree of the smallest row over spans of the index (leaves at size() + i), so a prefix
     // shared by many items finds its first row in logarithmic time.
     std::vector<int> m_minima;

@@ -302,6 +302,37 @@ TEST(ListBox, FillOrdersAsItemsAddedOneByOne) {
         EXPECT_EQ(filled.list.FindStringPrefix(-1, prefix),
                   oneByOne.list.FindStringPrefix(-1, prefix))
             << prefix;
+
+    // The same items given in list order: taken as they come, and from then on the list is
+    // the same as the sorted one, for finds, adds and removals, many removals included.
+    ListWindow inOrder;
+    inOrder.list.BeginFill();
+    EXPECT_TRUE(inOrder.list.TakesListOrder());
+    inOrder.list.FillInOrder();
+    for (int i = 0; i < oneByOne.list.GetCount(); ++i)
+        inOrder.list.AddItem(oneByOne.list.GetText(i), oneByOne.list.GetItemData(i));
+    inOrder.list.EndFill();
+    EXPECT_FALSE(inOrder.list.TakesListOrder());
+    const auto same = [&] {
+        ASSERT_EQ(Texts(inOrder.list), Texts(oneByOne.list));
+        for (int i = 0; i < oneByOne.list.GetCount(); ++i)
+            ASSERT_EQ(inOrder.list.GetItemData(i), oneByOne.list.GetItemData(i)) << i;
+        for (const char* prefix : {"emile 4", "\xC3\x89MILE", "STRASSE 1", "\xC3\xB8", "a", "zz"})
+            ASSERT_EQ(inOrder.list.FindStringPrefix(-1, prefix),
+                      oneByOne.list.FindStringPrefix(-1, prefix))
+                << prefix;
+    };
+    same();
+    for (auto* list : {&inOrder.list, &oneByOne.list}) {
+        list->SetItemData(list->AddString("\xC3\xA9mile 3"), -1);
+        list->SetItemData(list->AddString("Zed 96"), -2);
+        for (int i = 0; i < 5000; ++i) list->DeleteString((i * 7919) % list->GetCount());
+        // Texts of removed items are dropped once they are many.
+        for (int i = 0; i < 2000; ++i)
+            list->DeleteString(list->AddString(std::string(40, 'q') + std::to_string(i)));
+        list->SetItemData(list->AddString("adam 5"), -3);
+    }
+    same();
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <unicode/locid.h>
 #include <unicode/sortkey.h>
 #include <unicode/stringpiece.h>
+#include <unicode/uvernum.h>
+#include <unicode/uversion.h>
 
 #include <cstdlib>
 
@@ -94,8 +96,23 @@ std::string ListCollator::Key(std::string_view utf8) const {
     return key;
 }
 
+std::string ListCollator::Identity() const {
+    icu::Collator* collator = m_collator->icu.get();
+    if (collator == nullptr) return "bytes";
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale valid = collator->getLocale(ULOC_VALID_LOCALE, status);
+    UVersionInfo version{};
+    collator->getVersion(version);
+    char text[U_MAX_VERSION_STRING_LENGTH] = {};
+    u_versionToString(version, text);
+    return std::string("icu ") + U_ICU_VERSION + " collator " + text + " locale " +
+           (U_SUCCESS(status) ? valid.getName() : "?") + " strength secondary";
+}
+
 int CollateCompare(std::string_view a, std::string_view b) { return UserCollator().Compare(a, b); }
 
 std::string CollationKey(std::string_view utf8) { return UserCollator().Key(utf8); }
+
+std::string CollationIdentity() { return UserCollator().Identity(); }
 
 }  // namespace platform::text

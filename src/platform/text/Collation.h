@@ -18,6 +18,11 @@ inline bool CollateLess(std::string_view a, std::string_view b) { return Collate
 // many texts, where one key per text is cheaper than a collator call per comparison.
 std::string CollationKey(std::string_view utf8);
 
+// What the order of CollationKey depends on: the locale ICU takes for the user's, the collator's
+// version (its rules and ICU's data) and the strength. Keys kept from an earlier run are good
+// while this stays the same.
+std::string CollationIdentity();
+
 // The locale the user's order follows: the first set of LC_ALL, LC_COLLATE and LANG, without
 // its code set; empty (the root order) when none is set or it is C or POSIX.
 std::string CollationLocale(const char* lcAll, const char* lcCollate, const char* lang);
@@ -33,6 +38,7 @@ class ListCollator {
 
     int Compare(std::string_view a, std::string_view b) const;
     std::string Key(std::string_view utf8) const;
+    std::string Identity() const;
 
   private:
     class Collator;

@@ -239,7 +239,9 @@ void BM_AnchorSqliteCollatorListView(benchmark::State& state) {
     ReportPeakMemory(state);
 }
 
-void BM_FindKeystroke(benchmark::State& state) {
+// One keystroke in the find box, timed with the repaint it causes or up to it (the key handled,
+// the selection and the summary changed, the repaint still to come).
+void FindKeystroke(benchmark::State& state, bool withRepaint) {
     AnsweringHost host;
     Book& book = BookOf(static_cast<int>(state.range(0)));
     CMainPropertySheet sheet(&host, &book.Store());
@@ -253,20 +255,27 @@ void BM_FindKeystroke(benchmark::State& state) {
         int digit = 0;
         bool typed = false;
         for (auto _ : state) {
+            const Clock::time_point start = Clock::now();
             if (typed)
                 QTest::keyClick(find, Qt::Key_Backspace);
             else
                 QTest::keyClick(find, static_cast<char>('1' + digit++ % 9));
             typed = !typed;
+            const Clock::time_point handled = Clock::now();
             // The event loop runs, as after a real keystroke: the list, the summary and the
             // picture repaint what changed.
             QCoreApplication::processEvents();
+            const Clock::time_point end = withRepaint ? Clock::now() : handled;
+            state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         }
         sheet.PressButton(ui::PSBTN_OK);
     });
     sheet.DoModal();
     ReportPeakMemory(state);
 }
+
+void BM_FindKeystroke(benchmark::State& state) { FindKeystroke(state, true); }
+void BM_FindKeystrokeBeforeRepaint(benchmark::State& state) { FindKeystroke(state, false); }
 
 // Without --one-book, runs itself once per book size, so that each peak memory figure is that of
 // a process that never held another book.
@@ -327,7 +336,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_FindKeystrokeUntilRepainted", BM_FindKeystroke)
         ->Arg(book)
         ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime();
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("BM_FindKeystrokeBeforeRepaint", BM_FindKeystrokeBeforeRepaint)
+        ->Arg(book)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseManualTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

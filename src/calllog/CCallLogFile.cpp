@@ -1,6 +1,7 @@
 #include "calllog/CCallLogFile.h"
 
 #include "calllog/CallLogFormat.h"
+#include "calllog/MappedCallLog.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/RegularFile.h"
 #include "platform/messagebox/MessageBox.h"
@@ -384,7 +385,8 @@ bool CCallLogFile::VisitAscending(const std::function<void(const CallLogRecord&)
     CallLogRecord record;
     std::int32_t last = 0;
     bool ascending = true;
-    ScanRecords(m_file, [&](const unsigned char* bytes, long) {
+    // Answers true to stop.
+    const auto take = [&](const unsigned char* bytes) {
         const std::int32_t id = IdOf(bytes);
         if (id < 1 || id > m_count) return false;
         if (id <= last) {
@@ -394,8 +396,25 @@ bool CCallLogFile::VisitAscending(const std::function<void(const CallLogRecord&)
         last = id;
         if (IsDeleted(bytes)) return false;
         DecodeInto(bytes, record);
+        record.Reserved1.clear();
+        record.Reserved2.clear();
         visit(record);
         return false;
-    });
+    };
+    // Mapped, a listing reads only what it shows; a file that cannot be mapped is read.
+    const MappedCallLog mapped(::fileno(m_file));
+    if (!mapped.IsMapped()) {
+        ScanRecords(m_file, [&](const unsigned char* bytes, long) { return take(bytes); });
+        return ascending;
+    }
+    std::vector<unsigned char> block(kRecordSize * kRecordsPerRead, 0);
+    for (std::size_t first = 0; first < mapped.Records(); first += kRecordsPerRead) {
+        const std::size_t count = std::min(kRecordsPerRead, mapped.Records() - first);
+        // A file cut short meanwhile ends the list where it was cut.
+        if (!mapped.CopyListed(first, count, block.data())) break;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (take(block.data() + i * kRecordSize)) return ascending;
+        }
+    }
     return ascending;
 }

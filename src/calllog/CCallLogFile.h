@@ -86,8 +86,9 @@ class CCallLogFile {
     std::vector<CallLogRecord> GetRecords();
     // The same records, each decoded in turn into one reused record and passed to `visit`, as
     // long as the ids ascend through the file (as the host writes it), for a listing that need
-    // not hold them all. Answers false when they do not: what was visited is then not the
-    // list, and GetRecords, which sorts, gives it.
+    // not hold them all; the reserved texts, which no listing shows, are left empty. Answers
+    // false when they do not: what was visited is then not the list, and GetRecords, which
+    // sorts, gives it.
     bool VisitAscending(const std::function<void(const CallLogRecord&)>& visit);
 
   private:

@@ -3,6 +3,7 @@
 #include "calllog/CCallLogFile.h"
 #include "calllog/CallLogFormat.h"
 #include "calllog/CallLogTime.h"
+#include "calllog/MappedCallLog.h"
 
 #include "CallLogWriter.h"
 #include "support/FilePermissionsEnforced.h"
@@ -383,9 +384,40 @@ TEST_F(CallLogFileTest, ListingMatchesTheLookupOfEachId) {
             log.VisitAscending([&](const CallLogRecord& record) { visited.push_back(record); }),
             c.inOrder);
         if (c.inOrder) {
+            // A listing is given every field but the reserved texts, which it never shows.
+            for (CallLogRecord& record : looked) {
+                record.Reserved1.clear();
+                record.Reserved2.clear();
+            }
             EXPECT_EQ(visited, looked);
         }
     }
+}
+
+// A listing reads the log through a mapping of the file; a log cut short by someone else while
+// it is mapped ends the listing where it was cut, and the process goes on.
+TEST_F(CallLogFileTest, AMappedLogCutShortEndsTheListingThere) {
+    std::vector<GeneratedRecord> records;
+    for (std::int32_t id = 1; id <= 600; ++id)
+        records.push_back(Record(id, "n" + std::to_string(id)));
+    Write(EncodeCallLog(600, records));
+    const int fd = ::open(Path().c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    const MappedCallLog mapped(fd);
+    ASSERT_TRUE(mapped.IsMapped());
+    EXPECT_EQ(mapped.Records(), 600u);
+    std::vector<unsigned char> block(600 * calllog::kRecordSize);
+    ASSERT_TRUE(mapped.CopyListed(0, 600, block.data()));
+    EXPECT_EQ(block[599 * calllog::kRecordSize + 4], 'n');
+    // Cut to the header and 100 records: the pages past them are gone from the mapping.
+    ASSERT_EQ(::truncate(Path().c_str(), calllog::kHeaderSize + 100 * calllog::kRecordSize), 0);
+    EXPECT_TRUE(mapped.CopyListed(0, 100, block.data()));
+    EXPECT_FALSE(mapped.CopyListed(500, 100, block.data()));
+    EXPECT_FALSE(mapped.CopyListed(0, 600, block.data()));
+    // Caught again the next time.
+    EXPECT_FALSE(mapped.CopyListed(550, 50, block.data()));
+    EXPECT_FALSE(mapped.CopyListed(600, 1, block.data()));
+    ::close(fd);
 }
 
 TEST_F(CallLogFileTest, TextsAreTakenAsUtf8OrWindows1252) {

@@ -10,6 +10,7 @@
 #include "store/AddressList.h"
 #include "store/CAddresses.h"
 #include "support/BenchArguments.h"
+#include "support/OrderTakingList.h"
 #include "support/TempDir.h"
 #include "ui/CPropertySheet.h"
 
@@ -47,23 +48,6 @@ class AnsweringHost final : public CControlEvents {
                   const std::string&, bool, bool, bool, bool, std::int16_t) override {}
 };
 
-// A list that takes the store's list order and keeps nothing.
-class InOrderList final : public AddressList {
-  public:
-    int AddString(const std::string&) override { return m_count++; }
-    void SetItemData(int, std::int32_t) override {}
-    std::int32_t GetItemData(int) const override { return 0; }
-    void DeleteString(int) override { --m_count; }
-    void ResetContent() override { m_count = 0; }
-    int GetCount() const override { return m_count; }
-    void SetCurSel(int) override {}
-    int GetCurSel() const override { return -1; }
-    bool TakesListOrder() const override { return true; }
-
-  private:
-    int m_count = 0;
-};
-
 // A book of `count` entries named "Person <n>" / "person <n>" in scattered order, written in one
 // statement so that making it takes no longer than reading it.
 class Book {
@@ -87,7 +71,7 @@ class Book {
         m_store = std::make_unique<CAddresses>("");
         if (!m_store->OpenOrCreate()) throw std::runtime_error("cannot open address.mdb");
         // Shown once before, so the book keeps its list order.
-        InOrderList first;
+        testing_support::OrderTakingList first;
         m_store->FillAddressList(first);
     }
     CAddresses& Store() { return *m_store; }

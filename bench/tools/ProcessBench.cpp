@@ -13,6 +13,7 @@
 #include "platform/uls/UlsQueryText.h"
 #include "store/CAddresses.h"
 #include "support/BookFiller.h"
+#include "support/OrderTakingList.h"
 #include "support/TempDir.h"
 
 #include <fcntl.h>
@@ -159,6 +160,15 @@ int main(int argc, char** argv) {
             book, kEntries, [](int id) { return "Entry " + std::to_string(id); }, "10.0.0.1")) {
         std::fprintf(stderr, "cannot fill %s\n", book.c_str());
         return 1;
+    }
+    {
+        // Shown once, as a user's book is: it keeps its list order.
+        CAddresses store(book);
+        testing_support::OrderTakingList list;
+        if (!store.OpenOrCreate() || !store.FillAddressList(list) || !list.inOrder) {
+            std::fprintf(stderr, "cannot make the list order of %s\n", book.c_str());
+            return 1;
+        }
     }
     const std::string log = (folder / "call.log").string();
     if (!calllog_generator::WriteBytes(log, calllog_generator::EncodeCallLog(

@@ -75,7 +75,13 @@ std::vector<std::string> KeysOf(const std::vector<std::string>& names) {
 
 }  // namespace
 
-CListOrder::CListOrder(sqlite3* db) : m_db(db), m_collation(platform::text::CollationIdentity()) {}
+CListOrder::CListOrder(sqlite3* db) : m_db(db) {}
+
+const std::string& CListOrder::Collation() const {
+    // Made when first needed: a save into a book that keeps no order needs no collator.
+    if (m_collation.empty()) m_collation = platform::text::CollationIdentity();
+    return m_collation;
+}
 
 bool CListOrder::HasSchema() const {
     SqliteStatement objects(m_db, kSchemaObjects);
@@ -84,7 +90,7 @@ bool CListOrder::HasSchema() const {
 
 bool CListOrder::IsUserCollation() const {
     SqliteStatement collation(m_db, kCollation);
-    return collation.Step() && collation.ColumnView(0) == m_collation;
+    return collation.Step() && collation.ColumnView(0) == Collation();
 }
 
 CListOrder::State CListOrder::Check() const {
@@ -157,7 +163,7 @@ void CListOrder::Rebuild() {
     }
     SqliteStatement::Execute(m_db, kCreateIndex);
     SqliteStatement collation(m_db, "INSERT INTO \"List Order Collation\" VALUES (?1)");
-    collation.BindText(1, m_collation);
+    collation.BindText(1, Collation());
     collation.Step();
 }
 

@@ -38,10 +38,11 @@ class CListOrder {
     void Walk(AddressList& list) const;
 
   private:
+    const std::string& Collation() const;
     bool HasSchema() const;
     bool IsUserCollation() const;
     void UpdateRow(std::int32_t id);
 
     sqlite3* m_db;
-    std::string m_collation;
+    mutable std::string m_collation;
 };

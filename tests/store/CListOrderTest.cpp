@@ -3,6 +3,7 @@
 // program behind its back, in another locale), and for a reader who may not write.
 #include "platform/text/Collation.h"
 #include "store/CAddresses.h"
+#include "support/OrderTakingList.h"
 #include "support/RecordingMessageBox.h"
 #include "support/SortedAddressList.h"
 #include "support/TempDir.h"
@@ -20,47 +21,12 @@
 
 namespace {
 
+using testing_support::OrderTakingList;
 using testing_support::RecordingMessageBox;
 using testing_support::SortedAddressList;
 using testing_support::TempDir;
 
-using Items = std::vector<std::pair<std::string, std::int32_t>>;
-
-// A list that takes the store's list order, as the page's list box does: items said to come in
-// order are kept as they come, the others are sorted as the list box sorts them.
-class OrderTakingList final : public AddressList {
-  public:
-    int AddString(const std::string& text) override {
-        items.emplace_back(text, 0);
-        return static_cast<int>(items.size()) - 1;
-    }
-    void SetItemData(int index, std::int32_t data) override {
-        items[static_cast<std::size_t>(index)].second = data;
-    }
-    std::int32_t GetItemData(int index) const override {
-        return items[static_cast<std::size_t>(index)].second;
-    }
-    void DeleteString(int index) override { items.erase(items.begin() + index); }
-    void ResetContent() override { items.clear(); }
-    int GetCount() const override { return static_cast<int>(items.size()); }
-    void SetCurSel(int) override {}
-    int GetCurSel() const override { return -1; }
-    bool TakesListOrder() const override { return true; }
-    void FillInOrder() override { inOrder = true; }
-
-    Items Shown() const {
-        Items shown = items;
-        if (!inOrder) {
-            std::stable_sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) {
-                return platform::text::CollateLess(a.first, b.first);
-            });
-        }
-        return shown;
-    }
-
-    Items items;
-    bool inOrder = false;
-};
+using Items = OrderTakingList::Items;
 
 // A plain connection, as another program has it.
 class OtherProgram {

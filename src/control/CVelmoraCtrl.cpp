@@ -1,14 +1,13 @@
 #include "control/CVelmoraCtrl.h"
 
+#include "control/ControlWindowsLoader.h"
 #include "control/VelmoraTypeLib.h"
-#include "dialogs/CMainPropertySheet.h"
 #include "platform/messagebox/MessageBox.h"
 #include "resources/Resources.h"
 #include "resources/StringTable.h"
 #include "store/CAddresses.h"
 #include "store/CWriteTransaction.h"
 #include "ui/ApplicationServices.h"
-#include "ui/CDialog.h"
 
 #include <QPainter>
 #include <QRect>
@@ -77,8 +76,18 @@ void CVelmoraCtrl::OpenStore(const std::string& file) {
 
 void CVelmoraCtrl::CloseStore() {
     // The sheet goes first, so no page, nor the store its page published, outlives the store.
-    m_pMainSheet.reset();
+    if (m_windows) m_windows->ForgetMainSheet();
     m_pAddresses.reset();
+}
+
+ControlWindows* CVelmoraCtrl::Windows() {
+    if (!m_windows) {
+        std::string error;
+        m_windows = ControlWindowsLoader::Load(&error);
+        if (!m_windows)
+            platform::ShowMessageBox(error, "", platform::MB_ICONEXCLAMATION | platform::MB_OK);
+    }
+    return m_windows.get();
 }
 
 void CVelmoraCtrl::FollowDatabasePath() {
@@ -108,10 +117,9 @@ bool CVelmoraCtrl::DoMainDialog() {
         ~Reset() { flag = false; }
     } reset{m_bInMainDialog};
     if (!m_pAddresses) return true;
-    // Made when first asked for, so a host that only adds entries never builds a window.
-    if (!m_pMainSheet)
-        m_pMainSheet = std::make_unique<CMainPropertySheet>(this, m_pAddresses.get(), nullptr);
-    m_pMainSheet->DoModal();
+    // Made when first asked for, so a host that only adds entries never builds a window nor
+    // loads what windows need.
+    if (ControlWindows* windows = Windows()) windows->DoMainDialog(this, m_pAddresses.get());
     return true;
 }
 
@@ -145,8 +153,7 @@ bool CVelmoraCtrl::AddUser(const std::string& name, const std::string& address,
 }
 
 void CVelmoraCtrl::AboutBox() {
-    ui::CDialog about(*resources::FindDialog(1), nullptr);
-    about.DoModal();
+    if (ControlWindows* windows = Windows()) windows->AboutBox();
 }
 
 bool CVelmoraCtrl::VerifyAddress(const std::string& address, const std::string& connectType) {
@@ -162,7 +169,7 @@ void CVelmoraCtrl::CallUser(const std::string& name, const std::string& address,
                             const std::string& connectType, const std::string& videoFormat,
                             const std::string& audioFormat, bool sendAudio, bool receiveAudio,
                             bool sendVideo, bool receiveVideo, std::int16_t maxBandwidth) {
-    if (m_pMainSheet && m_pMainSheet->IsWindowShown()) m_pMainSheet->PressButton(ui::PSBTN_CANCEL);
+    if (m_windows) m_windows->CancelMainSheet();
     using automation::Variant;
     std::vector<Variant> args = {Variant::Text(name),         Variant::Text(address),
                                  Variant::Text(connectType),  Variant::Text(videoFormat),

@@ -8,12 +8,13 @@
 #include <string>
 
 class CAddresses;
-class CMainPropertySheet;
+class ControlWindows;
 
 // The address-book control: the automation object the host creates through the module's class
 // factory. It owns the address store (opened before the first member that needs it; not when it
-// could not be opened) and the main sheet (made on the store when it is first shown) and is the
-// pages' CControlEvents, turning their requests into the host's VerifyAddress and CallUser events.
+// could not be opened) and its windows (the main sheet, made on the store when it is first
+// shown, and the About box, in the windows module loaded at the first of them) and is the pages'
+// CControlEvents, turning their requests into the host's VerifyAddress and CallUser events.
 class CVelmoraCtrl final : public automation::COleControl, public CControlEvents {
   public:
     // The store is opened when a member first needs it (DoMainDialog, AddUser), on the file
@@ -61,9 +62,12 @@ class CVelmoraCtrl final : public automation::COleControl, public CControlEvents
     // Opens the store when it has not been opened yet, or moves to the file named by
     // DatabasePath when the host has named another one.
     void FollowDatabasePath();
+    // The windows, loaded when first needed; null, the reason shown, when they cannot be.
+    ControlWindows* Windows();
 
     std::unique_ptr<CAddresses> m_pAddresses;
-    std::unique_ptr<CMainPropertySheet> m_pMainSheet;
+    // The windows module's windows, loaded at the first window asked for.
+    std::unique_ptr<ControlWindows> m_windows;
     bool m_bInMainDialog = false;
     std::string m_databasePath;
     // The file the store was last opened on (absolute), to tell when DatabasePath names another.

@@ -34,6 +34,8 @@ done
 module="$(find "$prefix" -path '*/velmora/velmora.so')"
 [ -n "$module" ] && [ -f "$module" ] || fail "no velmora/velmora.so below the prefix"
 case "$module" in "$prefix"/lib*/velmora/velmora.so) ;; *) fail "the module is in $module" ;; esac
+# The windows module, which the module loads from its own folder.
+[ -f "$(dirname "$module")/velmora-sheet.so" ] || fail "no velmora-sheet.so beside $module"
 for file in uls.schema slapd.conf.in seed.ldif; do
   [ -f "$prefix/share/velmora/directory/$file" ] || fail "share/velmora/directory/$file is missing"
 done

@@ -38,7 +38,8 @@ done
 dpkg-deb -c "$package" | awk '{print $6}' >"$work/contents"
 for file in usr/bin/velmora-host usr/bin/vcard-dump usr/bin/calllog-dump usr/bin/uls-query \
   usr/bin/uls-dat usr/bin/uls-ldif usr/bin/start-directory usr/bin/stop-directory \
-  usr/lib/velmora/velmora.so usr/share/velmora/directory/uls.schema \
+  usr/lib/velmora/velmora.so usr/lib/velmora/velmora-sheet.so \
+  usr/share/velmora/directory/uls.schema \
   usr/share/velmora/directory/slapd.conf.in usr/share/velmora/directory/seed.ldif \
   usr/share/doc/velmora/copyright usr/share/doc/velmora/changelog.gz \
   usr/share/applications/example.talvex.Velmora.desktop \

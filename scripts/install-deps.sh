@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git python3
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
-  libsqlite3-dev libicu-dev
+  libsqlite3-dev sqlite3 libicu-dev
   libldap-dev slapd ldap-utils
   bison
   googletest libgtest-dev libgmock-dev libbenchmark-dev

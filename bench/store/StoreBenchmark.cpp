@@ -203,6 +203,33 @@ void BM_AddRowDurably(benchmark::State& state) {
 }
 BENCHMARK(BM_AddRowDurably)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// Rows added in one transaction, as an import adds them: what each save costs besides the disk,
+// on a book that keeps its list order (argument 1) and on one that does not yet (0).
+void BM_AddRowsInOneTransaction(benchmark::State& state) {
+    testing_support::TempDir dir;
+    CAddresses store((dir / "address.mdb").string());
+    store.OpenOrCreate();
+    if (state.range(0) != 0) {
+        AppendingAddressList first(true);
+        store.FillAddressList(first);
+    }
+    for (auto _ : state) {
+        CWriteTransaction transaction(store);
+        for (int i = 0; i < 1000; ++i) {
+            const std::int32_t id = store.GetNextFreeID();
+            store.NewRecord();
+            store.SetID(id);
+            store.SetName("Someone " + std::to_string(id));
+            store.SetAddress("someone@ils.example");
+            store.SetConnectType("TCP/IP");
+            store.SaveRecord();
+        }
+        transaction.Commit();
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_AddRowsInOneTransaction)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_ReadSettingFrom200Lines(benchmark::State& state) {
     testing_support::TempDir dir;
     ::setenv("VELMORA_CONFIG_DIR", dir.Path().c_str(), 1);

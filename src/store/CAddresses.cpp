@@ -522,9 +522,11 @@ void CAddresses::ValidateAndPrepare() {
     m_update = SqliteStatement(m_db, kUpdate);
     m_delete = SqliteStatement(m_db, kDelete);
     m_fill = SqliteStatement(m_db, kFill);
+    m_listOrder = std::make_unique<CListOrder>(m_db);
 }
 
 void CAddresses::Close() {
+    m_listOrder.reset();
     m_seek = {};
     m_last = {};
     m_insert = {};
@@ -751,9 +753,8 @@ bool CAddresses::SaveRecord() {
     if (m_mode == Mode::Adding) {
         m_record.ID = static_cast<std::int32_t>(sqlite3_last_insert_rowid(m_db));
     }
-    CListOrder order(m_db);
-    if (m_mode == Mode::Editing && m_currentID != m_record.ID) order.RowChanged(m_currentID);
-    order.RowChanged(m_record.ID);
+    if (m_mode == Mode::Editing && m_currentID != m_record.ID) m_listOrder->RowChanged(m_currentID);
+    m_listOrder->RowChanged(m_record.ID);
     transaction.Commit();
     m_currentID = m_record.ID;
     m_hasCurrent = true;
@@ -772,7 +773,7 @@ bool CAddresses::DeleteRecord() {
     m_delete.Step();
     m_delete.Reset();
     if (sqlite3_changes(m_db) == 0) throw CDatabaseException(kRecordDeleted);
-    CListOrder(m_db).RowChanged(m_currentID);
+    m_listOrder->RowChanged(m_currentID);
     transaction.Commit();
     return true;
 }
@@ -798,7 +799,7 @@ bool CAddresses::FillAddressList(AddressList& list) {
 }
 
 bool CAddresses::FillInListOrder(AddressList& list) {
-    CListOrder order(m_db);
+    CListOrder& order = *m_listOrder;
     CListOrder::State state = order.Check();
     if (state != CListOrder::State::InOrder && !m_readOnly) {
         // Made up to date for everyone after it. A book kept busy by another writer is sorted

@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+class CListOrder;
 struct sqlite3;
 
 // The address book: Table1 of an SQLite file, by default "address.mdb" in the current directory.
@@ -149,6 +151,7 @@ class CAddresses {
     SqliteStatement m_update;
     SqliteStatement m_delete;
     SqliteStatement m_fill;
+    std::unique_ptr<CListOrder> m_listOrder;
     Mode m_mode = Mode::Browsing;
     bool m_hasCurrent = false;
     bool m_idSet = false;

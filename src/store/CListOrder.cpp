@@ -77,46 +77,63 @@ std::vector<std::string> KeysOf(const std::vector<std::string>& names) {
 
 CListOrder::CListOrder(sqlite3* db) : m_db(db) {}
 
-const std::string& CListOrder::Collation() const {
+SqliteStatement& CListOrder::Prepared(std::optional<SqliteStatement>& statement, const char* sql) {
+    if (!statement) statement.emplace(m_db, sql);
+    statement->Reset();
+    return *statement;
+}
+
+const std::string& CListOrder::Collation() {
     // Made when first needed: a save into a book that keeps no order needs no collator.
     if (m_collation.empty()) m_collation = platform::text::CollationIdentity();
     return m_collation;
 }
 
-bool CListOrder::HasSchema() const {
-    SqliteStatement objects(m_db, kSchemaObjects);
-    return objects.Step() && objects.ColumnInteger(0) == kSchemaObjectCount;
+bool CListOrder::HasSchema() {
+    SqliteStatement& objects = Prepared(m_schema, kSchemaObjects);
+    const bool has = objects.Step() && objects.ColumnInteger(0) == kSchemaObjectCount;
+    objects.Reset();
+    return has;
 }
 
-bool CListOrder::IsUserCollation() const {
-    SqliteStatement collation(m_db, kCollation);
-    return collation.Step() && collation.ColumnView(0) == Collation();
+bool CListOrder::IsUserCollation() {
+    SqliteStatement& collation = Prepared(m_collationOf, kCollation);
+    const bool same = collation.Step() && collation.ColumnView(0) == Collation();
+    collation.Reset();
+    return same;
 }
 
-CListOrder::State CListOrder::Check() const {
+CListOrder::State CListOrder::Check() {
     if (!HasSchema() || !IsUserCollation()) return State::Unusable;
-    SqliteStatement any(m_db, kAnyChange);
-    return any.Step() && any.ColumnInteger(0) != 0 ? State::Changed : State::InOrder;
+    SqliteStatement& any = Prepared(m_anyChange, kAnyChange);
+    const bool changed = any.Step() && any.ColumnInteger(0) != 0;
+    any.Reset();
+    return changed ? State::Changed : State::InOrder;
 }
 
 void CListOrder::UpdateRow(std::int32_t id) {
-    SqliteStatement row(m_db, kRow);
+    SqliteStatement& row = Prepared(m_row, kRow);
     row.BindInteger(1, id);
-    if (row.Step()) {
-        const std::string name(row.ColumnView(0));
-        SqliteStatement put(m_db, kPut);
+    const bool present = row.Step();
+    const std::string name(present ? row.ColumnView(0) : std::string_view());
+    row.Reset();
+    if (present) {
+        SqliteStatement& put = Prepared(m_put, kPut);
         put.BindInteger(1, id);
         put.BindBlob(2, platform::text::CollationKey(name));
         put.BindBlob(3, name);
         put.Step();
+        put.Reset();
     } else {
-        SqliteStatement remove(m_db, kRemove);
+        SqliteStatement& remove = Prepared(m_remove, kRemove);
         remove.BindInteger(1, id);
         remove.Step();
+        remove.Reset();
     }
-    SqliteStatement forget(m_db, kForget);
+    SqliteStatement& forget = Prepared(m_forget, kForget);
     forget.BindInteger(1, id);
     forget.Step();
+    forget.Reset();
 }
 
 void CListOrder::ApplyChanges() {
@@ -167,7 +184,7 @@ void CListOrder::Rebuild() {
     collation.Step();
 }
 
-void CListOrder::Walk(AddressList& list) const {
+void CListOrder::Walk(AddressList& list) {
     SqliteStatement walk(m_db, kWalk);
     while (walk.Step())
         list.AddItem(walk.ColumnView(0), static_cast<std::int32_t>(walk.ColumnInteger(1)));

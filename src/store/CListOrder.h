@@ -1,6 +1,9 @@
 #pragma once
 
+#include "store/SqliteStatement.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class AddressList;
@@ -22,9 +25,10 @@ class CListOrder {
         Unusable,  // no tables, triggers missing, or keys of another collation
     };
 
+    // Works on the connection `db` for as long as it lives.
     explicit CListOrder(sqlite3* db);
 
-    State Check() const;
+    State Check();
     // Writers only, inside a write transaction. Brings the noted rows up to date.
     void ApplyChanges();
     // Writers only, inside a write transaction: creates what is missing and makes every key.
@@ -35,14 +39,23 @@ class CListOrder {
     void RowChanged(std::int32_t id);
 
     // Adds every row's Name and ID to the list in list order (key, then ID).
-    void Walk(AddressList& list) const;
+    void Walk(AddressList& list);
 
   private:
-    const std::string& Collation() const;
-    bool HasSchema() const;
-    bool IsUserCollation() const;
+    const std::string& Collation();
+    bool HasSchema();
+    bool IsUserCollation();
     void UpdateRow(std::int32_t id);
+    // A statement prepared at its first use and kept, as a save runs the same few each time.
+    SqliteStatement& Prepared(std::optional<SqliteStatement>& statement, const char* sql);
 
     sqlite3* m_db;
-    mutable std::string m_collation;
+    std::string m_collation;
+    std::optional<SqliteStatement> m_schema;
+    std::optional<SqliteStatement> m_collationOf;
+    std::optional<SqliteStatement> m_anyChange;
+    std::optional<SqliteStatement> m_row;
+    std::optional<SqliteStatement> m_put;
+    std::optional<SqliteStatement> m_remove;
+    std::optional<SqliteStatement> m_forget;
 };

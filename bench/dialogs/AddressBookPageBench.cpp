@@ -30,6 +30,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -66,8 +67,12 @@ class Book {
             "CASE WHEN i % 3 THEN 'Person ' ELSE 'person ' END || ((i * 7919) % 1000003), "
             "'555' || i, 'Modem' FROM n";
         const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        // Into the book itself, so its size is that of the rows and not of a log.
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
         sqlite3_close(db);
         if (rc != SQLITE_OK) throw std::runtime_error("cannot fill address.mdb");
+        std::error_code error;
+        m_tableBytes = std::filesystem::file_size("address.mdb", error);
         m_store = std::make_unique<CAddresses>("");
         if (!m_store->OpenOrCreate()) throw std::runtime_error("cannot open address.mdb");
         // Shown once before, so the book keeps its list order.
@@ -75,6 +80,8 @@ class Book {
         m_store->FillAddressList(first);
     }
     CAddresses& Store() { return *m_store; }
+    // The book's size with Table1 alone, before its list order was made.
+    std::uintmax_t TableBytes() const { return m_tableBytes; }
     // The list order goes, as when the book is opened in another locale, and is made again at
     // the next showing.
     void ForgetListOrder() {
@@ -88,6 +95,7 @@ class Book {
     testing_support::TempDir m_folder;
     testing_support::CurrentDirectory m_cwd;
     std::unique_ptr<CAddresses> m_store;
+    std::uintmax_t m_tableBytes = 0;
 };
 
 Book& BookOf(int count) {
@@ -170,6 +178,11 @@ void ShowPage(benchmark::State& state, const std::function<void(Book&)>& before)
         state.SetIterationTime(shown);
     }
     ReportPeakMemory(state);
+    // What the book takes on disk, its list order included.
+    std::error_code error;
+    const auto size = std::filesystem::file_size("address.mdb", error);
+    state.counters["book_MB"] = error ? 0.0 : static_cast<double>(size) / (1024.0 * 1024.0);
+    state.counters["table1_MB"] = static_cast<double>(book.TableBytes()) / (1024.0 * 1024.0);
 }
 
 void BM_ShowPageWithFullList(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The input is a whole call.log: listed (with the date and time of each call), looked up by
 // the ids it carries and by the count, then marked, as the call log page and calllog-dump do;
@@ -22,6 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CCallLogFile log;
     if (!log.Open(path)) return 0;
     const auto records = log.GetRecords();
+    // A listing of a log in id order gives the same records, without the reserved texts.
+    std::vector<CallLogRecord> visited;
+    if (log.VisitAscending([&](const CallLogRecord& listed) { visited.push_back(listed); })) {
+        if (visited.size() != records.size()) __builtin_trap();
+        for (std::size_t i = 0; i < visited.size(); ++i) {
+            CallLogRecord expected = records[i];
+            expected.Reserved1.clear();
+            expected.Reserved2.clear();
+            if (!(visited[i] == expected)) __builtin_trap();
+        }
+    }
     CallLogRecord record;
     for (const auto& listed : records) {
         log.GetRecord(listed.RecordId, record);

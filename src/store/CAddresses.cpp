@@ -800,6 +800,7 @@ bool CAddresses::FillAddressList(AddressList& list) {
 
 bool CAddresses::FillInListOrder(AddressList& list) {
     CListOrder& order = *m_listOrder;
+    if (!order.SuitsTable1()) return false;
     CListOrder::State state = order.Check();
     if (state != CListOrder::State::InOrder && !m_readOnly) {
         // Made up to date for everyone after it. A book kept busy by another writer is sorted

@@ -38,6 +38,13 @@ constexpr const char* kSchemaObjects =
     "'List Order Collation', 'List Order Insert', 'List Order Update', 'List Order Delete', "
     "'List Order By Key')";
 constexpr int kSchemaObjectCount = 7;
+// Table1's ID is its row id (INTEGER PRIMARY KEY), so no two rows share one: the order of
+// key and ID is then the order a sort of the rows in ID order gives.
+constexpr const char* kIdIsRowId =
+    "SELECT (SELECT count(*) FROM pragma_table_info('Table1') WHERE pk > 0) = 1 AND "
+    "(SELECT count(*) FROM pragma_table_info('Table1') WHERE name = 'ID' AND pk = 1 AND "
+    "upper(type) = 'INTEGER') = 1 AND NOT EXISTS (SELECT 1 FROM pragma_index_list('Table1') "
+    "WHERE origin = 'pk')";
 constexpr const char* kCollation = "SELECT \"Collation\" FROM \"List Order Collation\"";
 constexpr const char* kAnyChange = "SELECT EXISTS (SELECT 1 FROM \"List Order Changes\")";
 constexpr const char* kChanges = "SELECT \"ID\" FROM \"List Order Changes\"";
@@ -101,6 +108,13 @@ bool CListOrder::IsUserCollation() {
     const bool same = collation.Step() && collation.ColumnView(0) == Collation();
     collation.Reset();
     return same;
+}
+
+bool CListOrder::SuitsTable1() {
+    SqliteStatement& suits = Prepared(m_suits, kIdIsRowId);
+    const bool rowId = suits.Step() && suits.ColumnInteger(0) != 0;
+    suits.Reset();
+    return rowId;
 }
 
 CListOrder::State CListOrder::Check() {

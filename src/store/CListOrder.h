@@ -28,6 +28,9 @@ class CListOrder {
     // Works on the connection `db` for as long as it lives.
     explicit CListOrder(sqlite3* db);
 
+    // Whether Table1 is one a list order can be kept for: its IDs are its row ids, never two
+    // the same. Another program's Table1 of another shape is sorted in memory.
+    bool SuitsTable1();
     State Check();
     // Writers only, inside a write transaction. Brings the noted rows up to date.
     void ApplyChanges();
@@ -51,6 +54,7 @@ class CListOrder {
 
     sqlite3* m_db;
     std::string m_collation;
+    std::optional<SqliteStatement> m_suits;
     std::optional<SqliteStatement> m_schema;
     std::optional<SqliteStatement> m_collationOf;
     std::optional<SqliteStatement> m_anyChange;

@@ -161,6 +161,11 @@ TEST_F(CListOrderTest, ABookAnotherProgramChangedOpensInTheRightOrder) {
          "TEXT, \"Connect Type\" TEXT, Dynamic INTEGER, \"Send Video\" INTEGER, \"Recv Video\" "
          "INTEGER, \"Send Audio\" INTEGER, \"Recv Audio\" INTEGER, Notes TEXT, Picture TEXT, "
          "Bandwidth TEXT); INSERT INTO Table1 (ID, Name) VALUES (1, 'b'), (2, 'A'), (3, 'a')"},
+        {"rewrites the book with a Table1 whose IDs may repeat",
+         "DROP TABLE Table1; CREATE TABLE Table1 (ID INTEGER, Name TEXT, Address TEXT, \"Connect "
+         "Type\" TEXT, Dynamic INTEGER, \"Send Video\" INTEGER, \"Recv Video\" INTEGER, \"Send "
+         "Audio\" INTEGER, \"Recv Audio\" INTEGER, Notes TEXT, Picture TEXT, Bandwidth TEXT); "
+         "INSERT INTO Table1 (ID, Name) VALUES (1, 'b'), (1, 'a'), (2, 'A'), (2, 'a')"},
     };
     for (const auto& [what, sql] : cases) {
         SCOPED_TRACE(what);
@@ -174,7 +179,8 @@ TEST_F(CListOrderTest, ABookAnotherProgramChangedOpensInTheRightOrder) {
         CAddresses store(File().string());
         ASSERT_TRUE(store.OpenOrCreate());
         const Fill fill = FillOf(store);
-        EXPECT_TRUE(fill.inOrder);
+        // No order is kept for rows that may share an ID: they are sorted in memory.
+        EXPECT_EQ(fill.inOrder, std::string(what).find("repeat") == std::string::npos);
         EXPECT_EQ(fill.shown, Expected(store));
         EXPECT_EQ(Changes(), 0);
         // And it stays right for the store's own next change.

@@ -4,6 +4,7 @@
 
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csetjmp>
@@ -66,6 +67,7 @@ MappedCallLog::MappedCallLog(int fd) {
     ::madvise(bytes, size, MADV_SEQUENTIAL);
     HandleBusErrors();
     m_bytes = static_cast<const unsigned char*>(bytes);
+    m_page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     m_size = size;
     m_records = (size - kHeaderSize) / kRecordSize;
 }
@@ -92,5 +94,14 @@ bool MappedCallLog::CopyListed(std::size_t first, std::size_t count, unsigned ch
     }
     std::atomic_signal_fence(std::memory_order_seq_cst);
     t_copy = nullptr;
+    // The pages read so far leave the process (the file's cache keeps them), so a listing of a
+    // large log holds no more of it than a block at a time.
+    const std::size_t read = kHeaderSize + (first + count) * kRecordSize;
+    const std::size_t done = read / m_page * m_page;
+    if (done > m_released) {
+        ::madvise(const_cast<unsigned char*>(m_bytes) + m_released, done - m_released,
+                  MADV_DONTNEED);
+        m_released = done;
+    }
     return true;
 }

@@ -26,4 +26,7 @@ class MappedCallLog {
     const unsigned char* m_bytes = nullptr;
     std::size_t m_size = 0;
     std::size_t m_records = 0;
+    std::size_t m_page = 4096;
+    // The mapped pages before this have been read and given back.
+    mutable std::size_t m_released = 0;
 };

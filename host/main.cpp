@@ -102,20 +102,20 @@ int AddUser(CControlClient& client, const QCommandLineParser& parser, const QStr
 }
 
 int ExportBook(const QCommandLineParser& parser, const QStringList& args) {
-    if (args.size() != 2) return Usage("usage: export FILE [--id N] [--version 3.0|4.0]");
+    if (args.size() != 2) return Usage(parser, "usage: export FILE [--id N] [--version 3.0|4.0]");
     BookExportRequest request;
     request.book = parser.value(QStringLiteral("database")).toStdString();
     request.file = args[1].toStdString();
     if (parser.isSet(QStringLiteral("id"))) {
         bool number = false;
         request.id = parser.value(QStringLiteral("id")).toInt(&number);
-        if (!number) return Usage("--id takes an entry's ID, a number");
+        if (!number) return Usage(parser, "--id takes an entry's ID, a number");
     }
     const QString version = parser.value(QStringLiteral("version"));
     if (version == QStringLiteral("4.0"))
         request.version = vcard::VCardWriter::Version::V4_0;
     else if (version != QStringLiteral("3.0"))
-        return Usage("--version takes 3.0 or 4.0");
+        return Usage(parser, "--version takes 3.0 or 4.0");
     return RunBookExport(request);
 }
 

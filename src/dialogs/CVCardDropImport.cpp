@@ -1,7 +1,6 @@
 #include "dialogs/CVCardDropImport.h"
 
-#include "dialogs/RegularFile.h"
-
+#include "platform/files/RegularFile.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/BidiIsolate.h"
 #include "resources/StringTable.h"
@@ -98,7 +97,9 @@ CVCardDropImport::CVCardDropImport(CAddresses& addresses, AddressList& list, Pro
       m_pictures(addresses.GetDefaultDBName()) {}
 
 std::optional<std::string> CVCardDropImport::ReadDroppedFile(const std::filesystem::path& path) {
-    return ReadRegularFile(path, kMaxFileBytes);
+    platform::FileContents contents = platform::ReadRegularFile(path, kMaxFileBytes);
+    if (!contents) return std::nullopt;
+    return std::move(contents.bytes);
 }
 
 std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {

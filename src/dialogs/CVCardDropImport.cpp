@@ -6,7 +6,6 @@
 #include "resources/StringTable.h"
 #include "store/AddressList.h"
 #include "store/CAddresses.h"
-#include "store/CDatabaseException.h"
 #include "store/CFlushWindow.h"
 #include "store/CKnownEntries.h"
 #include "store/CWriteTransaction.h"
@@ -79,15 +78,6 @@ void ShowRefusal(const std::string& text) {
                              platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
-// The ID of the store's current row; none when there is no current row.
-std::optional<std::int32_t> CurrentID(const CAddresses& addresses) {
-    try {
-        return addresses.GetID();
-    } catch (const CDatabaseException&) {
-        return std::nullopt;
-    }
-}
-
 }  // namespace
 
 CVCardDropImport::CVCardDropImport(CAddresses& addresses, AddressList& list, Progress* progress)
@@ -114,7 +104,7 @@ std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
     const FlushBeforeBoxes boxes(flushCommitted);
     // Adding rows moves the store's cursor, while the page's summary, and Call with it, keep
     // to the current row; it is made current again when the drop ends.
-    const std::optional<std::int32_t> current = CurrentID(m_addresses);
+    const std::optional<std::int32_t> current = m_addresses.CurrentID();
     // Called on both ways out rather than from a destructor: the seek may throw.
     const auto finish = [&] {
         FlushPictures();

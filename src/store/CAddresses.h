@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 struct sqlite3;
@@ -72,6 +73,8 @@ class CAddresses {
     // Getters read the current row, or the row being added or edited; with neither they raise
     // CDatabaseException instead of answering stale data.
     std::int32_t GetID() const;
+    // The current row's ID; none when the store is closed or has no current row.
+    std::optional<std::int32_t> CurrentID() const;
     std::string GetName() const;
     std::string GetAddress() const;
     std::string GetConnectType() const;

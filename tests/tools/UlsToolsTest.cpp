@@ -86,6 +86,20 @@ TEST(UlsToolsTest, UlsQueryPrintsEachUserAsOneLineOfEightFields) {
     EXPECT_EQ(none.out, "");
 }
 
+TEST(UlsToolsTest, UlsQuerySaysWhyAServerWasRefused) {
+    const std::string port = std::to_string(SharedDirectoryPort());
+    const ToolRun required = RunTool("uls-query", {"--tls", "require", "127.0.0.1", port, "ann"});
+    EXPECT_EQ(required.status, 1);
+    EXPECT_EQ(required.out, "");
+    EXPECT_EQ(required.err.rfind(
+                  "uls-query: 127.0.0.1:" + port + " offers no TLS, which the settings require", 0),
+              0u)
+        << required.err;
+    const ToolRun tried = RunTool("uls-query", {"--tls", "try", "127.0.0.1", port, "ann smith"});
+    EXPECT_EQ(tried.status, 0) << tried.err;
+    EXPECT_EQ(Lines(tried.out).size(), 2u);
+}
+
 TEST(UlsToolsTest, UlsQueryFailsWhenItsOutputCannotBeWritten) {
     QProcess process;
     process.setStandardOutputFile("/dev/full");
@@ -121,6 +135,11 @@ TEST(UlsToolsTest, UlsQueryFailsForDeadServersAndBadArguments) {
         {"127.0.0.1", "389", "", "extra"},
         {"127.0.0.1", "389", "", "--timeout"},
         {"127.0.0.1", "389", "", "--timeout", "0"},
+        {"--tls", "sometimes", "127.0.0.1", "389", ""},
+        {"--schema", "x500", "127.0.0.1", "389", ""},
+        {"--bind", "cn=reader,o=uls", "127.0.0.1", "389", ""},
+        {"--tls", "never", "--ldaps", "127.0.0.1", "389", ""},
+        {"127.0.0.1", "389", "", "--ca"},
     };
     for (const auto& args : usage) {
         const ToolRun run = RunTool("uls-query", args);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/uls/UlsConnectionSettings.h"
+
 #include <cstdint>
 
 class QObject;
@@ -33,7 +35,12 @@ struct UlsResult {
 // Starts connecting to `server` (host name or address) on `port` in the background and returns
 // the connection's handle, or 0 for an empty name or a port outside 1 to 65535. A connection
 // that cannot be made within a few seconds fails; queries on it then deliver nothing.
+// The connection is made with the server's settings in Uls.ini (TLS, certificates, attribute
+// mapping, base, bind: see UlsConnectionSettings).
 UlsHandle UlsOpen(const char* server, std::int32_t port);
+// UlsOpen with settings of the caller's instead of those of Uls.ini.
+UlsHandle UlsOpenWithSettings(const char* server, std::int32_t port,
+                              const platform::uls::UlsConnectionSettings& settings);
 
 // Names the window (any QObject on this thread) that receives the results of the handle's
 // next queries; nullptr names none. Nothing is delivered once the window is destroyed.

@@ -1,8 +1,10 @@
 #include "platform/uls/UlsSession.h"
 
 #include "platform/text/Utf8.h"
+#include "platform/uls/UlsConnectionSetup.h"
 #include "platform/uls/UlsQueryDoneEvent.h"
 #include "platform/uls/UlsResultEvent.h"
+#include "platform/uls/UlsSchemaMapping.h"
 
 #include <fcntl.h>
 #include <ldap.h>
@@ -12,18 +14,12 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <utility>
 
 namespace platform::uls {
 namespace {
-
-constexpr const char* kBase = "o=uls";
-
-// The attributes of a user, in the order of UlsResult's fields.
-constexpr std::array<const char*, 8> kFields = {"ulsName",     "ulsCity",  "ulsState",
-                                                "ulsCountry",  "ulsEmail", "ulsIpAddress",
-                                                "ulsComments", "ulsStatus"};
 
 struct MessageFree {
     void operator()(LDAPMessage* message) const { ldap_msgfree(message); }
@@ -43,12 +39,15 @@ std::string FirstValue(LDAP* ld, LDAPMessage* entry, const char* attribute) {
 
 }  // namespace
 
-UlsSession::UlsSession(UlsHandle handle, std::string server, int port, Post post, Orphan orphan)
+UlsSession::UlsSession(UlsHandle handle, std::string server, int port,
+                       UlsConnectionSettings settings, Post post, Orphan orphan)
     : m_handle(handle),
       m_server(std::move(server)),
       m_port(port),
       m_post(std::move(post)),
-      m_orphan(std::move(orphan)) {
+      m_orphan(std::move(orphan)),
+      m_settings(std::move(settings)),
+      m_mapping(UlsSchemaMapping::For(m_settings.schema)) {
     StartConnect();
 }
 
@@ -76,36 +75,32 @@ void UlsSession::ConnectNext() {
             m_state = State::Connecting;
             return;
         }
+        m_connectError = errno;
         close(m_fd);
         m_fd = -1;
     }
-    Fail();
+    Fail("cannot connect to " + Where() + ": " + std::strerror(m_connectError));
 }
 
 void UlsSession::FinishConnect() {
     int error = 0;
     socklen_t length = sizeof(error);
     if (getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+        m_connectError = error != 0 ? error : errno;
         close(m_fd);
         m_fd = -1;
         ConnectNext();
         return;
     }
-    // libldap parses the URL even though the socket is connected: an IPv6 address needs its
-    // brackets there, or the first colon would be read as the port's.
-    const bool ipv6 = m_server.find(':') != std::string::npos;
-    const std::string host = ipv6 ? "[" + m_server + "]" : m_server;
-    const std::string url = "ldap://" + host + ":" + std::to_string(m_port);
-    if (ldap_init_fd(m_fd, LDAP_PROTO_TCP, url.c_str(), &m_ld) != LDAP_SUCCESS) {
-        close(m_fd);
-        m_fd = -1;
-        m_ld = nullptr;
-        Fail();
-        return;
-    }
-    const int version = LDAP_VERSION3;
-    ldap_set_option(m_ld, LDAP_OPT_PROTOCOL_VERSION, &version);
-    ldap_set_option(m_ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
+    m_setup = std::make_unique<UlsConnectionSetup>(m_fd, m_server, m_port, m_settings);
+    m_state = State::Opening;
+    Advance();
+}
+
+void UlsSession::FinishOpening() {
+    m_ld = m_setup->TakeConnection();
+    m_baseDn = m_setup->BaseDn();
+    m_setup.reset();
     m_state = State::Ready;
     m_connectedOnce = true;
     if (m_waiting) {
@@ -115,7 +110,10 @@ void UlsSession::FinishConnect() {
 }
 
 void UlsSession::Drop() {
-    if (m_ld) {
+    if (m_setup) {
+        m_setup.reset();  // closes the socket as well
+        m_fd = -1;
+    } else if (m_ld) {
         ldap_unbind_ext(m_ld, nullptr, nullptr);  // closes the socket as well
         m_ld = nullptr;
         m_fd = -1;
@@ -125,16 +123,23 @@ void UlsSession::Drop() {
     }
     m_pagedFilter.clear();
     m_cookie.clear();
-    if (m_state == State::Ready || m_state == State::Connecting) m_state = State::Dropped;
+    if (m_state == State::Ready || m_state == State::Connecting || m_state == State::Opening) {
+        m_state = State::Dropped;
+    }
 }
 
-void UlsSession::Fail() {
-    if (m_fd >= 0) close(m_fd);
+void UlsSession::Fail(std::string problem) {
+    if (m_setup) {
+        m_setup.reset();
+    } else if (m_fd >= 0) {
+        close(m_fd);
+    }
     m_fd = -1;
     m_lookup.reset();
+    m_problem = std::move(problem);
     // A server that once answered is tried again by the next query.
     m_state = m_connectedOnce ? State::Dropped : State::Failed;
-    if (m_search) Finish(false);
+    if (m_search) Finish(false, m_problem);
 }
 
 void UlsSession::Query(std::uint32_t serial, UlsQuery query) {
@@ -145,14 +150,14 @@ void UlsSession::Query(std::uint32_t serial, UlsQuery query) {
     }
     m_search = Search{};
     m_search->serial = serial;
-    m_search->filter = BuildFilter(query);
+    m_search->filter = m_mapping.Filter(query);
     m_search->query = std::move(query);
     switch (m_state) {
         case State::Ready:
             Send();
             break;
         case State::Failed:
-            Finish(false);
+            Finish(false, m_problem);
             break;
         case State::Dropped:
             m_waiting = true;
@@ -162,6 +167,7 @@ void UlsSession::Query(std::uint32_t serial, UlsQuery query) {
             break;
         case State::Resolving:
         case State::Connecting:
+        case State::Opening:
             m_waiting = true;
             break;
     }
@@ -199,7 +205,7 @@ void UlsSession::Send() {
         // The server dropped the connection unnoticed: one new connection for this query.
         Drop();
         if (search.reconnected) {
-            Finish(false);
+            Finish(false, "the connection to " + Where() + " broke");
         } else {
             search.reconnected = true;
             m_waiting = true;
@@ -221,12 +227,11 @@ bool UlsSession::SendPage(int size, bool bare, const std::string* cookie) {
     }
     LDAPControl* controls[] = {paged, nullptr};
     char noAttributes[] = LDAP_NO_ATTRS;
-    std::array<char*, kFields.size() + 1> fields{};
-    for (std::size_t i = 0; i < kFields.size(); ++i) fields[i] = const_cast<char*>(kFields[i]);
     char* bareList[] = {noAttributes, nullptr};
-    const int rc = ldap_search_ext(m_ld, kBase, LDAP_SCOPE_SUBTREE, m_search->filter.c_str(),
-                                   bare ? bareList : fields.data(), 0, controls, nullptr, nullptr,
-                                   0, &m_search->msgid);
+    const int rc =
+        ldap_search_ext(m_ld, m_baseDn.c_str(), LDAP_SCOPE_SUBTREE, m_search->filter.c_str(),
+                        bare ? bareList : const_cast<char**>(m_mapping.Attributes()), 0, controls,
+                        nullptr, nullptr, 0, &m_search->msgid);
     ldap_control_free(paged);
     return rc == LDAP_SUCCESS;
 }
@@ -253,6 +258,10 @@ void UlsSession::Prepare(std::vector<pollfd>& fds, Clock::time_point& wake) {
             fds.push_back({m_fd, POLLOUT, 0});
             wake = std::min(wake, m_connectDeadline);
             break;
+        case State::Opening:
+            m_setup->Prepare(fds);
+            wake = std::min(wake, m_connectDeadline);
+            break;
         case State::Ready:
             fds.push_back({m_fd, POLLIN, 0});
             if (m_search && m_search->msgid >= 0) wake = std::min(wake, m_search->deadline);
@@ -273,11 +282,11 @@ void UlsSession::Advance() {
             m_lookup.reset();
             ConnectNext();
         } else if (state == UlsLookup::State::Failed) {
-            Fail();
+            Fail("cannot find the address of " + m_server);
         } else if (now >= m_connectDeadline) {
             if (!m_lookup->Cancel()) m_orphan(std::move(m_lookup));
             m_lookup.reset();
-            Fail();
+            Fail("cannot find the address of " + m_server + " within " + Seconds(kConnectTime));
         }
         return;
     }
@@ -286,7 +295,18 @@ void UlsSession::Advance() {
         if (poll(&fd, 1, 0) > 0) {
             FinishConnect();
         } else if (now >= m_connectDeadline) {
-            Fail();
+            Fail(Where() + " did not accept the connection within " + Seconds(kConnectTime));
+        }
+        return;
+    }
+    if (m_state == State::Opening) {
+        const UlsConnectionSetup::State state = m_setup->Advance();
+        if (state == UlsConnectionSetup::State::Ready) {
+            FinishOpening();
+        } else if (state == UlsConnectionSetup::State::Failed) {
+            Fail(m_setup->Problem());
+        } else if (now >= m_connectDeadline) {
+            Fail(Where() + " did not set up the connection within " + Seconds(kConnectTime));
         }
         return;
     }
@@ -313,13 +333,13 @@ void UlsSession::ReadResults() {
         if (rc == 0) {
             if (Clock::now() >= m_search->deadline) {
                 Drop();  // a server that does not answer is not asked again on this socket
-                Finish(false);
+                Finish(false, Where() + " did not answer within " + Seconds(kSearchTime));
             }
             return;
         }
         if (rc == -1) {
             Drop();
-            Finish(false);
+            Finish(false, "the connection to " + Where() + " broke");
             return;
         }
         if (rc == LDAP_RES_SEARCH_ENTRY) {
@@ -336,8 +356,11 @@ void UlsSession::TakeEntry(void* rawMessage) {
     // The users before the batch are skipped; a server that sends more than a page is cut.
     if (search.phase == Phase::Skip || search.delivered >= kUlsBatchSize) return;
     std::array<std::string, 8> fields;
-    for (std::size_t i = 0; i < kFields.size(); ++i) {
-        fields[i] = FirstValue(m_ld, message, kFields[i]);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        for (const char* attribute : m_mapping.Fields()[i]) {
+            fields[i] = FirstValue(m_ld, message, attribute);
+            if (!fields[i].empty()) break;
+        }
     }
     ++search.delivered;
     m_post(search.serial, new UlsResultEvent(m_handle, search.serial, std::move(fields)));
@@ -374,7 +397,7 @@ void UlsSession::TakeFinal(void* rawMessage) {
             Send();
             return;
         }
-        Finish(false);
+        Finish(false, Where() + " answered the search with: " + ldap_err2string(code));
         return;
     }
     if (search.phase == Phase::Skip) {
@@ -388,7 +411,7 @@ void UlsSession::TakeFinal(void* rawMessage) {
         search.phase = Phase::Page;
         if (!SendPage(kUlsBatchSize, false, &cookie)) {
             Drop();
-            Finish(false);
+            Finish(false, "the connection to " + Where() + " broke");
         }
         return;
     }
@@ -399,10 +422,16 @@ void UlsSession::TakeFinal(void* rawMessage) {
     Finish(true);
 }
 
-void UlsSession::Finish(bool answered) {
+std::string UlsSession::Where() const { return m_server + ":" + std::to_string(m_port); }
+
+std::string UlsSession::Seconds(std::chrono::seconds time) {
+    return std::to_string(time.count()) + " s";
+}
+
+void UlsSession::Finish(bool answered, const std::string& problem) {
     Search& search = *m_search;
     m_post(search.serial,
-           new UlsQueryDoneEvent(m_handle, search.serial, answered, search.delivered));
+           new UlsQueryDoneEvent(m_handle, search.serial, answered, search.delivered, problem));
     m_search.reset();
     m_waiting = false;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/uls/Uls.h"
+#include "platform/uls/UlsConnectionSettings.h"
 #include "platform/uls/UlsLookup.h"
 #include "platform/uls/UlsQueryText.h"
 
 #include <poll.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <cstdint>
@@ -18,6 +21,9 @@ class QEvent;
 struct ldap;
 
 namespace platform::uls {
+
+class UlsConnectionSetup;
+class UlsSchemaMapping;
 
 // One handle's connection to a directory, driven by the worker thread: name lookup, a
 // non-blocking connect, then searches with the paged-results control. It keeps the server's
@@ -35,7 +41,8 @@ class UlsSession {
     static constexpr std::chrono::seconds kConnectTime{5};
     static constexpr std::chrono::seconds kSearchTime{15};
 
-    UlsSession(UlsHandle handle, std::string server, int port, Post post, Orphan orphan);
+    UlsSession(UlsHandle handle, std::string server, int port, UlsConnectionSettings settings,
+               Post post, Orphan orphan);
     ~UlsSession();
     UlsSession(const UlsSession&) = delete;
     UlsSession& operator=(const UlsSession&) = delete;
@@ -51,6 +58,7 @@ class UlsSession {
     void HandOver(UlsHandle handle, Post post);
     const std::string& Server() const { return m_server; }
     int Port() const { return m_port; }
+    const UlsConnectionSettings& Settings() const { return m_settings; }
 
     // The descriptors to wait on and the next moment the session must look again.
     void Prepare(std::vector<pollfd>& fds, Clock::time_point& wake);
@@ -58,7 +66,8 @@ class UlsSession {
     void Advance();
 
   private:
-    enum class State { Resolving, Connecting, Ready, Failed, Dropped };
+    // Opening: connected, setting the connection up as the settings ask (TLS, bind, base).
+    enum class State { Resolving, Connecting, Opening, Ready, Failed, Dropped };
     enum class Phase { Skip, Page };
     struct Search {
         std::uint32_t serial = 0;
@@ -75,20 +84,25 @@ class UlsSession {
     void StartConnect();
     void ConnectNext();
     void FinishConnect();
+    void FinishOpening();
     void Drop();
-    void Fail();
+    void Fail(std::string problem);
     void Send();
     bool SendPage(int size, bool bare, const std::string* cookie);
     void ReadResults();
     void TakeEntry(void* message);
     void TakeFinal(void* message);
-    void Finish(bool answered);
+    void Finish(bool answered, const std::string& problem = {});
+    std::string Where() const;  // "server:port", for messages
+    static std::string Seconds(std::chrono::seconds time);
 
     UlsHandle m_handle;
     std::string m_server;
     int m_port;
     Post m_post;
     Orphan m_orphan;
+    UlsConnectionSettings m_settings;
+    const UlsSchemaMapping& m_mapping;
 
     State m_state = State::Resolving;
     bool m_connectedOnce = false;
@@ -96,8 +110,12 @@ class UlsSession {
     std::vector<sockaddr_storage> m_addresses;
     std::size_t m_nextAddress = 0;
     int m_fd = -1;
+    int m_connectError = ECONNREFUSED;  // why the last address refused
     Clock::time_point m_connectDeadline;
+    std::unique_ptr<UlsConnectionSetup> m_setup;
     ldap* m_ld = nullptr;
+    std::string m_baseDn;
+    std::string m_problem;  // why the server cannot be reached, for the queries that fail
 
     std::optional<Search> m_search;
     bool m_waiting = false;  // m_search is queued until the connection is ready

@@ -94,6 +94,8 @@ class CMainPropertyPage : public ui::CPropertyPage {
     std::deque<std::unique_ptr<CUlsConnection>> m_connections;
     bool m_bWaiting = false;
     bool m_bAnswered = false;
+    // A server found the user but gave no address to call: the time-out says so.
+    bool m_bFoundWithoutAddress = false;
     // Lives with the window, so results still queued when it goes are dropped.
     QPointer<UlsResultReceiver> m_receiver;
     CControlEvents* m_pEvents = nullptr;

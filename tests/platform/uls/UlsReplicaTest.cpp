@@ -94,7 +94,10 @@ TEST(UlsReplicaTest, AddsAtTheProviderReachEveryReplicaAndAKilledOneCatchesUp) {
               0);
     EXPECT_GE(MillisecondsUntilFound(replicas[1].Port(), "Rudi Restart", 2s), 0);
     ASSERT_TRUE(replicas[0].Start({}, {"--replica-of", from}));
-    EXPECT_GE(MillisecondsUntilFound(replicas[0].Port(), "Rudi Restart", 10s), 0);
+    const qint64 caughtUp = MillisecondsUntilFound(replicas[0].Port(), "Rudi Restart", 10s);
+    EXPECT_GE(caughtUp, 0);
+    std::printf("restarted replica: the user added meanwhile found %lld ms after its start\n",
+                static_cast<long long>(caughtUp));
     EXPECT_GE(MillisecondsUntilFound(replicas[0].Port(), "Rita Replica", 1s), 0);
 
     // Changes come from the provider's owner alone: not over the network, not at a replica.

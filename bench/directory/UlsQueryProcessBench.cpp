@@ -23,6 +23,7 @@ namespace {
 struct Timing {
     double ms = 0;
     int lines = 0;
+    int entries = 0;  // "dn:" lines, of ldapsearch
     bool ok = false;
 };
 
@@ -35,7 +36,9 @@ Timing TimeProcess(const QString& program, const QStringList& args) {
     Timing timing;
     timing.ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     timing.ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    timing.lines = static_cast<int>(process.readAllStandardOutput().count('\n'));
+    const QByteArray out = process.readAllStandardOutput();
+    timing.lines = static_cast<int>(out.count('\n'));
+    timing.entries = static_cast<int>(out.count("\ndn:") + (out.startsWith("dn:") ? 1 : 0));
     return timing;
 }
 
@@ -65,13 +68,15 @@ int main(int argc, char** argv) {
     const Case cases[] = {
         {"empty keyword", ""},
         {"one character", "a"},
+        {"one character nobody has", "q"},
         {"two characters", "an"},
+        {"two characters nobody has", "zq"},
         {"full name", "Ann Smith 000000"},
         {"e-mail address", "ann.smith000000@uls.example"},
         {"(*)", "(*)"},
         {"no match", "zzzz"},
         {"last batch, fresh connection", "OFFSET:=39999"},
-        {"last batch of \"smith\"", "smith OFFSET:=39999"},
+        {"batch 1000 of \"smith\"", "smith OFFSET:=1000"},
     };
     std::printf("%-30s %10s %8s %16s %10s\n", "query", "uls-query", "users", "ldapsearch pr",
                 "entries");
@@ -92,7 +97,7 @@ int main(int argc, char** argv) {
                 "ldapsearch", {"-x", "-LLL", "-H", "ldap://127.0.0.1:" + port + "/", "-b", "o=uls",
                                "-z", QString::number((query.batch + 1) * 25), "-E",
                                "pr=1000/noprompt", QString::fromStdString(filter), "1.1"});
-            entries = l.lines / 2;  // "dn:" and a blank line per entry
+            entries = l.entries;
             theirs.push_back(l.ms);
         }
         std::printf("%-30s %8.1f ms %8d %13.1f ms %10d%s\n", c.what, Median(ours), users,

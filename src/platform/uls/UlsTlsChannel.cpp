@@ -1,5 +1,7 @@
 #include "platform/uls/UlsTlsChannel.h"
 
+#include "platform/uls/UlsTrustStore.h"
+
 #include <arpa/inet.h>
 #include <gnutls/gnutls.h>
 #include <gnutls/x509.h>
@@ -13,12 +15,11 @@
 namespace platform::uls {
 
 struct UlsTlsChannel::Session {
-    gnutls_certificate_credentials_t credentials = nullptr;
+    UlsTrustStore::Credentials credentials;  // outlives the session that uses it
     gnutls_session_t session = nullptr;
 
     ~Session() {
         if (session) gnutls_deinit(session);
-        if (credentials) gnutls_certificate_free_credentials(credentials);
     }
 };
 
@@ -90,25 +91,12 @@ bool IsAddress(const std::string& server) {
 UlsTlsChannel::UlsTlsChannel(int fd, const std::string& server, const std::string& caFile)
     : m_session(std::make_unique<Session>()), m_server(server) {
     Session& s = *m_session;
-    int rc = gnutls_certificate_allocate_credentials(&s.credentials);
-    if (rc == GNUTLS_E_SUCCESS) {
-        // A server whose certificate only the CA file vouches for still connects when the
-        // system's store is empty or missing.
-        gnutls_certificate_set_x509_system_trust(s.credentials);
-        if (!caFile.empty()) {
-            const int loaded = gnutls_certificate_set_x509_trust_file(s.credentials, caFile.c_str(),
-                                                                      GNUTLS_X509_FMT_PEM);
-            if (loaded <= 0) {
-                m_problem = "cannot read the CA file " + caFile + ": " +
-                            (loaded < 0 ? gnutls_strerror(loaded) : "it holds no certificate");
-                return;
-            }
-        }
-        rc = gnutls_init(&s.session, GNUTLS_CLIENT | GNUTLS_NONBLOCK);
-    }
+    s.credentials = UlsTrustStore::For(caFile, m_problem);
+    if (!s.credentials) return;
+    int rc = gnutls_init(&s.session, GNUTLS_CLIENT | GNUTLS_NONBLOCK);
     if (rc == GNUTLS_E_SUCCESS) rc = gnutls_set_default_priority(s.session);
     if (rc == GNUTLS_E_SUCCESS) {
-        rc = gnutls_credentials_set(s.session, GNUTLS_CRD_CERTIFICATE, s.credentials);
+        rc = gnutls_credentials_set(s.session, GNUTLS_CRD_CERTIFICATE, s.credentials.get());
     }
     if (rc == GNUTLS_E_SUCCESS && !IsAddress(server)) {
         rc = gnutls_server_name_set(s.session, GNUTLS_NAME_DNS, server.data(), server.size());

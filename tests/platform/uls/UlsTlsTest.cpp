@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -139,12 +140,18 @@ TEST_F(UlsTlsTest, APlainServerServesUnderTryAndIsRefusedUnderRequire) {
     EXPECT_EQ(never.results.size(), 2u);
 }
 
-TEST_F(UlsTlsTest, AnUnreadableCaFileIsNamed) {
+TEST_F(UlsTlsTest, ACaFileThatCannotBeReadIsNamedAndNeverWaitedOn) {
     const std::string missing = (*s_otherCa / "missing.pem").string();
     const auto answer = RunQuery(kHost, Port(), "ann", WithTls(Tls::Require, missing));
     EXPECT_FALSE(answer.answered);
     EXPECT_EQ(answer.problem.rfind("cannot read the CA file " + missing + ": ", 0), 0u)
         << answer.problem;
+
+    const std::string fifo = (*s_otherCa / "fifo.pem").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto special = RunQuery(kHost, Port(), "ann", WithTls(Tls::Require, fifo));
+    EXPECT_FALSE(special.answered);
+    EXPECT_EQ(special.problem, "the CA file " + fifo + " is not a regular file of certificates");
 }
 
 TEST_F(UlsTlsTest, UlsIniGivesDefaultsAndEachServerItsOwnSection) {

@@ -5,6 +5,7 @@
 #include "platform/uls/UlsWorker.h"
 
 #include <string>
+#include <utility>
 
 using platform::uls::UlsDeliveryContext;
 using platform::uls::UlsWorker;
@@ -18,7 +19,10 @@ UlsHandle UlsOpen(const char* server, std::int32_t port) {
 UlsHandle UlsOpenWithSettings(const char* server, std::int32_t port,
                               const platform::uls::UlsConnectionSettings& settings) {
     if (!server || !*server || port < 1 || port > 65535) return 0;
-    return UlsWorker::Instance().Open(server, port, settings);
+    platform::uls::UlsConnectionSettings own = settings;
+    own.server = server;
+    own.port = port;
+    return UlsWorker::Instance().Open(std::move(own));
 }
 
 void UlsSetNameQueryCallBackWindow(UlsHandle handle, QObject* window) {

@@ -38,7 +38,8 @@ struct UlsResult {
 // The connection is made with the server's settings in Uls.ini (TLS, certificates, attribute
 // mapping, base, bind: see UlsConnectionSettings).
 UlsHandle UlsOpen(const char* server, std::int32_t port);
-// UlsOpen with settings of the caller's instead of those of Uls.ini.
+// UlsOpen with settings of the caller's instead of those of Uls.ini (their server and port are
+// those given here).
 UlsHandle UlsOpenWithSettings(const char* server, std::int32_t port,
                               const platform::uls::UlsConnectionSettings& settings);
 

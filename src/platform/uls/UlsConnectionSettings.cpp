@@ -59,6 +59,8 @@ UlsConnectionSettings UlsConnectionSettings::Read(const std::string& server, int
                                                   const std::filesystem::path& file) {
     const std::string section = "Uls " + server + ":" + std::to_string(port);
     UlsConnectionSettings settings;
+    settings.server = server;
+    settings.port = port;
     if (const auto tls = Value(section, "ULS_TLS", file); tls && !ParseTls(*tls, settings.tls)) {
         settings.problem = "Uls.ini: ULS_TLS must be never, try or require, not \"" + *tls + "\"";
     }

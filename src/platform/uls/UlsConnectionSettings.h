@@ -5,8 +5,10 @@
 
 namespace platform::uls {
 
-// How one directory server is reached: encryption, the certificates trusted, the attribute
-// mapping, where the users are and whom to bind as. Uls.ini's section [Mirabold_Server] holds the
+// Everything that decides how a connection to a directory is made: the server, encryption, the
+// certificates trusted, the attribute mapping, where the users are and whom to bind as. Two
+// handles whose settings are equal may share a connection, so every field that changes the
+// connection belongs here and in the comparison. Uls.ini's section [Mirabold_Server] holds the
 // defaults for every server and a section [Uls HOST:PORT] overrides them for one.
 struct UlsConnectionSettings {
     enum class Tls {
@@ -19,6 +21,8 @@ struct UlsConnectionSettings {
         InetOrgPerson,  // a corporate directory's inetOrgPerson entries
     };
 
+    std::string server;
+    int port = 0;
     Tls tls = Tls::Try;
     bool ldaps = false;  // TLS from the first byte instead of StartTLS (port 636)
     std::string caFile;  // PEM certificates trusted besides the system's; empty: none

@@ -52,12 +52,12 @@ int ResultOf(LDAP* ld, LDAPMessage* message, std::string& words) {
 
 }  // namespace
 
-UlsConnectionSetup::UlsConnectionSetup(int fd, const std::string& server, int port,
-                                       const UlsConnectionSettings& settings)
-    : m_server(server),
-      m_where(server + ":" + std::to_string(port)),
+UlsConnectionSetup::UlsConnectionSetup(int fd, const UlsConnectionSettings& settings)
+    : m_where(settings.server + ":" + std::to_string(settings.port)),
       m_settings(settings),
       m_fd(fd) {
+    const std::string& server = settings.server;
+    const int port = settings.port;
     // libldap parses the URL even though the socket is connected: an IPv6 address needs its
     // brackets there, or the first colon would be read as the port's.
     const bool ipv6 = server.find(':') != std::string::npos;
@@ -109,7 +109,7 @@ void UlsConnectionSetup::Begin(Step step) {
                 Fail(m_where + " sent data before the TLS handshake");
                 return;
             }
-            m_tls = std::make_unique<UlsTlsChannel>(m_fd, m_server, m_settings.caFile);
+            m_tls = std::make_unique<UlsTlsChannel>(m_fd, m_settings.server, m_settings.caFile);
             Advance();
             return;
         }

@@ -21,9 +21,8 @@ class UlsConnectionSetup {
   public:
     enum class State { Pending, Ready, Failed };
 
-    // Takes over `fd`, a socket connected to `server` on `port`.
-    UlsConnectionSetup(int fd, const std::string& server, int port,
-                       const UlsConnectionSettings& settings);
+    // Takes over `fd`, a socket connected to the settings' server and port.
+    UlsConnectionSetup(int fd, const UlsConnectionSettings& settings);
     ~UlsConnectionSetup();
     UlsConnectionSetup(const UlsConnectionSetup&) = delete;
     UlsConnectionSetup& operator=(const UlsConnectionSetup&) = delete;
@@ -50,7 +49,6 @@ class UlsConnectionSetup {
     State AfterBind(void* message);
     State AfterRootDse(void* message);
 
-    std::string m_server;
     std::string m_where;  // "server:port", for messages
     UlsConnectionSettings m_settings;
     int m_fd;

@@ -39,11 +39,8 @@ std::string FirstValue(LDAP* ld, LDAPMessage* entry, const char* attribute) {
 
 }  // namespace
 
-UlsSession::UlsSession(UlsHandle handle, std::string server, int port,
-                       UlsConnectionSettings settings, Post post, Orphan orphan)
+UlsSession::UlsSession(UlsHandle handle, UlsConnectionSettings settings, Post post, Orphan orphan)
     : m_handle(handle),
-      m_server(std::move(server)),
-      m_port(port),
       m_post(std::move(post)),
       m_orphan(std::move(orphan)),
       m_settings(std::move(settings)),
@@ -59,7 +56,7 @@ UlsSession::~UlsSession() {
 void UlsSession::StartConnect() {
     m_state = State::Resolving;
     m_connectDeadline = Clock::now() + kConnectTime;
-    m_lookup = std::make_unique<UlsLookup>(m_server, m_port);
+    m_lookup = std::make_unique<UlsLookup>(m_settings.server, m_settings.port);
     Advance();
 }
 
@@ -92,7 +89,7 @@ void UlsSession::FinishConnect() {
         ConnectNext();
         return;
     }
-    m_setup = std::make_unique<UlsConnectionSetup>(m_fd, m_server, m_port, m_settings);
+    m_setup = std::make_unique<UlsConnectionSetup>(m_fd, m_settings);
     m_state = State::Opening;
     Advance();
 }
@@ -282,11 +279,12 @@ void UlsSession::Advance() {
             m_lookup.reset();
             ConnectNext();
         } else if (state == UlsLookup::State::Failed) {
-            Fail("cannot find the address of " + m_server);
+            Fail("cannot find the address of " + m_settings.server);
         } else if (now >= m_connectDeadline) {
             if (!m_lookup->Cancel()) m_orphan(std::move(m_lookup));
             m_lookup.reset();
-            Fail("cannot find the address of " + m_server + " within " + Seconds(kConnectTime));
+            Fail("cannot find the address of " + m_settings.server + " within " +
+                 Seconds(kConnectTime));
         }
         return;
     }
@@ -422,7 +420,9 @@ void UlsSession::TakeFinal(void* rawMessage) {
     Finish(true);
 }
 
-std::string UlsSession::Where() const { return m_server + ":" + std::to_string(m_port); }
+std::string UlsSession::Where() const {
+    return m_settings.server + ":" + std::to_string(m_settings.port);
+}
 
 std::string UlsSession::Seconds(std::chrono::seconds time) {
     return std::to_string(time.count()) + " s";

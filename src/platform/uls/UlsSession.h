@@ -41,8 +41,7 @@ class UlsSession {
     static constexpr std::chrono::seconds kConnectTime{5};
     static constexpr std::chrono::seconds kSearchTime{15};
 
-    UlsSession(UlsHandle handle, std::string server, int port, UlsConnectionSettings settings,
-               Post post, Orphan orphan);
+    UlsSession(UlsHandle handle, UlsConnectionSettings settings, Post post, Orphan orphan);
     ~UlsSession();
     UlsSession(const UlsSession&) = delete;
     UlsSession& operator=(const UlsSession&) = delete;
@@ -56,8 +55,6 @@ class UlsSession {
     bool CanHandOver() const;
     // Serves `handle` from now on, posting through `post`.
     void HandOver(UlsHandle handle, Post post);
-    const std::string& Server() const { return m_server; }
-    int Port() const { return m_port; }
     const UlsConnectionSettings& Settings() const { return m_settings; }
 
     // The descriptors to wait on and the next moment the session must look again.
@@ -97,8 +94,6 @@ class UlsSession {
     static std::string Seconds(std::chrono::seconds time);
 
     UlsHandle m_handle;
-    std::string m_server;
-    int m_port;
     Post m_post;
     Orphan m_orphan;
     UlsConnectionSettings m_settings;

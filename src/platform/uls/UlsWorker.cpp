@@ -25,11 +25,9 @@ using Clock = UlsSession::Clock;
 class ParkedSessions {
   public:
     // The newest kept session to the server that can still serve, taken out of the list.
-    std::unique_ptr<UlsSession> Take(const std::string& server, int port,
-                                     const UlsConnectionSettings& settings) {
+    std::unique_ptr<UlsSession> Take(const UlsConnectionSettings& settings) {
         const auto found = std::find_if(m_parked.rbegin(), m_parked.rend(), [&](const Parked& p) {
-            return p.session->Server() == server && p.session->Port() == port &&
-                   p.session->Settings() == settings && p.session->CanHandOver();
+            return p.session->Settings() == settings && p.session->CanHandOver();
         });
         if (found == m_parked.rend()) return nullptr;
         std::unique_ptr<UlsSession> session = std::move(found->session);
@@ -71,12 +69,12 @@ UlsWorker& UlsWorker::Instance() {
 
 UlsWorker::UlsWorker() : m_wake(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
-UlsHandle UlsWorker::Open(const std::string& server, int port, UlsConnectionSettings settings) {
+UlsHandle UlsWorker::Open(UlsConnectionSettings settings) {
     std::lock_guard lock(m_mutex);
     UlsHandle handle = m_nextHandle++;
     if (handle == 0) handle = m_nextHandle++;
     m_handles.emplace(handle, HandleState{});
-    m_commands.push_back({Command::Kind::Open, handle, server, port, 0, {}, std::move(settings)});
+    m_commands.push_back({Command::Kind::Open, handle, 0, {}, std::move(settings)});
     if (!m_running) {
         m_running = true;
         std::thread([this] { Run(); }).detach();
@@ -109,7 +107,7 @@ void UlsWorker::Query(UlsHandle handle, UlsQuery query) {
         serial = ++it->second.serial;
         if (!it->second.window) return;  // nobody to tell: the earlier query is replaced only
     }
-    Push({Command::Kind::Query, handle, {}, 0, serial, std::move(query), {}});
+    Push({Command::Kind::Query, handle, serial, std::move(query), {}});
 }
 
 void UlsWorker::Close(UlsHandle handle) {
@@ -117,7 +115,7 @@ void UlsWorker::Close(UlsHandle handle) {
         std::lock_guard lock(m_mutex);
         if (m_handles.erase(handle) == 0) return;
     }
-    Push({Command::Kind::Close, handle, {}, 0, 0, {}, {}});
+    Push({Command::Kind::Close, handle, 0, {}, {}});
 }
 
 bool UlsWorker::IsCurrent(UlsHandle handle, std::uint32_t query,
@@ -171,15 +169,14 @@ void UlsWorker::Run() {
             const UlsHandle handle = command.handle;
             switch (command.kind) {
                 case Command::Kind::Open: {
-                    if (auto session =
-                            parked.Take(command.server, command.port, command.settings)) {
+                    if (auto session = parked.Take(command.settings)) {
                         session->HandOver(handle, post(handle));
                         sessions[handle] = std::move(session);
                         break;
                     }
                     sessions[handle] = std::make_unique<UlsSession>(
-                        handle, command.server, command.port, std::move(command.settings),
-                        post(handle), [this](std::unique_ptr<UlsLookup> lookup) {
+                        handle, std::move(command.settings), post(handle),
+                        [this](std::unique_ptr<UlsLookup> lookup) {
                             m_orphans.push_back(std::move(lookup));
                         });
                     break;

@@ -26,7 +26,7 @@ class UlsWorker {
   public:
     static UlsWorker& Instance();
 
-    UlsHandle Open(const std::string& server, int port, UlsConnectionSettings settings);
+    UlsHandle Open(UlsConnectionSettings settings);
     void SetWindow(UlsHandle handle, UlsDeliveryContext* context);
     void Query(UlsHandle handle, UlsQuery query);
     void Close(UlsHandle handle);
@@ -44,8 +44,6 @@ class UlsWorker {
         enum class Kind { Open, Query, Close };
         Kind kind;
         UlsHandle handle;
-        std::string server;
-        int port = 0;
         std::uint32_t serial = 0;
         UlsQuery query;
         UlsConnectionSettings settings;

@@ -61,7 +61,10 @@ TEST(UlsConnectionSettingsTest, TheServersSectionOverridesTheDefaultsKeyByKey) {
 TEST(UlsConnectionSettingsTest, WithoutSettingsTlsIsTriedAndTheBaseComesFromTheServer) {
     TempDir dir;
     const auto settings = UlsConnectionSettings::Read("uls.example", 389, dir / "Uls.ini");
-    EXPECT_EQ(settings, UlsConnectionSettings{});
+    UlsConnectionSettings defaults;
+    defaults.server = "uls.example";
+    defaults.port = 389;
+    EXPECT_EQ(settings, defaults);
     EXPECT_EQ(settings.tls, Tls::Try);
     EXPECT_EQ(settings.baseDn, "");
 }

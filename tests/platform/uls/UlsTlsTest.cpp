@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -111,6 +112,9 @@ TEST_F(UlsTlsTest, ACertificateNoTrustedCaSignedIsRefusedWithTheReasonNeverReadI
         {Port(), WithTls(Tls::Try)},  // the system's store alone
         {s_ldapsPort, WithTls(Tls::Try, OtherCa(), true)},
     };
+    // What libldap's environment says changes nothing: the settings decide.
+    setenv("LDAPTLS_REQCERT", "never", 1);
+    setenv("LDAPTLS_CACERT", Ca().c_str(), 1);
     for (const Case& c : cases) {
         const auto answer = RunQuery(kHost, c.port, "ann smith", c.settings);
         EXPECT_TRUE(answer.ended);
@@ -118,6 +122,8 @@ TEST_F(UlsTlsTest, ACertificateNoTrustedCaSignedIsRefusedWithTheReasonNeverReadI
         EXPECT_TRUE(answer.results.empty());
         EXPECT_EQ(answer.problem, reason) << c.port;
     }
+    unsetenv("LDAPTLS_REQCERT");
+    unsetenv("LDAPTLS_CACERT");
 }
 
 TEST_F(UlsTlsTest, APlainServerServesUnderTryAndIsRefusedUnderRequire) {

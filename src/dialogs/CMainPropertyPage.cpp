@@ -47,6 +47,8 @@ constexpr int kLookupTimeout = 25000;
 // What a call to a user found by the lookup asks of the host.
 constexpr const char* kLookupConnectType = "TCP";
 constexpr std::int16_t kLookupBandwidth = 28;
+constexpr const char* kFoundWithoutAddress =
+    "The user is registered with the Uls server, but without an address to call.";
 
 std::string TrimRight(const std::string& text) {
     return std::string(platform::text::TrimRight(text, " \t\r\n\v\f"));
@@ -440,6 +442,7 @@ void CMainPropertyPage::StartOnlineLookup(const std::string& address) {
     // Results arrive through the window's queue, never during the loop above, so the state is
     // set once and the time-out counts from the last query sent.
     m_bAnswered = false;
+    m_bFoundWithoutAddress = false;
     SetTimer(kLookupTimer, kLookupTimeout);
     m_callButton.EnableWindow(false);
     m_bWaiting = true;
@@ -450,6 +453,13 @@ void CMainPropertyPage::StartOnlineLookup(const std::string& address) {
 
 bool CMainPropertyPage::OnUlsResult(const UlsResult& result) {
     if (!m_bWaiting) return false;
+    // A directory that lists the user without an address (one not of our own schema) gives
+    // nothing to call: another server may still answer with one.
+    if (result.ipAddress == nullptr ||
+        platform::text::Trim(result.ipAddress, " \t\r\n\v\f").empty()) {
+        m_bFoundWithoutAddress = true;
+        return true;
+    }
     m_bWaiting = false;
     m_bAnswered = true;
     KillTimer(kLookupTimer);
@@ -495,9 +505,10 @@ void CMainPropertyPage::OnTimer(int id) {
     m_bWaiting = false;
     m_callButton.EnableWindow(true);
     if (m_bAnswered) return;
-    platform::ShowMessageBox(resources::LoadString(resources::IDS_USER_NOT_ONLINE),
-                             resources::LoadString(resources::IDS_ATTEMPTED_TO_CALL),
-                             platform::MB_OK, nullptr);
+    platform::ShowMessageBox(
+        m_bFoundWithoutAddress ? kFoundWithoutAddress
+                               : resources::LoadString(resources::IDS_USER_NOT_ONLINE),
+        resources::LoadString(resources::IDS_ATTEMPTED_TO_CALL), platform::MB_OK, nullptr);
 }
 
 void CMainPropertyPage::AbortOnlineLookup() {

@@ -108,6 +108,8 @@ class CMainPropertyPage : public ui::CPropertyPage {
     std::deque<std::unique_ptr<CUlsConnection>> m_connections;
     bool m_bWaiting = false;
     bool m_bAnswered = false;
+    // A server found the user but gave no address to call: the time-out says so.
+    bool m_bFoundWithoutAddress = false;
     // The servers of the waiting lookup whose query has not ended, and those not reached.
     std::set<UlsHandle> m_lookupOpen;
     std::set<UlsHandle> m_unreachable;

@@ -27,6 +27,7 @@ class OnlineLookupTest : public DirectoryPageTest {
         AddEntry(1, "Annie", "ann@call.example", "TCP/IP");
         AddEntry(2, "Bert", "10.0.0.2", "TCP/IP");
         AddEntry(3, "Nobody", "nobody@nowhere.example", "TCP/IP");
+        AddEntry(4, "Zoe", "nemo@call.example", "TCP/IP");
         host.rule = [](const std::string&, const std::string&) { return true; };
     }
     bool Waiting() { return Page().IsWaitingForLookup(); }
@@ -406,6 +407,40 @@ TEST_F(OnlineLookupTest, AnUnknownNameFindsNobodyAndTimesOut) {
         Close();
     });
     EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(OnlineLookupTest, AUserFoundWithoutAnAddressIsNotCalledAndTheTimeOutSaysSo) {
+    WriteServers({{"127.0.0.1", DirectoryPort()}});
+    Show([&](QWidget*) {
+        CallRow(3);  // Zoe, whom the directory lists without an IP address
+        Settle(500);
+        EXPECT_TRUE(host.calls.empty());
+        EXPECT_TRUE(Waiting()) << "another server may still answer";
+        EXPECT_FALSE(CallEnabled());
+        ASSERT_TRUE(Page().FireTimer(kLookupTimer));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text,
+                  "The user is registered with the Uls server, but without an address to call.");
+        EXPECT_EQ(boxes.shown[0].caption, "Attempted to call!");
+        EXPECT_TRUE(CallEnabled());
+        Close();
+    });
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(OnlineLookupTest, AnotherServersAddressIsCalledAfterOneWithout) {
+    testing_support::ScratchDirectory elsewhere;
+    testing_support::StartDirectory(
+        elsewhere, {{"Nemo Found", "", "", "", "nemo@call.example", "10.7.7.7", "", "s=a"}});
+    WriteServers({{"127.0.0.1", DirectoryPort()}, {"localhost", elsewhere.Port()}});
+    Show([&](QWidget*) {
+        CallRow(3);
+        EXPECT_TRUE(WaitFor([&] { return !host.calls.empty(); }));
+    });
+    ASSERT_EQ(host.calls.size(), 1u);
+    EXPECT_EQ(host.calls[0].name, "Nemo Found");
+    EXPECT_EQ(host.calls[0].address, "10.7.7.7");
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 }  // namespace

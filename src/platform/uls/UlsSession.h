@@ -22,6 +22,8 @@ class QEvent;
 
 namespace platform::uls {
 
+class UlsConnectionSetup;
+
 // One handle's queries, driven by the worker thread. A query that finds no connection waits
 // until the worker grants it one, a kept idle connection or a socket of its own (name lookup,
 // non-blocking connect), so a server that was down at first is reached by a later query; a
@@ -77,7 +79,8 @@ class UlsSession {
     void Abort() noexcept;
 
   private:
-    enum class State { Idle, Waiting, Resolving, Connecting, Ready };
+    // Opening: connected, setting the connection up as the settings ask (TLS, bind, base).
+    enum class State { Idle, Waiting, Resolving, Connecting, Opening, Ready };
     // Skip: bare names up to the batch; Page: the batch; Plain: a search without paging that
     // skips the users before the batch itself.
     enum class Phase { Skip, Page, Plain };
@@ -99,8 +102,10 @@ class UlsSession {
     void StartConnect();
     void ConnectNext();
     void FinishConnect();
+    void FinishOpening();
     void Drop();
-    void ConnectFailed();
+    void ConnectFailed(std::string problem = {});
+    std::string Where() const;  // "server:port", for messages
     void Send();
     bool SendPaged(int size, bool bare, const std::string* cookie);
     bool SendPlain();
@@ -124,7 +129,9 @@ class UlsSession {
     std::size_t m_nextAddress = 0;
     int m_fd = -1;  // the socket while it connects
     Clock::time_point m_connectDeadline;
+    std::unique_ptr<UlsConnectionSetup> m_setup;
     std::unique_ptr<UlsLink> m_link;
+    std::string m_problem;  // why the server could not be reached, for the query that fails
     Clock::time_point m_waitingSince;
     Clock::time_point m_lastUsed;
 

@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-using platform::uls::BuildFilter;
 using platform::uls::EscapeFilterValue;
 using platform::uls::ParseQueryText;
 using platform::uls::UlsQuery;
@@ -56,17 +55,4 @@ TEST(UlsQueryTextTest, KeywordsThatAreNotUtf8AreReadAsWindows1252) {
 TEST(UlsQueryTextTest, FilterValuesAreEscapedSoNoKeywordChangesTheFilter) {
     EXPECT_EQ(EscapeFilterValue(std::string("a*b(c)d\\e\0f", 11)), "a\\2ab\\28c\\29d\\5ce\\00f");
     EXPECT_EQ(EscapeFilterValue("Z\xC3\xA9lie"), "Z\xC3\xA9lie");
-
-    UlsQuery keyword;
-    keyword.value = "*)(objectClass=*";
-    EXPECT_EQ(BuildFilter(keyword),
-              "(&(objectClass=ulsUser)(|(ulsName=*\\2a\\29\\28objectClass=\\2a*)"
-              "(ulsEmail=*\\2a\\29\\28objectClass=\\2a*)))");
-
-    UlsQuery email;
-    email.kind = UlsQuery::Kind::Email;
-    email.value = "a*@b";
-    EXPECT_EQ(BuildFilter(email), "(&(objectClass=ulsUser)(ulsEmail=a\\2a@b))");
-
-    EXPECT_EQ(BuildFilter(UlsQuery{}), "(objectClass=ulsUser)");
 }

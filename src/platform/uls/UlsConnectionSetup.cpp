@@ -1,6 +1,7 @@
 #include "platform/uls/UlsConnectionSetup.h"
 
 #include "platform/uls/UlsPasswordFile.h"
+#include "platform/uls/UlsResultDecoder.h"
 
 #include <arpa/inet.h>
 #include <ldap.h>
@@ -71,7 +72,11 @@ UlsConnectionSetup::UlsConnectionSetup(int fd, const UlsConnectionSettings& sett
     const int version = LDAP_VERSION3;
     ldap_set_option(m_ld, LDAP_OPT_PROTOCOL_VERSION, &version);
     ldap_set_option(m_ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
-    if (!settings.problem.empty()) {
+    // Bounded from the first answer on: the StartTLS answer and the root DSE are the server's
+    // words as much as its entries are.
+    if (!LimitIncoming(m_ld)) {
+        Fail("cannot bound what " + m_where + " may send");
+    } else if (!settings.problem.empty()) {
         Fail(settings.problem);
     } else if (settings.ldaps) {
         Begin(Step::Handshake);

@@ -126,11 +126,6 @@ void UlsSession::FinishOpening() {
     m_link = std::make_unique<UlsLink>(m_settings, fd, ld);
     m_link->SetBaseDn(m_setup->BaseDn());
     m_setup.reset();
-    if (!LimitIncoming(ld)) {
-        m_link.reset();
-        ConnectFailed();
-        return;
-    }
     m_state = State::Ready;
     m_failures = 0;
     if (m_search) Send();

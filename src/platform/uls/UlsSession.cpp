@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -79,6 +80,7 @@ std::unique_ptr<UlsLink> UlsSession::TakeIdleLink() {
 
 void UlsSession::StartConnect() {
     m_state = State::Resolving;
+    m_connectError = ECONNREFUSED;
     m_connectDeadline = Clock::Now() + m_limits.connect;
     m_addresses.clear();
     m_nextAddress = 0;
@@ -98,16 +100,18 @@ void UlsSession::ConnectNext() {
             m_state = State::Connecting;
             return;
         }
+        m_connectError = errno;
         close(m_fd);
         m_fd = -1;
     }
-    ConnectFailed("cannot connect to " + Where());
+    ConnectFailed("cannot connect to " + Where() + ": " + std::strerror(m_connectError));
 }
 
 void UlsSession::FinishConnect() {
     int error = 0;
     socklen_t length = sizeof(error);
     if (getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+        m_connectError = error != 0 ? error : errno;
         close(m_fd);
         m_fd = -1;
         ConnectNext();
@@ -158,7 +162,7 @@ void UlsSession::ConnectFailed(std::string problem) {
     auto backOff = m_limits.firstBackOff;
     for (int i = 1; i < m_failures && backOff < m_limits.longestBackOff; ++i) backOff *= 2;
     m_retryAt = Clock::Now() + std::min(backOff, m_limits.longestBackOff);
-    if (m_search) Finish(UlsQueryEnd::Unreachable);
+    if (m_search) Finish(UlsQueryEnd::Unreachable, m_problem);
 }
 
 void UlsSession::Query(std::uint32_t serial, UlsQuery query) {
@@ -176,7 +180,7 @@ void UlsSession::Query(std::uint32_t serial, UlsQuery query) {
             break;
         case State::Idle:
             if (m_failures > 0 && now < m_retryAt) {
-                Finish(UlsQueryEnd::Unreachable);
+                Finish(UlsQueryEnd::Unreachable, m_problem);
                 break;
             }
             m_state = State::Waiting;
@@ -237,7 +241,7 @@ void UlsSession::Send() {
         // The server dropped the connection unnoticed: one new connection for this query.
         Drop();
         if (search.reconnected) {
-            Finish(UlsQueryEnd::Failed);
+            Finish(UlsQueryEnd::Failed, "the connection to " + Where() + " broke");
         } else {
             search.reconnected = true;
             m_state = State::Waiting;
@@ -314,7 +318,8 @@ void UlsSession::Advance() {
             m_lookup.reset();
             ConnectNext();
         } else if (state == UlsLookup::State::Failed || now >= m_connectDeadline) {
-            ConnectFailed("cannot find the address of " + m_settings.server);
+            ConnectFailed("cannot find the address of " + m_settings.server + " within " +
+                          Within(m_limits.connect));
         }
         return;
     }
@@ -323,7 +328,8 @@ void UlsSession::Advance() {
         if (poll(&fd, 1, 0) > 0) {
             FinishConnect();
         } else if (now >= m_connectDeadline) {
-            ConnectFailed(Where() + " did not accept the connection in time");
+            ConnectFailed(Where() + " did not accept the connection within " +
+                          Within(m_limits.connect));
         }
         return;
     }
@@ -334,7 +340,8 @@ void UlsSession::Advance() {
         } else if (state == UlsConnectionSetup::State::Failed) {
             ConnectFailed(m_setup->Problem());
         } else if (now >= m_connectDeadline) {
-            ConnectFailed(Where() + " did not set up the connection in time");
+            ConnectFailed(Where() + " did not set up the connection within " +
+                          Within(m_limits.connect));
         }
         return;
     }
@@ -364,15 +371,18 @@ void UlsSession::ReadResults() {
         const int rc = ldap_result(ld, m_search->msgid, LDAP_MSG_ONE, &zero, &raw);
         Message message(raw);
         if (rc == 0) {
-            if (now >= m_search->idleDeadline || now >= m_search->deadline) {
+            if (now >= m_search->idleDeadline) {
                 Drop();  // a server that does not answer is not asked again on this socket
-                Finish(Broken());
+                Finish(Broken(), Where() + " sent nothing for " + Within(m_limits.idle));
+            } else if (now >= m_search->deadline) {
+                Drop();
+                Finish(Broken(), Where() + " did not finish its answer in time");
             }
             return;
         }
         if (rc == -1) {
             Drop();
-            Finish(Broken());
+            Finish(Broken(), "the connection to " + Where() + " broke");
             return;
         }
         if (rc == LDAP_RES_SEARCH_ENTRY) {
@@ -422,7 +432,7 @@ void UlsSession::TakeFinal(void* rawMessage) {
         } else if (final.referral) {
             Finish(UlsQueryEnd::Referral);
         } else {
-            Finish(search.delivered > 0 ? UlsQueryEnd::Broken : UlsQueryEnd::Failed);
+            Finish(Broken(), Refused(final.code));
         }
         return;
     }
@@ -443,7 +453,7 @@ void UlsSession::TakeFinal(void* rawMessage) {
         } else if (final.referral) {
             Finish(UlsQueryEnd::Referral);
         } else {
-            Finish(search.delivered > 0 ? UlsQueryEnd::Broken : UlsQueryEnd::Failed);
+            Finish(Broken(), Refused(final.code));
         }
         return;
     }
@@ -458,7 +468,7 @@ void UlsSession::TakeFinal(void* rawMessage) {
         search.idleDeadline = Clock::Now() + m_limits.idle;
         if (!SendPaged(kUlsBatchSize, false, &final.cookie)) {
             Drop();
-            Finish(UlsQueryEnd::Failed);
+            Finish(UlsQueryEnd::Failed, "the connection to " + Where() + " broke");
         }
         return;
     }
@@ -470,7 +480,23 @@ UlsQueryEnd UlsSession::Broken() const {
     return m_search && m_search->delivered > 0 ? UlsQueryEnd::Broken : UlsQueryEnd::Failed;
 }
 
-void UlsSession::Finish(UlsQueryEnd end) {
+std::string UlsSession::Refused(int code) const {
+    if (code < 0) return Where() + " sent an answer that cannot be read";
+    return Where() + " answered the search with: " + ldap_err2string(code);
+}
+
+std::string UlsSession::Within(std::chrono::milliseconds time) {
+    const auto ms = time.count();
+    std::string words = std::to_string(ms / 1000);
+    if (ms % 1000 != 0) {
+        std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+        fraction.erase(fraction.find_last_not_of('0') + 1);
+        words += "." + fraction;
+    }
+    return words + " s";
+}
+
+void UlsSession::Finish(UlsQueryEnd end, const std::string& problem) {
     Search& search = *m_search;
     const std::uint32_t serial = search.serial;
     const int delivered = search.delivered;
@@ -478,8 +504,7 @@ void UlsSession::Finish(UlsQueryEnd end) {
     if (m_state == State::Waiting) m_state = State::Idle;
     m_lastUsed = Clock::Now();
     const bool failed = end == UlsQueryEnd::Failed || end == UlsQueryEnd::Unreachable;
-    m_post(serial, new UlsQueryDoneEvent(m_handle, serial, end, delivered,
-                                         failed ? m_problem : std::string()));
+    m_post(serial, new UlsQueryDoneEvent(m_handle, serial, end, delivered, failed ? problem : ""));
 }
 
 void UlsSession::Abort() noexcept {
@@ -495,7 +520,7 @@ void UlsSession::Abort() noexcept {
     m_state = State::Idle;
     if (!m_search) return;
     try {
-        Finish(UlsQueryEnd::Failed);
+        Finish(UlsQueryEnd::Failed, "the answer of " + Where() + " could not be handled");
     } catch (...) {
         m_search.reset();  // nothing can be posted: the window waits for its own time-out
     }

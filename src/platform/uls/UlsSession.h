@@ -11,6 +11,7 @@
 
 #include <poll.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -113,8 +114,11 @@ class UlsSession {
     void TakeEntry(void* message);
     void TakeFinal(void* message);
     void Abandon();
-    void Finish(UlsQueryEnd end);
+    // Ends the query; `problem` says why one that failed did, in words.
+    void Finish(UlsQueryEnd end, const std::string& problem = {});
     UlsQueryEnd Broken() const;
+    std::string Refused(int code) const;  // a search's result code, for messages
+    static std::string Within(std::chrono::milliseconds time);  // "5 s", "0.5 s"
 
     UlsHandle m_handle;
     UlsConnectionSettings m_settings;
@@ -127,11 +131,13 @@ class UlsSession {
     std::unique_ptr<UlsLookup> m_lookup;
     std::vector<sockaddr_storage> m_addresses;
     std::size_t m_nextAddress = 0;
-    int m_fd = -1;  // the socket while it connects
+    int m_fd = -1;           // the socket while it connects
+    int m_connectError = 0;  // why the last address refused
     Clock::time_point m_connectDeadline;
     std::unique_ptr<UlsConnectionSetup> m_setup;
     std::unique_ptr<UlsLink> m_link;
-    std::string m_problem;  // why the server could not be reached, for the query that fails
+    // Why the server could not be reached, for the queries that fail in its back-off too.
+    std::string m_problem;
     Clock::time_point m_waitingSince;
     Clock::time_point m_lastUsed;
 

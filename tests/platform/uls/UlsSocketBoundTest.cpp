@@ -43,6 +43,9 @@ class UlsSocketBoundTest : public ::testing::Test {
         limits.sockets = 8;
         limits.foregroundReserve = 2;
         limits.idle = 500ms;
+        // A server that accepts and never answers is held to the time a connection takes to
+        // set up (its StartTLS request goes unanswered).
+        limits.connect = 500ms;
         UlsWorker::Instance().SetLimits(limits);
         UlsWorker::Instance().CloseIdleConnections();
         UlsRecorder::Pump(100ms);

@@ -185,12 +185,7 @@ TEST_F(UlsSearchPageTest, MoreAfterTheSheetWasClosedAndOpenedCostsOnePage) {
     // The searches the directory served, from its log.
     const auto served = [] {
         Settle(50);
-        std::ifstream log(Directory().Folder() / "slapd" / "slapd.log");
-        int count = 0;
-        for (std::string line; std::getline(log, line);) {
-            if (line.find(" SRCH base=") != std::string::npos) ++count;
-        }
-        return count;
+        return Directory().LoggedSearches().size();
     };
     ShowSearch([&](QWidget*) {
         ASSERT_TRUE(SearchFor("page.example", 25));
@@ -204,7 +199,7 @@ TEST_F(UlsSearchPageTest, MoreAfterTheSheetWasClosedAndOpenedCostsOnePage) {
         const int before = served();
         Search();
         ASSERT_TRUE(WaitFor([&] { return RowCount() == 25 && Column(0) != first; }));
-        EXPECT_EQ(served() - before, 1);
+        EXPECT_EQ(served() - before, 1u);
         Close();
     });
 }
@@ -528,18 +523,12 @@ TEST_F(UlsSearchPageTest, ADirectoryThatStopsInTheMiddleOfASearchEndsIt) {
 // page, and one query for that text, as the directory's own log shows.
 class FindToDirectoryTest : public UlsSearchPageTest {
   protected:
-    // The searches the directory has logged since the last call (its "SRCH ... filter=" lines).
+    // The searches the directory has logged since the last call.
     std::vector<std::string> NewSearches() {
-        std::ifstream log(Directory().Folder() / "slapd" / "slapd.log");
-        std::vector<std::string> searches;
-        std::string line;
-        for (std::size_t number = 0; std::getline(log, line); ++number) {
-            if (number < m_logLines) continue;
-            ++m_logLines;
-            if (line.find(" SRCH ") != std::string::npos &&
-                line.find("filter=") != std::string::npos)
-                searches.push_back(line.substr(line.find("filter=")));
-        }
+        std::vector<std::string> searches = Directory().LoggedSearches();
+        searches.erase(searches.begin(), searches.begin() + static_cast<std::ptrdiff_t>(
+                                                                std::min(m_seen, searches.size())));
+        m_seen += searches.size();
         return searches;
     }
     void PressEnterInFind() { QTest::keyClick(Control<QLineEdit>(1024), Qt::Key_Return); }
@@ -547,7 +536,7 @@ class FindToDirectoryTest : public UlsSearchPageTest {
         return *dynamic_cast<CUlsSearchPropPage*>(Sheet().GetPage(2));
     }
 
-    std::size_t m_logLines = 0;
+    std::size_t m_seen = 0;
 };
 
 TEST_F(FindToDirectoryTest, EnterWithoutAMatchSendsOneQueryForTheTextToTheChosenServer) {

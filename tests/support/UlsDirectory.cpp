@@ -97,6 +97,20 @@ int ScratchDirectory::Pid() const {
     return pid;
 }
 
+std::vector<std::string> ScratchDirectory::LoggedSearches() const {
+    std::ifstream log(m_dir.Path() / "slapd" / "slapd.log");
+    std::vector<std::string> filters;
+    for (std::string line; std::getline(log, line);) {
+        const std::size_t filter = line.find("filter=");
+        if (line.find(" SRCH base=") == std::string::npos || filter == std::string::npos ||
+            line.find(" SRCH base=\"\"") != std::string::npos) {
+            continue;
+        }
+        filters.push_back(line.substr(filter));
+    }
+    return filters;
+}
+
 std::string UlsDatRecord(const std::string& name, std::uint16_t port) {
     std::string record(264, '\0');
     name.copy(record.data(), std::min<std::size_t>(name.size(), 255));

@@ -41,6 +41,9 @@ class ScratchDirectory {
     const std::filesystem::path& Folder() const { return m_dir.Path(); }
     // The directory's own folder, which start-directory fills.
     std::filesystem::path DataFolder() const { return m_dir.Path() / "slapd"; }
+    // The filters of the searches for users that slapd has logged so far, oldest first; the
+    // root DSE that each new connection reads for its base is none of them.
+    std::vector<std::string> LoggedSearches() const;
 
   private:
     TempDir m_dir;

@@ -221,10 +221,11 @@ TEST_F(OnlineLookupTest, ADropWhileALookupWaitsEndsTheLookupAndCallWaitsForTheDr
         Close();
     });
     EXPECT_TRUE(host.calls.empty());
-    ASSERT_TRUE(Row(4).has_value());
-    EXPECT_EQ(Row(4)->Name, "Zed One");
+    // The fixture's entries hold the ids up to 4.
     ASSERT_TRUE(Row(5).has_value());
-    EXPECT_EQ(Row(5)->Name, "Zed Two");
+    EXPECT_EQ(Row(5)->Name, "Zed One");
+    ASSERT_TRUE(Row(6).has_value());
+    EXPECT_EQ(Row(6)->Name, "Zed Two");
 }
 
 TEST_F(OnlineLookupTest, CallWaitsForADropAndIsTheEntrysAgainAfterIt) {
@@ -245,7 +246,7 @@ TEST_F(OnlineLookupTest, CallWaitsForADropAndIsTheEntrysAgainAfterIt) {
         EXPECT_TRUE(CallEnabled());
         Close();
     });
-    EXPECT_TRUE(Row(5).has_value()) << "every file of the drop was imported";
+    EXPECT_TRUE(Row(6).has_value()) << "every file of the drop was imported";
     EXPECT_TRUE(boxes.shown.empty()) << "no lookup waited, so none was aborted";
 }
 

@@ -127,8 +127,9 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     parser.addPositionalArgument(
         QStringLiteral("command"),
-        QStringLiteral("register | unregister | add-user NAME ADDRESS CONNECT_TYPE | dialog | "
-                       "about | demo | import FILE... | calls | export FILE; none opens the window"));
+        QStringLiteral(
+            "register | unregister | add-user NAME ADDRESS CONNECT_TYPE | dialog | "
+            "about | demo | import FILE... | calls | export FILE; none opens the window"));
     const auto option = [&](const char* name, const char* help, const char* value,
                             const char* fallback = "") {
         parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help),

@@ -109,8 +109,10 @@ TEST_F(HostTest, ImportAddsCardsAsADropWouldAndReportsEachMessageOnALine) {
     };
     const Case cases[] = {
         {{"import", "ann.vcf"}, 0, "added 1\n", 0},
-        {{"import", QString::fromStdString(card), "junk.vcf"}, 1,
-         "added 0, 1 already in the address book\n", 1},
+        {{"import", QString::fromStdString(card), "junk.vcf"},
+         1,
+         "added 0, 1 already in the address book\n",
+         1},
         {{"import", "ann.vcf"}, 0, "added 0, 1 already in the address book\n", 0},
         {{"import", "missing.vcf"}, 1, "added 0\n", 0},
         {{"import", "ann.vcf", "--database", "other.mdb"}, 0, "added 1\n", 0},

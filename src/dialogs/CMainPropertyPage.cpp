@@ -8,6 +8,7 @@
 #include "directory/CUlsConnection.h"
 #include "directory/CUlsServerList.h"
 #include "directory/UlsResultReceiver.h"
+#include "directory/UnreachableServersText.h"
 #include "events/CControlEvents.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/Trim.h"
@@ -101,19 +102,6 @@ class RightPressFilter final : public QObject {
         return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
     }
 };
-
-// "No directory server could be reached: NAMES." with the first five names (in the file's
-// order), then how many more.
-std::string UnreachableServersText(const std::vector<std::string>& names) {
-    constexpr std::size_t kNamed = 5;
-    std::string text = "No directory server could be reached: ";
-    for (std::size_t i = 0; i < names.size() && i < kNamed; ++i) {
-        if (i > 0) text += ", ";
-        text += names[i];
-    }
-    if (names.size() > kNamed) text += " and " + std::to_string(names.size() - kNamed) + " more";
-    return text + ".";
-}
 
 // Enter in the find box asks the page first; what the page does not take goes on as before.
 class FindEnterFilter final : public QObject {
@@ -478,7 +466,7 @@ bool CMainPropertyPage::OnUlsResult(const UlsResult& result) {
 void CMainPropertyPage::OnUlsDone(const UlsQueryDoneEvent& done) {
     if (!m_bWaiting || m_lookupOpen.erase(done.Handle()) == 0) return;
     if (done.Unreachable()) {
-        m_unreachable.insert(done.Handle());
+        m_unreachable.emplace(done.Handle(), done.Problem());
     } else {
         m_unreachable.clear();  // a server answered: the wait is for the user to appear
         m_lookupOpen.clear();
@@ -489,12 +477,15 @@ void CMainPropertyPage::OnUlsDone(const UlsQueryDoneEvent& done) {
     KillTimer(kLookupTimer);
     m_bWaiting = false;
     m_callButton.EnableWindow(true);
-    std::vector<std::string> names;
+    // In the file's order, each with why it failed.
+    std::vector<std::pair<std::string, std::string>> servers;
     for (auto it = m_connections.rbegin(); it != m_connections.rend(); ++it) {
-        if (m_unreachable.count((*it)->GetHandle())) names.push_back((*it)->GetServerName());
+        const auto found = m_unreachable.find((*it)->GetHandle());
+        if (found != m_unreachable.end())
+            servers.emplace_back((*it)->GetServerName(), found->second);
     }
     m_unreachable.clear();
-    platform::ShowMessageBox(UnreachableServersText(names),
+    platform::ShowMessageBox(directory::UnreachableServersText(servers),
                              resources::LoadString(resources::IDS_ATTEMPTED_TO_CALL),
                              platform::MB_OK, nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "directory/CUlsServerList.h"
 #include "directory/UlsResultReceiver.h"
+#include "directory/UnreachableServersText.h"
 #include "events/CControlEvents.h"
 #include "events/CallVerifiedAddress.h"
 #include "events/PublishedAddressBook.h"
@@ -273,7 +274,7 @@ bool CUlsSearchPropPage::OnUlsResult(const UlsResult& result) {
 
 void CUlsSearchPropPage::OnUlsDone(const UlsQueryDoneEvent& done) {
     if (done.Unreachable() && m_list.IsAttached()) {
-        ShowInListPlace("No directory server could be reached: " + m_server + ".");
+        ShowInListPlace(directory::UnreachableServersText({{m_server, done.Problem()}}));
     }
 }
 

@@ -301,15 +301,24 @@ TEST_F(OnlineLookupTest, ServersThatRefuseOrNeverAnswerCallNobodyAndTimeOut) {
 
 TEST_F(OnlineLookupTest, WhenNoServerCanBeReachedTheUserIsToldAtOnce) {
     DeadPort dead;
+    // Each server named with why it failed.
+    const auto refused = [&](int last) {
+        std::string text;
+        for (int i = 2; i <= last; ++i) {
+            const std::string host = "127.0.0." + std::to_string(i);
+            if (i > 2) text += ", ";
+            text += host + " (cannot connect to " + host + ":" + std::to_string(dead.Port()) +
+                    ": Connection refused)";
+        }
+        return text;
+    };
     struct Case {
         int servers;
         std::string text;
     };
     const Case cases[] = {
-        {1, "No directory server could be reached: 127.0.0.2."},
-        {7,
-         "No directory server could be reached: 127.0.0.2, 127.0.0.3, 127.0.0.4, 127.0.0.5, "
-         "127.0.0.6 and 2 more."},
+        {1, "No directory server could be reached: " + refused(2) + "."},
+        {7, "No directory server could be reached: " + refused(6) + " and 2 more."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.servers);

@@ -484,7 +484,10 @@ TEST_F(UlsSearchPageTest, AServerThatCannotBeReachedSaysSoInTheListsPlace) {
     ShowSearch([&](QWidget*) {
         // The page searched as it opened.
         EXPECT_TRUE(WaitFor([&] { return !listPlace().empty(); }));
-        EXPECT_EQ(listPlace(), "No directory server could be reached: 127.0.0.1.");
+        EXPECT_EQ(listPlace(),
+                  "No directory server could be reached: 127.0.0.1 (cannot connect to "
+                  "127.0.0.1:" +
+                      std::to_string(dead.Port()) + ": Connection refused).");
         EXPECT_EQ(RowCount(), 0);
         // Another server that answers: its users take the list's place again.
         Servers()->setFocus();

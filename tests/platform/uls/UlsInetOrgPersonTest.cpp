@@ -107,6 +107,8 @@ TEST_F(UlsInetOrgPersonTest, TheBaseDefaultsToTheNamingContextAndCanNarrowTheSea
 }
 
 TEST_F(UlsInetOrgPersonTest, WithoutTheRightBindNoUserIsRead) {
+    // The bound connection this query leaves kept serves no handle without that bind.
+    ASSERT_FALSE(Ask("", Corporate()).results.empty());
     UlsConnectionSettings anonymous;
     anonymous.schema = UlsConnectionSettings::Schema::InetOrgPerson;
     const auto unbound = Ask("", anonymous);

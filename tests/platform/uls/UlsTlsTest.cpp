@@ -146,6 +146,20 @@ TEST_F(UlsTlsTest, APlainServerServesUnderTryAndIsRefusedUnderRequire) {
     EXPECT_EQ(never.results.size(), 2u);
 }
 
+TEST_F(UlsTlsTest, AKeptConnectionServesOnlyHandlesOfTheSameSettings) {
+    // Each query leaves its connection kept for the next open to the same server and port.
+    const auto plain = RunQuery(kHost, Port(), "ann smith", WithTls(Tls::Never));
+    ASSERT_TRUE(plain.answered) << plain.problem;
+    const auto wrongCa = RunQuery(kHost, Port(), "ann smith", WithTls(Tls::Require, OtherCa()));
+    EXPECT_FALSE(wrongCa.answered) << "the plain connection served a handle that requires TLS";
+    EXPECT_NE(wrongCa.problem.find("was refused"), std::string::npos) << wrongCa.problem;
+    const auto rightCa = RunQuery(kHost, Port(), "ann smith", WithTls(Tls::Require, Ca()));
+    EXPECT_TRUE(rightCa.answered) << rightCa.problem;
+    // Another CA file is another connection, though the server's certificate is the same.
+    const auto systemOnly = RunQuery(kHost, Port(), "ann smith", WithTls(Tls::Require));
+    EXPECT_FALSE(systemOnly.answered);
+}
+
 TEST_F(UlsTlsTest, ACaFileThatCannotBeReadIsNamedAndNeverWaitedOn) {
     const std::string missing = (*s_otherCa / "missing.pem").string();
     const auto answer = RunQuery(kHost, Port(), "ann", WithTls(Tls::Require, missing));

@@ -8,11 +8,11 @@
 #include "directory/CUlsConnection.h"
 #include "directory/CUlsServerList.h"
 #include "directory/UlsResultReceiver.h"
-#include "directory/UnreachableServersText.h"
 #include "events/CControlEvents.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/Trim.h"
 #include "platform/uls/UlsQueryDoneEvent.h"
+#include "platform/uls/UnreachableServersText.h"
 #include "resources/Resources.h"
 #include "store/CAddresses.h"
 #include "store/CWriteTransaction.h"
@@ -485,7 +485,7 @@ void CMainPropertyPage::OnUlsDone(const UlsQueryDoneEvent& done) {
             servers.emplace_back((*it)->GetServerName(), found->second);
     }
     m_unreachable.clear();
-    platform::ShowMessageBox(directory::UnreachableServersText(servers),
+    platform::ShowMessageBox(platform::uls::UnreachableServersText(servers),
                              resources::LoadString(resources::IDS_ATTEMPTED_TO_CALL),
                              platform::MB_OK, nullptr);
 }

@@ -2,7 +2,6 @@
 
 #include "directory/CUlsServerList.h"
 #include "directory/UlsResultReceiver.h"
-#include "directory/UnreachableServersText.h"
 #include "events/CControlEvents.h"
 #include "events/CallVerifiedAddress.h"
 #include "events/PublishedAddressBook.h"
@@ -11,6 +10,7 @@
 #include "platform/text/Trim.h"
 #include "platform/text/Utf8.h"
 #include "platform/uls/UlsQueryDoneEvent.h"
+#include "platform/uls/UnreachableServersText.h"
 #include "resources/Resources.h"
 #include "settings/SettingsFile.h"
 #include "ui/ApplicationServices.h"
@@ -274,7 +274,7 @@ bool CUlsSearchPropPage::OnUlsResult(const UlsResult& result) {
 
 void CUlsSearchPropPage::OnUlsDone(const UlsQueryDoneEvent& done) {
     if (done.Unreachable() && m_list.IsAttached()) {
-        ShowInListPlace(directory::UnreachableServersText({{m_server, done.Problem()}}));
+        ShowInListPlace(platform::uls::UnreachableServersText({{m_server, done.Problem()}}));
     }
 }
 

@@ -1,8 +1,8 @@
-#include "directory/UnreachableServersText.h"
+#include "platform/uls/UnreachableServersText.h"
 
 #include "platform/text/BidiIsolate.h"
 
-namespace directory {
+namespace platform::uls {
 
 std::string UnreachableServersText(
     const std::vector<std::pair<std::string, std::string>>& servers) {
@@ -11,8 +11,8 @@ std::string UnreachableServersText(
     for (std::size_t i = 0; i < servers.size() && i < kNamed; ++i) {
         const auto& [name, why] = servers[i];
         if (i > 0) text += ", ";
-        text += platform::text::IsolateBidi(name);
-        if (!why.empty()) text += " (" + platform::text::IsolateBidi(why) + ")";
+        text += text::IsolateBidi(name);
+        if (!why.empty()) text += " (" + text::IsolateBidi(why) + ")";
     }
     if (servers.size() > kNamed) {
         text += " and " + std::to_string(servers.size() - kNamed) + " more";
@@ -20,4 +20,4 @@ std::string UnreachableServersText(
     return text + ".";
 }
 
-}  // namespace directory
+}  // namespace platform::uls

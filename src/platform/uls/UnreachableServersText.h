@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-namespace directory {
+namespace platform::uls {
 
 // "No directory server could be reached: NAME (WHY), ...." for servers (name, why the
 // connection failed; the reason may be empty) in the order given: the first five, then how
@@ -12,4 +12,4 @@ namespace directory {
 // isolated against bidi controls.
 std::string UnreachableServersText(const std::vector<std::pair<std::string, std::string>>& servers);
 
-}  // namespace directory
+}  // namespace platform::uls

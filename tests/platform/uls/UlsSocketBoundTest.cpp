@@ -116,6 +116,13 @@ TEST_F(UlsSocketBoundTest, BackgroundQueriesLeaveSocketsForTheOthers) {
     EXPECT_TRUE(answer.answered);
     EXPECT_EQ(answer.results.size(), 25u);
     for (const auto& window : windows) EXPECT_EQ(window->doneCount, 0);
+    // The foreground's connection is kept idle; closed, what is counted from here on is the
+    // background's alone.
+    UlsWorker::Instance().CloseIdleConnections();
+    QElapsedTimer closing;
+    closing.start();
+    while (SocketCount() - m_baseline > 6 && closing.elapsed() < 5000) UlsRecorder::Pump(5ms);
+    EXPECT_EQ(SocketCount() - m_baseline, 6);
     // The rest wait their turn and end, six at a time, each after its own time-out.
     int most = 0;
     for (int round = 0; round < 4; ++round) {

@@ -52,6 +52,8 @@ std::string EntryOf(int id, const std::vector<std::pair<std::string, std::string
     return Message(id, Tlv(0x64, Tlv(0x04, dn) + Tlv(0x30, attributes)));
 }
 
+std::string PagedControlWithoutValue() { return Tlv(0xA0, Tlv(0x30, Tlv(0x04, kPagedOid))); }
+
 std::string PagedControl(const std::string& cookie) {
     const std::string value = Tlv(0x30, Integer(0x02, 0) + Tlv(0x04, cookie));
     return Tlv(0xA0, Tlv(0x30, Tlv(0x04, kPagedOid) + Tlv(0x04, value)));
@@ -286,6 +288,10 @@ bool HostileLdapServer::Respond(int fd, int id, bool paged) {
                    Send(fd, EntryOf(id, {{"ulsStatus", "s=b"}}, "ulsId=busy,o=uls")) &&
                    Send(fd, Entry(id, "After Blank", "after@hostile.example")) &&
                    Send(fd, Done(id, 0, paged));
+        case Answer::EmptyPagedControl:
+            return users(m_entries) &&
+                   Send(fd, Message(id, Tlv(0x65, Integer(0x0A, 0) + Tlv(0x04, "") + Tlv(0x04, "")),
+                                    PagedControlWithoutValue()));
         case Answer::HugeRootDse:
             return users(m_entries) && Send(fd, Done(id, 0, paged));
         case Answer::RefusePaging:

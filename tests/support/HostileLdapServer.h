@@ -25,10 +25,11 @@ class HostileLdapServer {
         HugeValues,      // users whose fields hold 200 KiB each, then the end
         EntriesThenSizeLimit,
         EntriesThenReferral,
-        EntriesThenDrop,  // the connection closes after a few users
-        BlankEntries,     // users without any attribute between users with names
-        RefusePaging,     // a paged search is refused (unavailableCriticalExtension)
-        HugeRootDse,      // the root DSE claims 2^31 bytes, as HugeLength; searches are sound
+        EntriesThenDrop,    // the connection closes after a few users
+        BlankEntries,       // users without any attribute between users with names
+        RefusePaging,       // a paged search is refused (unavailableCriticalExtension)
+        HugeRootDse,        // the root DSE claims 2^31 bytes, as HugeLength; searches are sound
+        EmptyPagedControl,  // a page of users, then a paged-results control without a value
     };
 
     explicit HostileLdapServer(Answer answer, int entries = 3,

@@ -86,7 +86,11 @@ UlsFinal DecodeFinal(LDAP* ld, LDAPMessage* message) {
     final.referral = code == LDAP_REFERRAL || (referrals && referrals[0]);
     if (referrals) ber_memvfree(reinterpret_cast<void**>(referrals));
     if (controls) {
-        if (LDAPControl* paged = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, controls, nullptr)) {
+        LDAPControl* paged = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, controls, nullptr);
+        if (paged && !paged->ldctl_value.bv_val) {
+            // A paged-results control without its value: libldap would abort on it.
+            final.code = -1;
+        } else if (paged) {
             ber_int_t estimate = 0;
             berval value{};
             if (ldap_parse_pageresponse_control(ld, paged, &estimate, &value) == LDAP_SUCCESS) {

@@ -30,7 +30,7 @@ std::optional<std::array<std::string, 8>> DecodeEntry(
 
 // What a search's final message says.
 struct UlsFinal {
-    int code = -1;  // the LDAP result code; -1 when the message could not be read
+    int code = -1;  // the LDAP result code; -1 when the message or its controls are malformed
     std::string cookie;
     bool referral = false;
 };

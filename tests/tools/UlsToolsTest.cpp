@@ -26,13 +26,15 @@ struct ToolRun {
     std::string err;
 };
 
-ToolRun RunTool(const std::string& tool, const std::vector<std::string>& arguments) {
-    const char* bin = std::getenv("VELMORA_BIN_DIR");
-    EXPECT_NE(bin, nullptr) << "VELMORA_BIN_DIR is not set (run the tests through ctest)";
+// Runs the program in the folder that the environment variable names, for its output.
+ToolRun RunIn(const char* folderVariable, const std::string& tool,
+              const std::vector<std::string>& arguments) {
+    const char* folder = std::getenv(folderVariable);
+    EXPECT_NE(folder, nullptr) << folderVariable << " is not set (run the tests through ctest)";
     QStringList args;
     for (const std::string& a : arguments) args << QString::fromStdString(a);
     QProcess process;
-    process.start(QString::fromStdString(std::string(bin ? bin : ".") + "/" + tool), args);
+    process.start(QString::fromStdString(std::string(folder ? folder : ".") + "/" + tool), args);
     ToolRun run;
     if (!process.waitForFinished(60000)) {
         ADD_FAILURE() << tool << " did not finish";
@@ -44,6 +46,10 @@ ToolRun RunTool(const std::string& tool, const std::vector<std::string>& argumen
     run.out = process.readAllStandardOutput().toStdString();
     run.err = process.readAllStandardError().toStdString();
     return run;
+}
+
+ToolRun RunTool(const std::string& tool, const std::vector<std::string>& arguments) {
+    return RunIn("VELMORA_BIN_DIR", tool, arguments);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -250,21 +256,7 @@ TEST(UlsToolsTest, StartAndStopDirectory) {
 
 // start-directory as a process of the test's, for its standard error.
 ToolRun RunStartDirectory(const std::vector<std::string>& arguments) {
-    QStringList args;
-    for (const std::string& a : arguments) args << QString::fromStdString(a);
-    QProcess process;
-    process.start(QString(std::getenv("VELMORA_DIRECTORY_TOOLS")) + "/start-directory", args);
-    ToolRun run;
-    if (!process.waitForFinished(60000)) {
-        ADD_FAILURE() << "start-directory did not finish";
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput().toStdString();
-    run.err = process.readAllStandardError().toStdString();
-    return run;
+    return RunIn("VELMORA_DIRECTORY_TOOLS", "start-directory", arguments);
 }
 
 TEST(UlsToolsTest, StartDirectoryRefusesAPortThatAnotherServerHolds) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/text/Trim.h"
 #include "vcard/MsvTables.h"
 
 #include <bit>
+#include <cstddef>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -16,7 +16,16 @@ namespace vcard {
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 inline bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
 
-inline std::string_view Trim(std::string_view text) { return platform::text::Trim(text, " \t"); }
+// platform::text::Trim with the blanks " \t", as a plain loop: the readers trim several short
+// texts on every line, and the general form looks each byte up in the set with a call.
+inline std::string_view Trim(std::string_view text) {
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && IsBlank(text[first])) ++first;
+    if (first == last) return {};
+    while (IsBlank(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
 
 // The first `a` or `b` in [from, end), or end. Sixteen bytes are looked at together, never
 // past the end.

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -61,6 +62,23 @@ std::string_view EncodingOf(std::string_view parameter) {
     return parameter;
 }
 
+// The parser copies a token's value sixteen bytes at a time as soon as the lexer returns. A
+// value written field by field makes each such load wait until the stores are done (they
+// cannot be forwarded to it), once for every token; written in the same halves, they can.
+void Publish(const MimeSemantic& token, MimeSemantic& value) {
+#if defined(__SSE2__)
+    static_assert(sizeof(MimeSemantic) == 32 && offsetof(MimeSemantic, size) == 8 &&
+                  offsetof(MimeSemantic, code) == 16 && offsetof(MimeSemantic, card) == 24);
+    auto* halves = reinterpret_cast<__m128i*>(&value);
+    _mm_storeu_si128(halves, _mm_set_epi64x(static_cast<long long>(token.size),
+                                            reinterpret_cast<long long>(token.text)));
+    _mm_storeu_si128(halves + 1, _mm_set_epi64x(reinterpret_cast<long long>(token.card),
+                                                static_cast<long long>(token.code)));
+#else
+    value = token;
+#endif
+}
+
 }  // namespace
 
 void MimeLexer::TakeLineEnd() {
@@ -92,7 +110,13 @@ bool MimeLexer::IsCardLine(std::size_t end, std::string_view keyword) const {
 }
 
 int MimeLexer::Next(MimeSemantic& value) {
-    value = MimeSemantic{};
+    MimeSemantic token;
+    const int kind = Read(token);
+    Publish(token, value);
+    return kind;
+}
+
+int MimeLexer::Read(MimeSemantic& value) {
     if (!m_insideCard) return Outside(value);
     switch (m_phase) {
         case Phase::LineStart:

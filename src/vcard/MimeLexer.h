@@ -45,6 +45,8 @@ class MimeLexer {
     // A parameter that ran on over folded lines, joined; the text lives as long as the lexer.
     std::string_view JoinFolds(std::string_view text);
 
+    // The next token, its value written to `value`.
+    int Read(MimeSemantic& value);
     int Outside(MimeSemantic& value);
     int LineStart(MimeSemantic& value);
     int Parameter(MimeSemantic& value);

@@ -46,7 +46,7 @@ struct Parameter {
 
 Parameter SplitParameter(std::string_view text) {
     text = Trim(text);
-    const std::size_t equals = text.find('=');
+    const std::size_t equals = FindByte(text, '=');
     if (equals == std::string_view::npos) return {"TYPE", text, true};
     return {Trim(text.substr(0, equals)), Unquote(text.substr(equals + 1)), false};
 }
@@ -128,7 +128,7 @@ void MimeBuilder::StartLine() {
 
 std::string_view MimeBuilder::Unfold(std::string_view raw, bool quotedPrintable) {
     const bool plain =
-        !m_lexer.ValueSpansLines() && (!quotedPrintable || raw.find('=') == std::string_view::npos);
+        !m_lexer.ValueSpansLines() && (!quotedPrintable || FindByte(raw, '=') == std::string_view::npos);
     if (plain) return raw;
     return UnfoldValue(raw, quotedPrintable, EscapedText(), m_text);
 }
@@ -163,7 +163,7 @@ void MimeBuilder::AddParameters(VCardNode& node, const std::vector<std::string_v
             // TYPE=a,b and bare type words: known flags by their names, "X-" ones as written.
             std::string_view list = parameter.value;
             while (true) {
-                const std::size_t comma = list.find(',');
+                const std::size_t comma = FindByte(list, ',');
                 const std::string_view item = Unquote(list.substr(0, comma));
                 const int row = FindFlag(item);
                 if (row >= 0) {
@@ -192,7 +192,7 @@ void MimeBuilder::AddParameters(VCardNode& node, const std::vector<std::string_v
 }
 
 std::string_view MimeBuilder::Unescaped(std::string_view text) {
-    if (text.find('\\') == std::string_view::npos) return text;
+    if (FindByte(text, '\\') == std::string_view::npos) return text;
     m_part.clear();
     AppendUnescaped(m_part, text, EscapedText());
     return m_part;
@@ -272,7 +272,7 @@ void MimeBuilder::AddProperty(MimeSemantic property, MimeSemantic value) {
 
     const auto parts = MimeParts(row.kind);
     if (!parts.empty()) {
-        const bool escapes = text.find('\\') != std::string_view::npos;
+        const bool escapes = FindByte(text, '\\') != std::string_view::npos;
         // The parts are split first, so that the node is made with room for those present.
         std::array<std::string_view, kMostParts> found;
         std::size_t filled = 0;

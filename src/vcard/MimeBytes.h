@@ -44,6 +44,14 @@ inline const char* FindEither(const char* from, const char* end, char a, char b)
     return from;
 }
 
+// The first `c` in `text`, or npos: string_view::find with the scan above, as the texts of a
+// line are short and a call to memchr costs more than looking at them.
+inline std::size_t FindByte(std::string_view text, char c) {
+    const char* const end = text.data() + text.size();
+    const char* const at = FindEither(text.data(), end, c, c);
+    return at == end ? std::string_view::npos : static_cast<std::size_t>(at - text.data());
+}
+
 // True for the encodings that name base64 ("BASE64" and "B", in any case).
 inline bool IsBase64Encoding(std::string_view value) {
     return EqualsAsciiIgnoreCase(value, "BASE64") || EqualsAsciiIgnoreCase(value, "B");

@@ -18,6 +18,7 @@ class MimeLexer {
   public:
     explicit MimeLexer(std::string_view input) : m_input(input) {}
 
+    // The next token; every path writes its whole value to `value`.
     int Next(MimeSemantic& value);
 
     int Line() const { return m_line; }
@@ -45,8 +46,6 @@ class MimeLexer {
     // A parameter that ran on over folded lines, joined; the text lives as long as the lexer.
     std::string_view JoinFolds(std::string_view text);
 
-    // The next token, its value written to `value`.
-    int Read(MimeSemantic& value);
     int Outside(MimeSemantic& value);
     int LineStart(MimeSemantic& value);
     int Parameter(MimeSemantic& value);

@@ -31,13 +31,7 @@ VCardProperty& VCardNode::Add(VCardProperty&& property) {
     return m_properties.emplace_back(std::move(property));
 }
 
-VCardProperty& VCardNode::AddFixed(std::string_view fixedName, VCardValue&& value) {
-    MakeRoom();
-    return m_properties.emplace_back(VCardProperty::FixedName{fixedName}, std::move(value));
-}
-
-VCardProperty& VCardNode::AddNamed(std::string_view name, bool fixedName, VCardValue&& value) {
-    if (fixedName) return AddFixed(name, std::move(value));
+VCardProperty& VCardNode::AddOwnNamed(std::string_view name, VCardValue&& value) {
     if (CardArena* arena = Arena()) arena->Charge(VCardProperty::OwnNameBytes(name));
     return Add(VCardProperty(name, std::move(value)));
 }

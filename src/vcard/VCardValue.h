@@ -72,7 +72,10 @@ class VCardValue {
     enum class Holds : unsigned char { Nothing, Text, ArenaText, Bytes, HeapNode, ArenaNode, Card };
 
     void Reset() noexcept {
-        if (m_holds != Holds::Nothing) Release();
+        // Most values of a card are flags and arena texts that were never asked for as a
+        // string: they hold nothing of their own.
+        if (m_holds == Holds::Nothing || (m_holds == Holds::ArenaText && !m_string)) return;
+        Release();
     }
     void Release() noexcept;
     // Every member of the union is a pointer, so a move copies the union whole (its object

@@ -127,8 +127,8 @@ void MimeBuilder::StartLine() {
 }
 
 std::string_view MimeBuilder::Unfold(std::string_view raw, bool quotedPrintable) {
-    const bool plain =
-        !m_lexer.ValueSpansLines() && (!quotedPrintable || FindByte(raw, '=') == std::string_view::npos);
+    const bool plain = !m_lexer.ValueSpansLines() &&
+                       (!quotedPrintable || FindByte(raw, '=') == std::string_view::npos);
     if (plain) return raw;
     return UnfoldValue(raw, quotedPrintable, EscapedText(), m_text);
 }

@@ -68,8 +68,8 @@ int Emit(MimeSemantic& value, int kind, const char* text = nullptr, std::size_t 
     static_assert(sizeof(MimeSemantic) == 32 && offsetof(MimeSemantic, size) == 8 &&
                   offsetof(MimeSemantic, code) == 16 && offsetof(MimeSemantic, card) == 24);
     auto* halves = reinterpret_cast<__m128i*>(&value);
-    _mm_storeu_si128(halves, _mm_set_epi64x(static_cast<long long>(size),
-                                            reinterpret_cast<long long>(text)));
+    _mm_storeu_si128(
+        halves, _mm_set_epi64x(static_cast<long long>(size), reinterpret_cast<long long>(text)));
     _mm_storeu_si128(halves + 1, _mm_set_epi64x(0, static_cast<long long>(code)));
 #else
     value = MimeSemantic{.text = text, .size = size, .code = code};

@@ -12,7 +12,6 @@
 #include "vcard/VCardText.h"
 
 #include <algorithm>
-#include <array>
 
 namespace vcard {
 namespace {
@@ -274,29 +273,34 @@ void MimeBuilder::AddProperty(MimeSemantic property, MimeSemantic value) {
     if (!parts.empty()) {
         const bool escapes = FindByte(text, '\\') != std::string_view::npos;
         // The parts are split first, so that the node is made with room for those present.
-        std::array<std::string_view, kMostParts> found;
+        // Kept as bounds in plain arrays: each entry in use is written here, and an array of
+        // views would be cleared whole on every line first.
+        std::size_t starts[kMostParts];
+        std::size_t ends[kMostParts];
         std::size_t filled = 0;
         std::size_t start = 0;
         for (std::size_t index = 0; index < parts.size(); ++index) {
             if (start > text.size()) {
-                found[index] = {};
+                starts[index] = ends[index] = 0;
                 continue;
             }
             const std::size_t end = PartEnd(text, start);
-            found[index] = text.substr(start, end - start);
-            if (!found[index].empty()) ++filled;
+            starts[index] = start;
+            ends[index] = end;
+            if (end > start) ++filled;
             start = end + 1;
         }
         if (filled == 0) return;
         VCardNode* node = TargetNode(m_groups, filled);
         if (!node) return;
         for (std::size_t index = 0; index < parts.size(); ++index) {
-            if (found[index].empty()) continue;
+            if (ends[index] == starts[index]) continue;
+            const std::string_view part = text.substr(starts[index], ends[index] - starts[index]);
             // Parts of a value without a backslash have no escapes to undo.
             if (escapes) {
-                AddText(*node, parts[index], false, found[index]);
+                AddText(*node, parts[index], false, part);
             } else {
-                node->AddTextFromBytes(parts[index], true, found[index]);
+                node->AddTextFromBytes(parts[index], true, part);
             }
         }
         AddParameters(*node, m_parameters, quotedPrintable);

@@ -58,27 +58,42 @@ std::string_view EncodingOf(std::string_view parameter) {
     return parameter;
 }
 
-// Writes a token's value and answers its kind. The parser copies the value sixteen bytes at a
-// time as soon as the lexer returns; a value written field by field makes each of those loads
-// wait until the stores are done (they cannot be forwarded to it), once for every token.
-// Written in the same halves, they can.
-int Emit(MimeSemantic& value, int kind, const char* text = nullptr, std::size_t size = 0,
-         int code = -1) {
+// A token's value is written in the two halves that the parser copies, sixteen bytes at a
+// time, as soon as the lexer returns: a value written field by field makes each of those
+// loads wait until the stores are done (they cannot be forwarded to it), once for every token.
+void EmitText(MimeSemantic& value, const char* text, std::size_t size) {
 #if defined(__SSE2__)
     static_assert(sizeof(MimeSemantic) == 32 && offsetof(MimeSemantic, size) == 8 &&
                   offsetof(MimeSemantic, code) == 16 && offsetof(MimeSemantic, card) == 24);
-    auto* halves = reinterpret_cast<__m128i*>(&value);
     _mm_storeu_si128(
-        halves, _mm_set_epi64x(static_cast<long long>(size), reinterpret_cast<long long>(text)));
-    _mm_storeu_si128(halves + 1, _mm_set_epi64x(0, static_cast<long long>(code)));
+        reinterpret_cast<__m128i*>(&value),
+        _mm_set_epi64x(static_cast<long long>(size), reinterpret_cast<long long>(text)));
 #else
-    value = MimeSemantic{.text = text, .size = size, .code = code};
+    value.text = text;
+    value.size = size;
 #endif
+}
+
+// The other half: the table row, and no card.
+void EmitCode(MimeSemantic& value, int code) {
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&value) + 1,
+                     _mm_set_epi64x(0, static_cast<long long>(code)));
+#else
+    value.code = code;
+    value.card = nullptr;
+#endif
+}
+
+// Writes the whole value of a token and answers its kind.
+int Emit(MimeSemantic& value, int kind, const char* text = nullptr, std::size_t size = 0) {
+    EmitText(value, text, size);
+    EmitCode(value, -1);
     return kind;
 }
 
-int Emit(MimeSemantic& value, int kind, std::string_view text, int code = -1) {
-    return Emit(value, kind, text.data(), text.size(), code);
+int Emit(MimeSemantic& value, int kind, std::string_view text) {
+    return Emit(value, kind, text.data(), text.size());
 }
 
 }  // namespace
@@ -179,11 +194,13 @@ int MimeLexer::LineStart(MimeSemantic& value) {
     m_phase = Phase::Parameters;
     m_quotedPrintable = false;
     m_base64 = false;
+    // The text half goes first, while the word is at hand: kept across the lookup, it would
+    // be read back in one load from the two stores that kept it, which cannot be forwarded.
+    EmitText(value, word.data(), word.size());
     const int row = FindMimeProperty(word);
-    if (row < 0) return Emit(value, MIME_WORD, word);
-    return Emit(value,
-                MimeProperty(row).kind == MimePropertyKind::Agent ? MIME_PROP_AGENT : MIME_PROPNAME,
-                word, row);
+    EmitCode(value, row);
+    if (row < 0) return MIME_WORD;
+    return MimeProperty(row).kind == MimePropertyKind::Agent ? MIME_PROP_AGENT : MIME_PROPNAME;
 }
 
 inline bool MimeLexer::IsFoldAt(std::size_t at) const {

@@ -17,7 +17,15 @@ bool FitsArenaText(std::size_t units) { return units <= UINT32_MAX; }
 
 }  // namespace
 
-VCardNode::VCardNode(CardArena* arena) : m_arena(arena), m_properties(arena) {}
+VCardNode::VCardNode(CardArena* arena) : m_properties(arena) {}
+
+// The node's list knows the arena as its memory resource, so the node keeps no pointer of its
+// own to it: one less on every node of every card.
+CardArena* VCardNode::Arena() const {
+    std::pmr::memory_resource* const resource = m_properties.get_allocator().resource();
+    return resource == std::pmr::new_delete_resource() ? nullptr
+                                                       : static_cast<CardArena*>(resource);
+}
 
 const VCardProperty* VCardNode::FindProperty(std::string_view name) const {
     for (const VCardProperty& property : m_properties) {

@@ -64,14 +64,13 @@ class VCardNode {
     // A property with a name of its own, copied.
     VCardProperty& AddOwnNamed(std::string_view name, VCardValue&& value);
     // The card's arena this node keeps its data in; null for a node on the heap.
-    CardArena* Arena() const { return m_arena; }
+    CardArena* Arena() const;
     void MakeRoom() {
         if (m_properties.size() == m_properties.capacity()) {
             m_properties.reserve(m_properties.empty() ? 4 : 2 * m_properties.size());
         }
     }
 
-    CardArena* m_arena = nullptr;
     PropertyList m_properties;
 };
 

@@ -45,8 +45,9 @@ VCardValue VCardValue::InArena(const char16_t* units, std::uint32_t count) {
 const std::u16string* VCardValue::Text() const {
     if (m_holds == Holds::Text) return m_data.text;
     if (m_holds != Holds::ArenaText) return nullptr;
-    if (!m_string) m_string = new std::u16string(m_data.units, m_unitCount);
-    return m_string;
+    m_data.text = new std::u16string(m_data.units, m_unitCount);
+    m_holds = Holds::Text;
+    return m_data.text;
 }
 
 void VCardValue::Release() noexcept {
@@ -57,8 +58,6 @@ void VCardValue::Release() noexcept {
             delete m_data.text;
             break;
         case Holds::ArenaText:
-            delete m_string;
-            m_string = nullptr;
             break;
         case Holds::Bytes:
             delete m_data.bytes;

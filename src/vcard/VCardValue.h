@@ -48,8 +48,9 @@ class VCardValue {
     // Size in bytes: 2 * (units + 1) for text, the byte count for bytes, otherwise 0.
     std::size_t Size() const;
 
-    // The text's units without the terminating zero; null unless this is a text value. For a
-    // text kept in a card's arena the string is made on the first request and kept.
+    // The text's units without the terminating zero; null unless this is a text value. A text
+    // kept in a card's arena becomes a string of its own on the first request, so that a value
+    // needs no room for a string that is seldom asked for.
     const std::u16string* Text() const;
     // The text's units without the terminating zero, with no copy; empty unless text.
     std::u16string_view Units() const {
@@ -72,9 +73,8 @@ class VCardValue {
     enum class Holds : unsigned char { Nothing, Text, ArenaText, Bytes, HeapNode, ArenaNode, Card };
 
     void Reset() noexcept {
-        // Most values of a card are flags and arena texts that were never asked for as a
-        // string: they hold nothing of their own.
-        if (m_holds == Holds::Nothing || (m_holds == Holds::ArenaText && !m_string)) return;
+        // Most values of a card are flags and arena texts: they hold nothing of their own.
+        if (m_holds == Holds::Nothing || m_holds == Holds::ArenaText) return;
         Release();
     }
     void Release() noexcept;
@@ -85,13 +85,12 @@ class VCardValue {
         m_holds = other.m_holds;
         m_unitCount = other.m_unitCount;
         m_data = other.m_data;
-        m_string = other.m_string;
-        other.m_string = nullptr;
         other.m_holds = Holds::Nothing;
     }
 
     ValueType m_type;
-    Holds m_holds = Holds::Nothing;
+    // Mutable, as Text() turns an arena text into a string of its own.
+    mutable Holds m_holds = Holds::Nothing;
     // The units of an arena text.
     std::uint32_t m_unitCount = 0;
     union Data {
@@ -101,9 +100,7 @@ class VCardValue {
         VCardObject* card;
         const char16_t* units;
     };
-    Data m_data;
-    // The string Text() hands out for an arena text, made when first asked for.
-    mutable std::u16string* m_string = nullptr;
+    mutable Data m_data;
 };
 
 // The fixed type name of a kind of value.

@@ -19,6 +19,9 @@ inline bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
 // platform::text::Trim with the blanks " \t", as a plain loop: the readers trim several short
 // texts on every line, and the general form looks each byte up in the set with a call.
 inline std::string_view Trim(std::string_view text) {
+    // Most texts have no blank at either end.
+    if (text.empty()) return {};
+    if (!IsBlank(text.front()) && !IsBlank(text.back())) return text;
     std::size_t first = 0;
     std::size_t last = text.size();
     while (first < last && IsBlank(text[first])) ++first;

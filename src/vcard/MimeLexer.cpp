@@ -28,6 +28,13 @@ constexpr auto kParameterStops = [] {
     return stops;
 }();
 
+// Bytes that end a name or a group at the start of a line: ".", ";", ":" and line ends.
+constexpr auto kNameStops = [] {
+    std::array<bool, 256> stops{};
+    for (const unsigned char c : {'.', ';', ':', '\r', '\n'}) stops[c] = true;
+    return stops;
+}();
+
 // The first byte of kParameterStops in [from, end), or end, sixteen bytes at a time.
 const char* FindParameterStop(const char* from, const char* end) {
 #if defined(__SSE2__)
@@ -183,9 +190,7 @@ int MimeLexer::LineStart(MimeSemantic& value) {
         }
     }
     const std::size_t start = m_position;
-    while (!AtEnd() && Peek() != '.' && Peek() != ';' && Peek() != ':' && !AtLineEnd()) {
-        ++m_position;
-    }
+    while (!AtEnd() && !kNameStops[static_cast<unsigned char>(Peek())]) ++m_position;
     const std::string_view word = Trim(m_input.substr(start, m_position - start));
     if (!AtEnd() && Peek() == '.') {
         ++m_position;

@@ -21,7 +21,7 @@ VCardNode::VCardNode(CardArena* arena) : m_properties(arena) {}
 
 // The node's list knows the arena as its memory resource, so the node keeps no pointer of its
 // own to it: one less on every node of every card.
-CardArena* VCardNode::Arena() const {
+inline CardArena* VCardNode::Arena() const {
     // Asked once: the readers ask on every text they add.
     static std::pmr::memory_resource* const heap = std::pmr::new_delete_resource();
     std::pmr::memory_resource* const resource = m_properties.get_allocator().resource();

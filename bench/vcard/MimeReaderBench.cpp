@@ -134,8 +134,9 @@ BENCHMARK(BM_LineScanMemchr)->Unit(benchmark::kMillisecond);
 // The anchor: Evolution Data Server's EVCard reads one card from a string, so the file is cut
 // at each "END:VCARD" line and every card handed to it on its own. EVCard parses only when
 // first asked for its contents; asking for the attributes forces the parse.
-template <typename TakeCard>
-std::size_t ParseWithEvCard(const std::string& bytes, std::string& one, TakeCard take) {
+// Hands each card of the file to `take` as a terminated string of its own.
+template <typename TakeText>
+std::size_t CutIntoCards(const std::string& bytes, std::string& one, TakeText take) {
     constexpr std::string_view kEnd = "END:VCARD";
     std::size_t cards = 0;
     std::size_t start = 0;
@@ -145,14 +146,33 @@ std::size_t ParseWithEvCard(const std::string& bytes, std::string& one, TakeCard
         end = bytes.find('\n', end);
         end = end == std::string::npos ? bytes.size() : end + 1;
         one.assign(bytes, start, end - start);
-        EVCard* card = e_vcard_new_from_string(one.c_str());
-        benchmark::DoNotOptimize(e_vcard_get_attributes(card));
-        take(card);
+        take(one.c_str());
         ++cards;
         start = end;
     }
     return cards;
 }
+
+template <typename TakeCard>
+std::size_t ParseWithEvCard(const std::string& bytes, std::string& one, TakeCard take) {
+    return CutIntoCards(bytes, one, [&take](const char* text) {
+        EVCard* card = e_vcard_new_from_string(text);
+        benchmark::DoNotOptimize(e_vcard_get_attributes(card));
+        take(card);
+    });
+}
+
+// What the EVCard rows spend on cutting the file into cards, not on EVCard itself.
+void BM_EvCardCutOnly(benchmark::State& state) {
+    const std::string& bytes = CardFile();
+    std::string one;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            CutIntoCards(bytes, one, [](const char* text) { benchmark::DoNotOptimize(text); }));
+    }
+    SetThroughput(state, bytes.size());
+}
+BENCHMARK(BM_EvCardCutOnly)->Unit(benchmark::kMillisecond);
 
 void BM_EvCardEveryCard(benchmark::State& state) {
     const std::string& bytes = CardFile();

@@ -10,6 +10,7 @@ packages=(
   libldap-dev libgnutls28-dev slapd ldap-utils openssl
   bison
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libebook-contacts1.2-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth imagemagick openbox
   desktop-file-utils appstream man-db file dpkg-dev lintian

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using Schema = platform::uls::UlsConnectionSettings::Schema;
+
 // The bytes a directory server sends in answer to a search (message id 1), read as the ULS
 // worker reads them: libldap over a socket with the same bound on incoming messages, each
 // entry and the final message decoded into results as the worker makes them.
@@ -38,8 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         timeval wait{0, 0};
         const int rc = ldap_result(ld, msgid, LDAP_MSG_ONE, &wait, &message);
         if (rc == LDAP_RES_SEARCH_ENTRY) {
-            if (const auto fields = platform::uls::DecodeEntry(ld, message)) {
-                for (std::size_t f = 0; f < fields->size(); ++f) {
+            // Through each attribute mapping, ours and a corporate directory's.
+            for (const Schema schema : {Schema::Uls, Schema::InetOrgPerson}) {
+                const auto fields = platform::uls::DecodeEntry(
+                    ld, message, platform::uls::UlsSchemaMapping::For(schema));
+                for (std::size_t f = 0; fields && f < fields->size(); ++f) {
                     if ((*fields)[f].size() > 4 * platform::uls::kFieldLimits[f]) std::abort();
                 }
             }

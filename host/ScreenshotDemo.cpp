@@ -183,7 +183,10 @@ int RunScreenshotDemo(CControlClient& client, const QString& folder, bool databa
     }
     if (!databaseGiven) {
         const QString database = QDir(folder).absoluteFilePath(QStringLiteral("demo.mdb"));
-        QFile::remove(database);
+        // A fresh book each time; its log and shared memory go with it, or the old log would be
+        // read into the new book.
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(database + suffix);
         if (!client.Put("DatabasePath", Variant::Text(database.toStdString()), &error)) {
             std::fprintf(stderr, "velmora-host: %s\n", error.c_str());
             return 1;

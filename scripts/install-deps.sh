@@ -7,9 +7,10 @@ packages=(
   build-essential cmake ninja-build pkg-config git python3
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libsqlite3-dev sqlite3 libicu-dev
-  libldap-dev slapd ldap-utils
+  libldap-dev libgnutls28-dev slapd ldap-utils openssl
   bison
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libebook-contacts1.2-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth imagemagick openbox
   desktop-file-utils appstream man-db file dpkg-dev lintian

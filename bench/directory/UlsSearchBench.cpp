@@ -8,6 +8,7 @@
 //   uls_search_bench [USERS [REPETITIONS]]
 #include "directory/CUlsSearchPropPage.h"
 #include "platform/uls/UlsQueryText.h"
+#include "platform/uls/UlsSchemaMapping.h"
 #include "settings/SettingsFile.h"
 #include "support/BenchArguments.h"
 #include "ui/CPropertySheet.h"
@@ -166,8 +167,9 @@ int main(int argc, char** argv) {
             sample.searchMs = ClickUntil25Painted(search, list);
             sample.moreMs = ClickUntil25Painted(search, list);
             sample.stallMs = stall.StopMs();
-            const std::string filter =
-                platform::uls::BuildFilter(platform::uls::ParseQueryText(keywords[i]));
+            const std::string filter = platform::uls::UlsSchemaMapping::For(
+                                           platform::uls::UlsConnectionSettings::Schema::Uls)
+                                           .Filter(platform::uls::ParseQueryText(keywords[i]));
             QElapsedTimer clock;
             clock.start();
             QProcess ldapsearch;

@@ -11,6 +11,7 @@
 // velmora-host, velmora.so, calllog-dump and uls-query) to measure instead of this one's.
 #include "CallLogWriter.h"
 #include "platform/uls/UlsQueryText.h"
+#include "platform/uls/UlsSchemaMapping.h"
 #include "store/CAddresses.h"
 #include "support/BookFiller.h"
 #include "support/OrderTakingList.h"
@@ -210,7 +211,10 @@ int main(int argc, char** argv) {
         {"calllog-dump call.log", {dump, log}, {}},
     };
     if (!directory.Port().empty()) {
-        const std::string filter = platform::uls::BuildFilter(platform::uls::ParseQueryText("Ann"));
+        using platform::uls::UlsConnectionSettings;
+        const std::string filter =
+            platform::uls::UlsSchemaMapping::For(UlsConnectionSettings::Schema::Uls)
+                .Filter(platform::uls::ParseQueryText("Ann"));
         rows.push_back(
             {"uls-query 127.0.0.1 PORT Ann", {query, "127.0.0.1", directory.Port(), "Ann"}, {}});
         rows.push_back(

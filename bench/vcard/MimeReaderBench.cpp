@@ -5,9 +5,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <string_view>
 #include <vector>
+
+#if VELMORA_HAVE_EVCARD
+#include <libebook-contacts/libebook-contacts.h>
+#endif
 
 // Every allocation of the process is counted, so a parse can report what it allocates and what
 // its cards keep. The size sits in a header in front of each block.
@@ -105,6 +112,102 @@ void BM_CountLineEnds(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_CountLineEnds)->Unit(benchmark::kMillisecond);
+
+// The floor with memchr: one pass that hops from line end to line end.
+void BM_LineScanMemchr(benchmark::State& state) {
+    const std::string& bytes = CardFile();
+    for (auto _ : state) {
+        std::size_t lines = 0;
+        const char* at = bytes.data();
+        const char* const end = at + bytes.size();
+        while (const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at))) {
+            ++lines;
+            at = static_cast<const char*>(found) + 1;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_LineScanMemchr)->Unit(benchmark::kMillisecond);
+
+#if VELMORA_HAVE_EVCARD
+// The anchor: Evolution Data Server's EVCard reads one card from a string, so the file is cut
+// at each "END:VCARD" line and every card handed to it on its own. EVCard parses only when
+// first asked for its contents; asking for the attributes forces the parse.
+// Hands each card of the file to `take` as a terminated string of its own.
+template <typename TakeText>
+std::size_t CutIntoCards(const std::string& bytes, std::string& one, TakeText take) {
+    constexpr std::string_view kEnd = "END:VCARD";
+    std::size_t cards = 0;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find(kEnd, start);
+        if (end == std::string::npos) break;
+        end = bytes.find('\n', end);
+        end = end == std::string::npos ? bytes.size() : end + 1;
+        one.assign(bytes, start, end - start);
+        take(one.c_str());
+        ++cards;
+        start = end;
+    }
+    return cards;
+}
+
+template <typename TakeCard>
+std::size_t ParseWithEvCard(const std::string& bytes, std::string& one, TakeCard take) {
+    return CutIntoCards(bytes, one, [&take](const char* text) {
+        EVCard* card = e_vcard_new_from_string(text);
+        benchmark::DoNotOptimize(e_vcard_get_attributes(card));
+        take(card);
+    });
+}
+
+// What the EVCard rows spend on cutting the file into cards, not on EVCard itself.
+void BM_EvCardCutOnly(benchmark::State& state) {
+    const std::string& bytes = CardFile();
+    std::string one;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            CutIntoCards(bytes, one, [](const char* text) { benchmark::DoNotOptimize(text); }));
+    }
+    SetThroughput(state, bytes.size());
+}
+BENCHMARK(BM_EvCardCutOnly)->Unit(benchmark::kMillisecond);
+
+void BM_EvCardEveryCard(benchmark::State& state) {
+    const std::string& bytes = CardFile();
+    std::string one;
+    std::size_t built = 0;
+    for (auto _ : state) {
+        built = ParseWithEvCard(bytes, one, [](EVCard* card) { g_object_unref(card); });
+    }
+    if (built != kCards) state.SkipWithError("EVCard did not read every card");
+    SetThroughput(state, bytes.size());
+}
+BENCHMARK(BM_EvCardEveryCard)->Unit(benchmark::kMillisecond);
+
+void BM_EvCardAllCardsKept(benchmark::State& state) {
+    const std::string& bytes = CardFile();
+    std::string one;
+    std::size_t built = 0;
+    for (auto _ : state) {
+        std::vector<EVCard*> cards;
+        ParseWithEvCard(bytes, one, [&cards](EVCard* card) { cards.push_back(card); });
+        built = cards.size();
+        for (EVCard* card : cards) g_object_unref(card);
+    }
+    if (built != kCards) state.SkipWithError("EVCard did not read every card");
+    SetThroughput(state, bytes.size());
+}
+BENCHMARK(BM_EvCardAllCardsKept)->Unit(benchmark::kMillisecond);
+#else
+void BM_EvCardSkipped(benchmark::State& state) {
+    state.SkipWithError("EVCard rows skipped: built without libebook-contacts-1.2");
+    for (auto _ : state) {
+    }
+}
+BENCHMARK(BM_EvCardSkipped)->Iterations(1);
+#endif
 
 // Memory per card: bytes allocated during a parse that keeps every card, and the bytes the
 // kept cards hold, each divided by the number of cards.

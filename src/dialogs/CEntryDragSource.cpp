@@ -3,7 +3,6 @@
 #include "dialogs/CVCardExport.h"
 #include "dialogs/EntryDragFolder.h"
 #include "store/CAddresses.h"
-#include "store/CDatabaseException.h"
 #include "ui/CListBox.h"
 
 #include <QApplication>
@@ -16,19 +15,6 @@
 #include <optional>
 #include <string>
 
-namespace {
-
-// The ID of the store's current row; none when there is no current row.
-std::optional<std::int32_t> CurrentID(const CAddresses& addresses) {
-    try {
-        return addresses.GetID();
-    } catch (const CDatabaseException&) {
-        return std::nullopt;
-    }
-}
-
-}  // namespace
-
 CEntryDragSource::CEntryDragSource(ui::CListBox& list, CAddresses* const& addresses,
                                    QObject* viewport)
     : QObject(viewport), m_list(list), m_addresses(addresses) {
@@ -36,7 +22,7 @@ CEntryDragSource::CEntryDragSource(ui::CListBox& list, CAddresses* const& addres
 }
 
 std::unique_ptr<QMimeData> CEntryDragSource::MimeDataFor(CAddresses& addresses, std::int32_t id) {
-    const std::optional<std::int32_t> current = CurrentID(addresses);
+    const std::optional<std::int32_t> current = addresses.CurrentID();
     std::string card;
     vcard::CVCardExport exporter(addresses, vcard::VCardWriter::Version::V3_0);
     const bool found = exporter.AppendEntry(id, card);

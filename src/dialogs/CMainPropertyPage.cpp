@@ -10,9 +10,9 @@
 #include "directory/UlsResultReceiver.h"
 #include "events/CControlEvents.h"
 #include "platform/messagebox/MessageBox.h"
-#include "platform/text/BidiIsolate.h"
 #include "platform/text/Trim.h"
 #include "platform/uls/UlsQueryDoneEvent.h"
+#include "platform/uls/UnreachableServersText.h"
 #include "resources/Resources.h"
 #include "store/CAddresses.h"
 #include "store/CWriteTransaction.h"
@@ -48,6 +48,8 @@ constexpr int kLookupTimeout = 25000;
 // What a call to a user found by the lookup asks of the host.
 constexpr const char* kLookupConnectType = "TCP";
 constexpr std::int16_t kLookupBandwidth = 28;
+constexpr const char* kFoundWithoutAddress =
+    "The user is registered with the Uls server, but without an address to call.";
 
 std::string TrimRight(const std::string& text) {
     return std::string(platform::text::TrimRight(text, " \t\r\n\v\f"));
@@ -100,20 +102,6 @@ class RightPressFilter final : public QObject {
         return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
     }
 };
-
-// "No directory server could be reached: NAMES." with the first five names (in the file's
-// order), then how many more. Each name is the file's text: isolated, it cannot reorder the
-// sentence or the names after it.
-std::string UnreachableServersText(const std::vector<std::string>& names) {
-    constexpr std::size_t kNamed = 5;
-    std::string text = "No directory server could be reached: ";
-    for (std::size_t i = 0; i < names.size() && i < kNamed; ++i) {
-        if (i > 0) text += ", ";
-        text += platform::text::IsolateBidi(names[i]);
-    }
-    if (names.size() > kNamed) text += " and " + std::to_string(names.size() - kNamed) + " more";
-    return text + ".";
-}
 
 // Enter in the find box asks the page first; what the page does not take goes on as before.
 class FindEnterFilter final : public QObject {
@@ -438,6 +426,7 @@ void CMainPropertyPage::StartOnlineLookup(const std::string& address) {
     // Results arrive through the window's queue, never during the loop above, so the state is
     // set once and the time-out counts from the last query sent.
     m_bAnswered = false;
+    m_bFoundWithoutAddress = false;
     SetTimer(kLookupTimer, kLookupTimeout);
     m_callButton.EnableWindow(false);
     m_bWaiting = true;
@@ -448,6 +437,13 @@ void CMainPropertyPage::StartOnlineLookup(const std::string& address) {
 
 bool CMainPropertyPage::OnUlsResult(const UlsResult& result) {
     if (!m_bWaiting) return false;
+    // A directory that lists the user without an address (one not of our own schema) gives
+    // nothing to call: another server may still answer with one.
+    if (result.ipAddress == nullptr ||
+        platform::text::Trim(result.ipAddress, " \t\r\n\v\f").empty()) {
+        m_bFoundWithoutAddress = true;
+        return true;
+    }
     m_bWaiting = false;
     m_bAnswered = true;
     KillTimer(kLookupTimer);
@@ -466,7 +462,7 @@ bool CMainPropertyPage::OnUlsResult(const UlsResult& result) {
 void CMainPropertyPage::OnUlsDone(const UlsQueryDoneEvent& done) {
     if (!m_bWaiting || m_lookupOpen.erase(done.Handle()) == 0) return;
     if (done.Unreachable()) {
-        m_unreachable.insert(done.Handle());
+        m_unreachable.emplace(done.Handle(), done.Problem());
     } else {
         m_unreachable.clear();  // a server answered: the wait is for the user to appear
         m_lookupOpen.clear();
@@ -477,12 +473,15 @@ void CMainPropertyPage::OnUlsDone(const UlsQueryDoneEvent& done) {
     KillTimer(kLookupTimer);
     m_bWaiting = false;
     m_callButton.EnableWindow(true);
-    std::vector<std::string> names;
+    // In the file's order, each with why it failed.
+    std::vector<std::pair<std::string, std::string>> servers;
     for (auto it = m_connections.rbegin(); it != m_connections.rend(); ++it) {
-        if (m_unreachable.count((*it)->GetHandle())) names.push_back((*it)->GetServerName());
+        const auto found = m_unreachable.find((*it)->GetHandle());
+        if (found != m_unreachable.end())
+            servers.emplace_back((*it)->GetServerName(), found->second);
     }
     m_unreachable.clear();
-    platform::ShowMessageBox(UnreachableServersText(names),
+    platform::ShowMessageBox(platform::uls::UnreachableServersText(servers),
                              resources::LoadString(resources::IDS_ATTEMPTED_TO_CALL),
                              platform::MB_OK, nullptr);
 }
@@ -493,9 +492,10 @@ void CMainPropertyPage::OnTimer(int id) {
     m_bWaiting = false;
     m_callButton.EnableWindow(true);
     if (m_bAnswered) return;
-    platform::ShowMessageBox(resources::LoadString(resources::IDS_USER_NOT_ONLINE),
-                             resources::LoadString(resources::IDS_ATTEMPTED_TO_CALL),
-                             platform::MB_OK, nullptr);
+    platform::ShowMessageBox(
+        m_bFoundWithoutAddress ? kFoundWithoutAddress
+                               : resources::LoadString(resources::IDS_USER_NOT_ONLINE),
+        resources::LoadString(resources::IDS_ATTEMPTED_TO_CALL), platform::MB_OK, nullptr);
 }
 
 void CMainPropertyPage::AbortOnlineLookup() {

@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -108,9 +109,12 @@ class CMainPropertyPage : public ui::CPropertyPage {
     std::deque<std::unique_ptr<CUlsConnection>> m_connections;
     bool m_bWaiting = false;
     bool m_bAnswered = false;
-    // The servers of the waiting lookup whose query has not ended, and those not reached.
+    // A server found the user but gave no address to call: the time-out says so.
+    bool m_bFoundWithoutAddress = false;
+    // The servers of the waiting lookup whose query has not ended, and those not reached
+    // with why.
     std::set<UlsHandle> m_lookupOpen;
-    std::set<UlsHandle> m_unreachable;
+    std::map<UlsHandle, std::string> m_unreachable;
     // Lives with the window, so results still queued when it goes are dropped.
     QPointer<UlsResultReceiver> m_receiver;
     CControlEvents* m_pEvents = nullptr;

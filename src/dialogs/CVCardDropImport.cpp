@@ -1,13 +1,11 @@
 #include "dialogs/CVCardDropImport.h"
 
-#include "dialogs/RegularFile.h"
-
+#include "platform/files/RegularFile.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/BidiIsolate.h"
 #include "resources/StringTable.h"
 #include "store/AddressList.h"
 #include "store/CAddresses.h"
-#include "store/CDatabaseException.h"
 #include "store/CFlushWindow.h"
 #include "store/CKnownEntries.h"
 #include "store/CWriteTransaction.h"
@@ -80,15 +78,6 @@ void ShowRefusal(const std::string& text) {
                              platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
-// The ID of the store's current row; none when there is no current row.
-std::optional<std::int32_t> CurrentID(const CAddresses& addresses) {
-    try {
-        return addresses.GetID();
-    } catch (const CDatabaseException&) {
-        return std::nullopt;
-    }
-}
-
 }  // namespace
 
 CVCardDropImport::CVCardDropImport(CAddresses& addresses, AddressList& list, Progress* progress)
@@ -98,7 +87,9 @@ CVCardDropImport::CVCardDropImport(CAddresses& addresses, AddressList& list, Pro
       m_pictures(addresses.GetDefaultDBName()) {}
 
 std::optional<std::string> CVCardDropImport::ReadDroppedFile(const std::filesystem::path& path) {
-    return ReadRegularFile(path, kMaxFileBytes);
+    platform::FileContents contents = platform::ReadRegularFile(path, kMaxFileBytes);
+    if (!contents) return std::nullopt;
+    return std::move(contents.bytes);
 }
 
 std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
@@ -113,7 +104,7 @@ std::size_t CVCardDropImport::Import(const std::vector<std::string>& paths) {
     const FlushBeforeBoxes boxes(flushCommitted);
     // Adding rows moves the store's cursor, while the page's summary, and Call with it, keep
     // to the current row; it is made current again when the drop ends.
-    const std::optional<std::int32_t> current = CurrentID(m_addresses);
+    const std::optional<std::int32_t> current = m_addresses.CurrentID();
     // Called on both ways out rather than from a destructor: the seek may throw.
     const auto finish = [&] {
         FlushPictures();

@@ -1,6 +1,6 @@
 #include "dialogs/CVCardExport.h"
 
-#include "dialogs/RegularFile.h"
+#include "platform/files/RegularFile.h"
 #include "store/AddressList.h"
 #include "store/CAddresses.h"
 #include "vcard/VCardEntryBuilder.h"
@@ -66,8 +66,9 @@ VCardEntry CVCardExport::CurrentEntry() {
     entry.notes = m_addresses.GetNotes();
     const std::string picture = m_addresses.GetPicture();
     if (IsBlank(picture)) return entry;
-    if (auto bytes = ReadRegularFile(m_pictures.Resolve(picture), kMaxPictureBytes)) {
-        entry.picture = PictureOf(std::vector<unsigned char>(bytes->begin(), bytes->end()));
+    if (const auto file =
+            platform::ReadRegularFile(m_pictures.Resolve(picture), kMaxPictureBytes)) {
+        entry.picture = PictureOf(std::vector<unsigned char>(file.bytes.begin(), file.bytes.end()));
     }
     if (!entry.picture) m_unreadPictures.push_back(picture);
     return entry;

@@ -6,11 +6,11 @@
 #include "events/CallVerifiedAddress.h"
 #include "events/PublishedAddressBook.h"
 #include "platform/messagebox/MessageBox.h"
-#include "platform/text/BidiIsolate.h"
 #include "platform/text/Collation.h"
 #include "platform/text/Trim.h"
 #include "platform/text/Utf8.h"
 #include "platform/uls/UlsQueryDoneEvent.h"
+#include "platform/uls/UnreachableServersText.h"
 #include "resources/Resources.h"
 #include "settings/SettingsFile.h"
 #include "ui/ApplicationServices.h"
@@ -167,14 +167,17 @@ void CUlsSearchPropPage::FillServerBox() {
     // Without servers the box keeps what it lists.
     if (count > 0) m_serverBox.ResetContent();
     int position = 0;
-    CUlsServerList::ForEachSearchableServer([&](const UlsServerEntry& entry) {
-        const std::string name(entry.Name());
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const UlsServerEntry* entry = CUlsServerList::GetServer(i);
+        if (entry == nullptr) continue;
+        if (entry->IsFour11()) continue;
+        const std::string name(entry->Name());
         // At a position, so the box keeps the file's order although it sorts what is added.
         m_serverBox.InsertString(position, name);
-        m_serverBox.SetItemData(position, entry.Port);
+        m_serverBox.SetItemData(position, entry->Port);
         if (name == defaultServer) m_serverBox.SetCurSel(position);
         ++position;
-    });
+    }
     if (defaultServer.empty() && count > 0) {
         m_serverBox.SetCurSel(0);
         // The file's first server becomes the default, whatever its name.
@@ -271,8 +274,7 @@ bool CUlsSearchPropPage::OnUlsResult(const UlsResult& result) {
 
 void CUlsSearchPropPage::OnUlsDone(const UlsQueryDoneEvent& done) {
     if (done.Unreachable() && m_list.IsAttached()) {
-        ShowInListPlace(
-            "No directory server could be reached: " + platform::text::IsolateBidi(m_server) + ".");
+        ShowInListPlace(platform::uls::UnreachableServersText({{m_server, done.Problem()}}));
     }
 }
 

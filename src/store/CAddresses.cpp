@@ -847,6 +847,15 @@ const AddressRecord& CAddresses::GetRecord() const {
 }
 
 std::int32_t CAddresses::GetID() const { return GetRecord().ID; }
+
+std::optional<std::int32_t> CAddresses::CurrentID() const {
+    try {
+        return GetID();
+    } catch (const CDatabaseException&) {
+        return std::nullopt;
+    }
+}
+
 std::string CAddresses::GetName() const { return GetRecord().Name; }
 std::string CAddresses::GetAddress() const { return GetRecord().Address; }
 std::string CAddresses::GetConnectType() const { return GetRecord().ConnectType; }

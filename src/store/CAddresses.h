@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CListOrder;
@@ -75,6 +76,8 @@ class CAddresses {
     // Getters read the current row, or the row being added or edited; with neither they raise
     // CDatabaseException instead of answering stale data.
     std::int32_t GetID() const;
+    // The current row's ID; none when the store is closed or has no current row.
+    std::optional<std::int32_t> CurrentID() const;
     std::string GetName() const;
     std::string GetAddress() const;
     std::string GetConnectType() const;

@@ -12,7 +12,6 @@
 #include "vcard/VCardText.h"
 
 #include <algorithm>
-#include <array>
 
 namespace vcard {
 namespace {
@@ -46,7 +45,7 @@ struct Parameter {
 
 Parameter SplitParameter(std::string_view text) {
     text = Trim(text);
-    const std::size_t equals = text.find('=');
+    const std::size_t equals = FindByte(text, '=');
     if (equals == std::string_view::npos) return {"TYPE", text, true};
     return {Trim(text.substr(0, equals)), Unquote(text.substr(equals + 1)), false};
 }
@@ -127,8 +126,8 @@ void MimeBuilder::StartLine() {
 }
 
 std::string_view MimeBuilder::Unfold(std::string_view raw, bool quotedPrintable) {
-    const bool plain =
-        !m_lexer.ValueSpansLines() && (!quotedPrintable || raw.find('=') == std::string_view::npos);
+    const bool plain = !m_lexer.ValueSpansLines() &&
+                       (!quotedPrintable || FindByte(raw, '=') == std::string_view::npos);
     if (plain) return raw;
     return UnfoldValue(raw, quotedPrintable, EscapedText(), m_text);
 }
@@ -163,7 +162,7 @@ void MimeBuilder::AddParameters(VCardNode& node, const std::vector<std::string_v
             // TYPE=a,b and bare type words: known flags by their names, "X-" ones as written.
             std::string_view list = parameter.value;
             while (true) {
-                const std::size_t comma = list.find(',');
+                const std::size_t comma = FindByte(list, ',');
                 const std::string_view item = Unquote(list.substr(0, comma));
                 const int row = FindFlag(item);
                 if (row >= 0) {
@@ -192,7 +191,7 @@ void MimeBuilder::AddParameters(VCardNode& node, const std::vector<std::string_v
 }
 
 std::string_view MimeBuilder::Unescaped(std::string_view text) {
-    if (text.find('\\') == std::string_view::npos) return text;
+    if (FindByte(text, '\\') == std::string_view::npos) return text;
     m_part.clear();
     AppendUnescaped(m_part, text, EscapedText());
     return m_part;
@@ -272,31 +271,36 @@ void MimeBuilder::AddProperty(MimeSemantic property, MimeSemantic value) {
 
     const auto parts = MimeParts(row.kind);
     if (!parts.empty()) {
-        const bool escapes = text.find('\\') != std::string_view::npos;
+        const bool escapes = FindByte(text, '\\') != std::string_view::npos;
         // The parts are split first, so that the node is made with room for those present.
-        std::array<std::string_view, kMostParts> found;
+        // Kept as bounds in plain arrays: each entry in use is written here, and an array of
+        // views would be cleared whole on every line first.
+        std::size_t starts[kMostParts];
+        std::size_t ends[kMostParts];
         std::size_t filled = 0;
         std::size_t start = 0;
         for (std::size_t index = 0; index < parts.size(); ++index) {
             if (start > text.size()) {
-                found[index] = {};
+                starts[index] = ends[index] = 0;
                 continue;
             }
             const std::size_t end = PartEnd(text, start);
-            found[index] = text.substr(start, end - start);
-            if (!found[index].empty()) ++filled;
+            starts[index] = start;
+            ends[index] = end;
+            if (end > start) ++filled;
             start = end + 1;
         }
         if (filled == 0) return;
         VCardNode* node = TargetNode(m_groups, filled);
         if (!node) return;
         for (std::size_t index = 0; index < parts.size(); ++index) {
-            if (found[index].empty()) continue;
+            if (ends[index] == starts[index]) continue;
+            const std::string_view part = text.substr(starts[index], ends[index] - starts[index]);
             // Parts of a value without a backslash have no escapes to undo.
             if (escapes) {
-                AddText(*node, parts[index], false, found[index]);
+                AddText(*node, parts[index], false, part);
             } else {
-                node->AddTextFromBytes(parts[index], true, found[index]);
+                node->AddTextFromBytes(parts[index], true, part);
             }
         }
         AddParameters(*node, m_parameters, quotedPrintable);

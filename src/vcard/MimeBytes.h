@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/text/Trim.h"
 #include "vcard/MsvTables.h"
 
 #include <bit>
+#include <cstddef>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -16,7 +16,19 @@ namespace vcard {
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 inline bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
 
-inline std::string_view Trim(std::string_view text) { return platform::text::Trim(text, " \t"); }
+// platform::text::Trim with the blanks " \t", as a plain loop: the readers trim several short
+// texts on every line, and the general form looks each byte up in the set with a call.
+inline std::string_view Trim(std::string_view text) {
+    // Most texts have no blank at either end.
+    if (text.empty()) return {};
+    if (!IsBlank(text.front()) && !IsBlank(text.back())) return text;
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && IsBlank(text[first])) ++first;
+    if (first == last) return {};
+    while (IsBlank(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
 
 // The first `a` or `b` in [from, end), or end. Sixteen bytes are looked at together, never
 // past the end.
@@ -33,6 +45,14 @@ inline const char* FindEither(const char* from, const char* end, char a, char b)
 #endif
     while (from < end && *from != a && *from != b) ++from;
     return from;
+}
+
+// The first `c` in `text`, or npos: string_view::find with the scan above, as the texts of a
+// line are short and a call to memchr costs more than looking at them.
+inline std::size_t FindByte(std::string_view text, char c) {
+    const char* const end = text.data() + text.size();
+    const char* const at = FindEither(text.data(), end, c, c);
+    return at == end ? std::string_view::npos : static_cast<std::size_t>(at - text.data());
 }
 
 // True for the encodings that name base64 ("BASE64" and "B", in any case).

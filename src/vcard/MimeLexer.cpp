@@ -7,6 +7,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,6 +25,13 @@ bool IsBase64Byte(char c) {
 constexpr auto kParameterStops = [] {
     std::array<bool, 256> stops{};
     for (const unsigned char c : {'"', '\r', '\n', ';', ':'}) stops[c] = true;
+    return stops;
+}();
+
+// Bytes that end a name or a group at the start of a line: ".", ";", ":" and line ends.
+constexpr auto kNameStops = [] {
+    std::array<bool, 256> stops{};
+    for (const unsigned char c : {'.', ';', ':', '\r', '\n'}) stops[c] = true;
     return stops;
 }();
 
@@ -50,10 +58,6 @@ const char* FindParameterStop(const char* from, const char* end) {
     return from;
 }
 
-MimeSemantic View(const char* begin, const char* end) {
-    return MimeSemantic{.text = begin, .size = static_cast<std::size_t>(end - begin)};
-}
-
 // The parameter that switches a value's encoding, as written ("ENCODING=..." or bare).
 std::string_view EncodingOf(std::string_view parameter) {
     parameter = Trim(parameter);
@@ -61,21 +65,59 @@ std::string_view EncodingOf(std::string_view parameter) {
     return parameter;
 }
 
+// A token's value is written in the two halves that the parser copies, sixteen bytes at a
+// time, as soon as the lexer returns: a value written field by field makes each of those
+// loads wait until the stores are done (they cannot be forwarded to it), once for every token.
+void EmitText(MimeSemantic& value, const char* text, std::size_t size) {
+#if defined(__SSE2__)
+    static_assert(sizeof(MimeSemantic) == 32 && offsetof(MimeSemantic, size) == 8 &&
+                  offsetof(MimeSemantic, code) == 16 && offsetof(MimeSemantic, card) == 24);
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(&value),
+        _mm_set_epi64x(static_cast<long long>(size), reinterpret_cast<long long>(text)));
+#else
+    value.text = text;
+    value.size = size;
+#endif
+}
+
+// The other half: the table row, and no card.
+void EmitCode(MimeSemantic& value, int code) {
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&value) + 1,
+                     _mm_set_epi64x(0, static_cast<long long>(code)));
+#else
+    value.code = code;
+    value.card = nullptr;
+#endif
+}
+
+// Writes the whole value of a token and answers its kind.
+int Emit(MimeSemantic& value, int kind, const char* text = nullptr, std::size_t size = 0) {
+    EmitText(value, text, size);
+    EmitCode(value, -1);
+    return kind;
+}
+
+int Emit(MimeSemantic& value, int kind, std::string_view text) {
+    return Emit(value, kind, text.data(), text.size());
+}
+
 }  // namespace
 
-void MimeLexer::TakeLineEnd() {
+inline void MimeLexer::TakeLineEnd() {
     m_position = SkipLineEnd(m_position);
     ++m_line;
 }
 
-std::size_t MimeLexer::LineEndFrom(std::size_t from) const {
+inline std::size_t MimeLexer::LineEndFrom(std::size_t from) const {
     if (from >= m_input.size()) return m_input.size();
     const char* data = m_input.data();
     return static_cast<std::size_t>(FindEither(data + from, data + m_input.size(), '\n', '\r') -
                                     data);
 }
 
-std::size_t MimeLexer::SkipLineEnd(std::size_t at) const {
+inline std::size_t MimeLexer::SkipLineEnd(std::size_t at) const {
     if (at >= m_input.size()) return at;
     const char first = m_input[at++];
     if (at < m_input.size() && IsLineEndByte(m_input[at]) && m_input[at] != first) ++at;
@@ -92,7 +134,6 @@ bool MimeLexer::IsCardLine(std::size_t end, std::string_view keyword) const {
 }
 
 int MimeLexer::Next(MimeSemantic& value) {
-    value = MimeSemantic{};
     if (!m_insideCard) return Outside(value);
     switch (m_phase) {
         case Phase::LineStart:
@@ -103,72 +144,71 @@ int MimeLexer::Next(MimeSemantic& value) {
             break;
     }
     // The value or card line has been read up to its line end.
-    if (AtEnd()) return 0;
+    if (AtEnd()) return Emit(value, 0);
     TakeLineEnd();
     m_phase = Phase::LineStart;
-    return MIME_LINESEP;
+    return Emit(value, MIME_LINESEP);
 }
 
 int MimeLexer::Outside(MimeSemantic& value) {
     while (!AtEnd() && IsBlank(Peek())) ++m_position;
-    if (AtEnd()) return 0;
+    if (AtEnd()) return Emit(value, 0);
     if (AtLineEnd()) {
         TakeLineEnd();
         m_atLineStart = true;
-        return MIME_NEWLINE;
+        return Emit(value, MIME_NEWLINE);
     }
     if (m_atLineStart && (Peek() == 'B' || Peek() == 'b') &&
         IsCardLine(LineEndFrom(m_position), "BEGIN")) {
         m_position = LineEndFrom(m_position);
         m_phase = Phase::LineEnd;
         m_atLineStart = false;
-        return MIME_BEGIN_VCARD;
+        return Emit(value, MIME_BEGIN_VCARD);
     }
     m_atLineStart = false;
     const std::size_t start = m_position;
     while (!AtEnd() && !IsBlank(Peek()) && !AtLineEnd()) ++m_position;
-    value = View(m_input.data() + start, m_input.data() + m_position);
-    return MIME_WORD;
+    return Emit(value, MIME_WORD, m_input.data() + start, m_position - start);
 }
 
 int MimeLexer::LineStart(MimeSemantic& value) {
-    if (AtEnd()) return 0;
+    if (AtEnd()) return Emit(value, 0);
     if (AtLineEnd()) {
         TakeLineEnd();
-        return MIME_LINESEP;
+        return Emit(value, MIME_LINESEP);
     }
     while (!AtEnd() && IsBlank(Peek())) ++m_position;
-    const char first = AtEnd() ? '\0' : Peek();
-    if (first == 'B' || first == 'b' || first == 'E' || first == 'e') {
+    // The keyword is looked at before the line's end is sought: most lines are not card lines.
+    const std::string_view rest = m_input.substr(m_position);
+    const bool begin = StartsWithAsciiIgnoreCase(rest, "BEGIN");
+    if (begin || StartsWithAsciiIgnoreCase(rest, "END")) {
         const std::size_t lineEnd = LineEndFrom(m_position);
-        const bool begin = IsCardLine(lineEnd, "BEGIN");
-        if (begin || IsCardLine(lineEnd, "END")) {
+        if (IsCardLine(lineEnd, begin ? "BEGIN" : "END")) {
             m_position = lineEnd;
             m_phase = Phase::LineEnd;
-            return begin ? MIME_BEGIN_VCARD : MIME_END_VCARD;
+            return Emit(value, begin ? MIME_BEGIN_VCARD : MIME_END_VCARD);
         }
     }
     const std::size_t start = m_position;
-    while (!AtEnd() && Peek() != '.' && Peek() != ';' && Peek() != ':' && !AtLineEnd()) {
-        ++m_position;
-    }
+    while (!AtEnd() && !kNameStops[static_cast<unsigned char>(Peek())]) ++m_position;
     const std::string_view word = Trim(m_input.substr(start, m_position - start));
     if (!AtEnd() && Peek() == '.') {
         ++m_position;
-        value = MimeSemantic{.text = word.data(), .size = word.size()};
-        return MIME_GROUP;
+        return Emit(value, MIME_GROUP, word);
     }
     m_phase = Phase::Parameters;
     m_quotedPrintable = false;
     m_base64 = false;
-    value = MimeSemantic{.text = word.data(), .size = word.size()};
+    // The text half goes first, while the word is at hand: kept across the lookup, it would
+    // be read back in one load from the two stores that kept it, which cannot be forwarded.
+    EmitText(value, word.data(), word.size());
     const int row = FindMimeProperty(word);
+    EmitCode(value, row);
     if (row < 0) return MIME_WORD;
-    value.code = row;
     return MimeProperty(row).kind == MimePropertyKind::Agent ? MIME_PROP_AGENT : MIME_PROPNAME;
 }
 
-bool MimeLexer::IsFoldAt(std::size_t at) const {
+inline bool MimeLexer::IsFoldAt(std::size_t at) const {
     const std::size_t next = SkipLineEnd(at);
     return next < m_input.size() && IsBlank(m_input[next]);
 }
@@ -196,11 +236,11 @@ int MimeLexer::Parameter(MimeSemantic& value) {
         ++m_line;
         while (!AtEnd() && IsBlank(Peek())) ++m_position;
     }
-    if (AtEnd()) return 0;
+    if (AtEnd()) return Emit(value, 0);
     if (AtLineEnd()) {
         TakeLineEnd();
         m_phase = Phase::LineStart;
-        return MIME_LINESEP;
+        return Emit(value, MIME_LINESEP);
     }
     if (Peek() == ':') {
         ++m_position;
@@ -251,8 +291,7 @@ int MimeLexer::Parameter(MimeSemantic& value) {
             m_base64 = true;
         }
     }
-    value = View(parameter.data(), parameter.data() + parameter.size());
-    return MIME_PARAM;
+    return Emit(value, MIME_PARAM, parameter);
 }
 
 int MimeLexer::Value(MimeSemantic& value) {
@@ -287,8 +326,7 @@ int MimeLexer::Value(MimeSemantic& value) {
     m_valueSpansLines = lines > 0;
     m_position = end;
     m_phase = Phase::LineEnd;
-    value = View(m_input.data() + start, m_input.data() + end);
-    return MIME_VALUE;
+    return Emit(value, MIME_VALUE, m_input.data() + start, end - start);
 }
 
 }  // namespace vcard

@@ -18,6 +18,7 @@ class MimeLexer {
   public:
     explicit MimeLexer(std::string_view input) : m_input(input) {}
 
+    // The next token; every path writes its whole value to `value`.
     int Next(MimeSemantic& value);
 
     int Line() const { return m_line; }

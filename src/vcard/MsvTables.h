@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -32,7 +34,17 @@ bool FitsGroupLimits(std::string_view path);
 // ASCII comparisons that ignore case, as the readers match keywords.
 inline bool EqualsAsciiIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
+    // Keywords are mostly written as the table writes them: eight bytes that are equal as
+    // they stand are passed over at once.
+    std::size_t i = 0;
+    for (; i + 8 <= a.size(); i += 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a.data() + i, sizeof x);
+        std::memcpy(&y, b.data() + i, sizeof y);
+        if (x != y) break;
+    }
+    for (; i < a.size(); ++i) {
         const unsigned char x = static_cast<unsigned char>(a[i]);
         const unsigned char y = static_cast<unsigned char>(b[i]);
         // Bytes that are equal as they stand need no folding; otherwise they must be the two

@@ -17,7 +17,16 @@ bool FitsArenaText(std::size_t units) { return units <= UINT32_MAX; }
 
 }  // namespace
 
-VCardNode::VCardNode(CardArena* arena) : m_arena(arena), m_properties(arena) {}
+VCardNode::VCardNode(CardArena* arena) : m_properties(arena) {}
+
+// The node's list knows the arena as its memory resource, so the node keeps no pointer of its
+// own to it: one less on every node of every card.
+inline CardArena* VCardNode::Arena() const {
+    // Asked once: the readers ask on every text they add.
+    static std::pmr::memory_resource* const heap = std::pmr::new_delete_resource();
+    std::pmr::memory_resource* const resource = m_properties.get_allocator().resource();
+    return resource == heap ? nullptr : static_cast<CardArena*>(resource);
+}
 
 const VCardProperty* VCardNode::FindProperty(std::string_view name) const {
     for (const VCardProperty& property : m_properties) {
@@ -31,13 +40,7 @@ VCardProperty& VCardNode::Add(VCardProperty&& property) {
     return m_properties.emplace_back(std::move(property));
 }
 
-VCardProperty& VCardNode::AddFixed(std::string_view fixedName, VCardValue&& value) {
-    MakeRoom();
-    return m_properties.emplace_back(VCardProperty::FixedName{fixedName}, std::move(value));
-}
-
-VCardProperty& VCardNode::AddNamed(std::string_view name, bool fixedName, VCardValue&& value) {
-    if (fixedName) return AddFixed(name, std::move(value));
+VCardProperty& VCardNode::AddOwnNamed(std::string_view name, VCardValue&& value) {
     if (CardArena* arena = Arena()) arena->Charge(VCardProperty::OwnNameBytes(name));
     return Add(VCardProperty(name, std::move(value)));
 }

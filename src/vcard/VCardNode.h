@@ -31,9 +31,15 @@ class VCardNode {
     const VCardProperty* FindProperty(std::string_view name) const;
 
     VCardProperty& Add(VCardProperty&& property);
-    VCardProperty& AddFixed(std::string_view fixedName, VCardValue&& value);
+    // Inline, as the readers add several properties for every line they read.
+    VCardProperty& AddFixed(std::string_view fixedName, VCardValue&& value) {
+        MakeRoom();
+        return m_properties.emplace_back(VCardProperty::FixedName{fixedName}, std::move(value));
+    }
     // A property named by a fixed name (referred to) or by a name of its own (copied).
-    VCardProperty& AddNamed(std::string_view name, bool fixedName, VCardValue&& value);
+    VCardProperty& AddNamed(std::string_view name, bool fixedName, VCardValue&& value) {
+        return fixedName ? AddFixed(name, std::move(value)) : AddOwnNamed(name, std::move(value));
+    }
     // A property with one StrIdxType value holding `units`.
     VCardProperty& AddText(std::string_view fixedName, std::u16string units);
     // A text property, named as AddNamed names it, holding `bytes` as units.
@@ -55,15 +61,16 @@ class VCardNode {
     VCardNode& GroupNode(std::string_view path);
 
   private:
+    // A property with a name of its own, copied.
+    VCardProperty& AddOwnNamed(std::string_view name, VCardValue&& value);
     // The card's arena this node keeps its data in; null for a node on the heap.
-    CardArena* Arena() const { return m_arena; }
+    CardArena* Arena() const;
     void MakeRoom() {
         if (m_properties.size() == m_properties.capacity()) {
             m_properties.reserve(m_properties.empty() ? 4 : 2 * m_properties.size());
         }
     }
 
-    CardArena* m_arena = nullptr;
     PropertyList m_properties;
 };
 

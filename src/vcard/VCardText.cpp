@@ -25,14 +25,19 @@ std::size_t WriteUnits(std::string_view bytes, char16_t* out) {
         return _mm_or_si128(_mm_andnot_si128(isCarriageReturn, units),
                             _mm_and_si128(isCarriageReturn, paragraphSeparator));
     };
+    const __m128i lineFeedByte = _mm_set1_epi8('\n');
+    const __m128i carriageReturnByte = _mm_set1_epi8('\r');
     for (; i + 16 <= size; i += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         // A block with a zero byte is left to the loop below, which stops there.
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero))) break;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                         separate(_mm_unpacklo_epi8(block, zero)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8),
-                         separate(_mm_unpackhi_epi8(block, zero)));
+        // Most blocks hold no line end: they are only widened.
+        const bool lineEnds = _mm_movemask_epi8(_mm_or_si128(
+            _mm_cmpeq_epi8(block, lineFeedByte), _mm_cmpeq_epi8(block, carriageReturnByte)));
+        const __m128i low = _mm_unpacklo_epi8(block, zero);
+        const __m128i high = _mm_unpackhi_epi8(block, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), lineEnds ? separate(low) : low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), lineEnds ? separate(high) : high);
     }
     // Then eight at a time; the last eight may overlap units already written, with the same
     // values.

@@ -7,46 +7,47 @@
 namespace vcard {
 
 VCardValue::VCardValue(std::u16string text) : m_type(ValueType::StrIdx), m_holds(Holds::Text) {
-    m_text = new std::u16string(std::move(text));
+    m_data.text = new std::u16string(std::move(text));
 }
 
 VCardValue::VCardValue(ValueType type, std::vector<unsigned char> bytes)
     : m_type(type), m_holds(Holds::Bytes) {
-    m_bytes = new std::vector<unsigned char>(std::move(bytes));
+    m_data.bytes = new std::vector<unsigned char>(std::move(bytes));
 }
 
 VCardValue::VCardValue(std::unique_ptr<VCardNode> node) : m_type(ValueType::Next) {
     if (!node) return;
     m_holds = Holds::HeapNode;
-    m_node = node.release();
+    m_data.node = node.release();
 }
 
 VCardValue::VCardValue(std::unique_ptr<VCardObject> card) : m_type(ValueType::Next) {
     if (!card) return;
     m_holds = Holds::Card;
-    m_card = card.release();
+    m_data.card = card.release();
 }
 
 VCardValue VCardValue::InArena(VCardNode* node) {
     VCardValue value(ValueType::Next);
     value.m_holds = Holds::ArenaNode;
-    value.m_node = node;
+    value.m_data.node = node;
     return value;
 }
 
 VCardValue VCardValue::InArena(const char16_t* units, std::uint32_t count) {
     VCardValue value(ValueType::StrIdx);
     value.m_holds = Holds::ArenaText;
-    value.m_units = units;
+    value.m_data.units = units;
     value.m_unitCount = count;
     return value;
 }
 
 const std::u16string* VCardValue::Text() const {
-    if (m_holds == Holds::Text) return m_text;
+    if (m_holds == Holds::Text) return m_data.text;
     if (m_holds != Holds::ArenaText) return nullptr;
-    if (!m_string) m_string = new std::u16string(m_units, m_unitCount);
-    return m_string;
+    m_data.text = new std::u16string(m_data.units, m_unitCount);
+    m_holds = Holds::Text;
+    return m_data.text;
 }
 
 void VCardValue::Release() noexcept {
@@ -54,23 +55,21 @@ void VCardValue::Release() noexcept {
         case Holds::Nothing:
             break;
         case Holds::Text:
-            delete m_text;
+            delete m_data.text;
             break;
         case Holds::ArenaText:
-            delete m_string;
-            m_string = nullptr;
             break;
         case Holds::Bytes:
-            delete m_bytes;
+            delete m_data.bytes;
             break;
         case Holds::HeapNode:
-            delete m_node;
+            delete m_data.node;
             break;
         case Holds::ArenaNode:
-            m_node->~VCardNode();
+            m_data.node->~VCardNode();
             break;
         case Holds::Card:
-            delete m_card;
+            delete m_data.card;
             break;
     }
     m_holds = Holds::Nothing;
@@ -80,13 +79,13 @@ std::string_view VCardValue::Type() const { return TypeName(m_type); }
 
 std::size_t VCardValue::Size() const {
     if (IsText()) return 2 * (Units().size() + 1);
-    if (m_holds == Holds::Bytes) return m_bytes->size();
+    if (m_holds == Holds::Bytes) return m_data.bytes->size();
     return 0;
 }
 
 const std::vector<unsigned char>& VCardValue::Bytes() const {
     static const std::vector<unsigned char> none;
-    return m_holds == Holds::Bytes ? *m_bytes : none;
+    return m_holds == Holds::Bytes ? *m_data.bytes : none;
 }
 
 std::string_view TypeName(ValueType type) {

@@ -48,13 +48,14 @@ class VCardValue {
     // Size in bytes: 2 * (units + 1) for text, the byte count for bytes, otherwise 0.
     std::size_t Size() const;
 
-    // The text's units without the terminating zero; null unless this is a text value. For a
-    // text kept in a card's arena the string is made on the first request and kept.
+    // The text's units without the terminating zero; null unless this is a text value. A text
+    // kept in a card's arena becomes a string of its own on the first request, so that a value
+    // needs no room for a string that is seldom asked for.
     const std::u16string* Text() const;
     // The text's units without the terminating zero, with no copy; empty unless text.
     std::u16string_view Units() const {
-        if (m_holds == Holds::ArenaText) return {m_units, m_unitCount};
-        if (m_holds == Holds::Text) return *m_text;
+        if (m_holds == Holds::ArenaText) return {m_data.units, m_unitCount};
+        if (m_holds == Holds::Text) return *m_data.text;
         return {};
     }
     bool IsText() const { return m_holds == Holds::Text || m_holds == Holds::ArenaText; }
@@ -62,9 +63,9 @@ class VCardValue {
     const std::vector<unsigned char>& Bytes() const;
     // The child node or agent card of a NextType value; null otherwise.
     VCardNode* Node() const {
-        return m_holds == Holds::HeapNode || m_holds == Holds::ArenaNode ? m_node : nullptr;
+        return m_holds == Holds::HeapNode || m_holds == Holds::ArenaNode ? m_data.node : nullptr;
     }
-    VCardObject* Card() const { return m_holds == Holds::Card ? m_card : nullptr; }
+    VCardObject* Card() const { return m_holds == Holds::Card ? m_data.card : nullptr; }
 
   private:
     // What the value holds, and so how it is released. Every kind is held through a pointer,
@@ -72,53 +73,34 @@ class VCardValue {
     enum class Holds : unsigned char { Nothing, Text, ArenaText, Bytes, HeapNode, ArenaNode, Card };
 
     void Reset() noexcept {
-        if (m_holds != Holds::Nothing) Release();
+        // Most values of a card are flags and arena texts: they hold nothing of their own.
+        if (m_holds == Holds::Nothing || m_holds == Holds::ArenaText) return;
+        Release();
     }
     void Release() noexcept;
-    // Copies the member that `other` holds, and only that one: reading another member of the
-    // union would be undefined.
+    // Every member of the union is a pointer, so a move copies the union whole (its object
+    // representation, with no branch on what it holds) and leaves `other` holding nothing.
     void TakeFrom(VCardValue& other) noexcept {
         m_type = other.m_type;
         m_holds = other.m_holds;
         m_unitCount = other.m_unitCount;
-        switch (m_holds) {
-            case Holds::Nothing:
-                break;
-            case Holds::Text:
-                m_text = other.m_text;
-                break;
-            case Holds::ArenaText:
-                m_units = other.m_units;
-                break;
-            case Holds::Bytes:
-                m_bytes = other.m_bytes;
-                break;
-            case Holds::HeapNode:
-            case Holds::ArenaNode:
-                m_node = other.m_node;
-                break;
-            case Holds::Card:
-                m_card = other.m_card;
-                break;
-        }
-        m_string = other.m_string;
-        other.m_string = nullptr;
+        m_data = other.m_data;
         other.m_holds = Holds::Nothing;
     }
 
     ValueType m_type;
-    Holds m_holds = Holds::Nothing;
+    // Mutable, as Text() turns an arena text into a string of its own.
+    mutable Holds m_holds = Holds::Nothing;
     // The units of an arena text.
     std::uint32_t m_unitCount = 0;
-    union {
-        std::u16string* m_text;
-        std::vector<unsigned char>* m_bytes;
-        VCardNode* m_node = nullptr;
-        VCardObject* m_card;
-        const char16_t* m_units;
+    union Data {
+        std::u16string* text;
+        std::vector<unsigned char>* bytes;
+        VCardNode* node = nullptr;
+        VCardObject* card;
+        const char16_t* units;
     };
-    // The string Text() hands out for an arena text, made when first asked for.
-    mutable std::u16string* m_string = nullptr;
+    mutable Data m_data;
 };
 
 // The fixed type name of a kind of value.

@@ -15,6 +15,7 @@ namespace testing_support {
 namespace {
 
 constexpr const char* kPagedOid = "1.2.840.113556.1.4.319";
+constexpr int kProtocolError = 2;
 
 std::string Length(std::size_t length) {
     if (length < 0x80) return std::string(1, static_cast<char>(length));
@@ -51,6 +52,8 @@ std::string EntryOf(int id, const std::vector<std::pair<std::string, std::string
     return Message(id, Tlv(0x64, Tlv(0x04, dn) + Tlv(0x30, attributes)));
 }
 
+std::string PagedControlWithoutValue() { return Tlv(0xA0, Tlv(0x30, Tlv(0x04, kPagedOid))); }
+
 std::string PagedControl(const std::string& cookie) {
     const std::string value = Tlv(0x30, Integer(0x02, 0) + Tlv(0x04, cookie));
     return Tlv(0xA0, Tlv(0x30, Tlv(0x04, kPagedOid) + Tlv(0x04, value)));
@@ -79,6 +82,14 @@ std::size_t ElementLength(const std::string& bytes) {
         header += count;
     }
     return bytes.size() >= header + length ? header + length : 0;
+}
+
+// Whether the search request at `op` asks for the root DSE: an empty base, scope base.
+bool IsRootDseSearch(const std::string& message, std::size_t op) {
+    const auto first = static_cast<unsigned char>(message[op + 1]);
+    const std::size_t body = op + 2 + (first & 0x80 ? first & 0x7F : 0);
+    return body + 5 <= message.size() &&
+           message.compare(body, 5, std::string("\x04\x00\x0a\x01\x00", 5)) == 0;
 }
 
 }  // namespace
@@ -167,13 +178,41 @@ void HostileLdapServer::Serve(int fd) {
             if (op >= message.size()) return;
             const auto tag = static_cast<unsigned char>(message[op]);
             if (tag == 0x42) return;  // unbind
+            if (tag == 0x77) {
+                // An extended operation (StartTLS): refused as by a server that knows none.
+                if (!Send(fd, Message(id, Tlv(0x78, Integer(0x0A, kProtocolError) + Tlv(0x04, "") +
+                                                        Tlv(0x04, ""))))) {
+                    return;
+                }
+                continue;
+            }
             if (tag != 0x63) continue;
+            if (IsRootDseSearch(message, op)) {
+                if (!RespondRootDse(fd, id)) return;
+                continue;
+            }
             const bool paged = message.find(kPagedOid) != std::string::npos;
             ++m_searches;
             if (paged) ++m_pagedSearches;
             if (!Respond(fd, id, paged)) return;
         }
     }
+}
+
+bool HostileLdapServer::SendHugeLength(int fd, int id) {
+    // 2^31 bytes announced; what follows is sent as long as anybody reads it.
+    std::string head = "\x30\x84\x80\x00\x00\x00";
+    head += Integer(0x02, id) + "\x64\x84\x7f\xff\xff\xf0";
+    if (!Send(fd, head)) return false;
+    const std::string zeros(65536, '\0');
+    while (Send(fd, zeros)) {
+    }
+    return false;
+}
+
+bool HostileLdapServer::RespondRootDse(int fd, int id) {
+    if (m_answer == Answer::HugeRootDse) return SendHugeLength(fd, id);
+    return Send(fd, EntryOf(id, {{"namingContexts", "o=uls"}}, "")) && Send(fd, Done(id, 0, false));
 }
 
 bool HostileLdapServer::Respond(int fd, int id, bool paged) {
@@ -187,16 +226,8 @@ bool HostileLdapServer::Respond(int fd, int id, bool paged) {
         return true;
     };
     switch (m_answer) {
-        case Answer::HugeLength: {
-            // 2^31 bytes announced; what follows is sent as long as anybody reads it.
-            std::string head = "\x30\x84\x80\x00\x00\x00";
-            head += Integer(0x02, id) + "\x64\x84\x7f\xff\xff\xf0";
-            if (!Send(fd, head)) return false;
-            const std::string zeros(65536, '\0');
-            while (Send(fd, zeros)) {
-            }
-            return false;
-        }
+        case Answer::HugeLength:
+            return SendHugeLength(fd, id);
         case Answer::EndlessEntries:
             for (int i = 0;; ++i) {
                 if (!Send(fd, Entry(id, "Endless " + std::to_string(i), "e@hostile.example"))) {
@@ -257,6 +288,12 @@ bool HostileLdapServer::Respond(int fd, int id, bool paged) {
                    Send(fd, EntryOf(id, {{"ulsStatus", "s=b"}}, "ulsId=busy,o=uls")) &&
                    Send(fd, Entry(id, "After Blank", "after@hostile.example")) &&
                    Send(fd, Done(id, 0, paged));
+        case Answer::EmptyPagedControl:
+            return users(m_entries) &&
+                   Send(fd, Message(id, Tlv(0x65, Integer(0x0A, 0) + Tlv(0x04, "") + Tlv(0x04, "")),
+                                    PagedControlWithoutValue()));
+        case Answer::HugeRootDse:
+            return users(m_entries) && Send(fd, Done(id, 0, paged));
         case Answer::RefusePaging:
             if (paged) return Send(fd, Done(id, 12, false));
             return users(m_entries) && Send(fd, Done(id, 0, false));

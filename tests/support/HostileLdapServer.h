@@ -10,7 +10,9 @@
 namespace testing_support {
 
 // A directory server on 127.0.0.1 that answers each search as told, speaking just enough BER
-// for that: an LDAP client's test partner for servers that misbehave.
+// for that: an LDAP client's test partner for servers that misbehave. It knows no extended
+// operation, so StartTLS is refused and a client that tries TLS goes on in plain text, and it
+// names o=uls as its naming context when asked for the root DSE.
 class HostileLdapServer {
   public:
     enum class Answer {
@@ -23,9 +25,11 @@ class HostileLdapServer {
         HugeValues,      // users whose fields hold 200 KiB each, then the end
         EntriesThenSizeLimit,
         EntriesThenReferral,
-        EntriesThenDrop,  // the connection closes after a few users
-        BlankEntries,     // users without any attribute between users with names
-        RefusePaging,     // a paged search is refused (unavailableCriticalExtension)
+        EntriesThenDrop,    // the connection closes after a few users
+        BlankEntries,       // users without any attribute between users with names
+        RefusePaging,       // a paged search is refused (unavailableCriticalExtension)
+        HugeRootDse,        // the root DSE claims 2^31 bytes, as HugeLength; searches are sound
+        EmptyPagedControl,  // a page of users, then a paged-results control without a value
     };
 
     explicit HostileLdapServer(Answer answer, int entries = 3,
@@ -46,6 +50,8 @@ class HostileLdapServer {
     void Accept();
     void Serve(int fd);
     bool Respond(int fd, int id, bool paged);
+    bool RespondRootDse(int fd, int id);
+    bool SendHugeLength(int fd, int id);
     bool Send(int fd, const std::string& bytes);
 
     Answer m_answer;

@@ -75,10 +75,11 @@ ScratchDirectory::ScratchDirectory() = default;
 
 ScratchDirectory::~ScratchDirectory() { Stop(); }
 
-bool ScratchDirectory::Start(const std::string& ldif) {
-    std::vector<std::string> args = {(m_dir.Path() / "slapd").string()};
+bool ScratchDirectory::Start(const std::string& ldif, const std::vector<std::string>& options) {
+    std::vector<std::string> args = {DataFolder().string()};
     if (m_port != 0) args.push_back(std::to_string(m_port));
     if (!ldif.empty()) args.insert(args.end(), {"--ldif", ldif});
+    args.insert(args.end(), options.begin(), options.end());
     std::string output;
     if (RunDirectoryTool("start-directory", args, &output) != 0) return false;
     m_port = std::stoi(output.substr(output.find_last_of('\n', output.size() - 2) + 1));
@@ -94,6 +95,20 @@ int ScratchDirectory::Pid() const {
     int pid = 0;
     file >> pid;
     return pid;
+}
+
+std::vector<std::string> ScratchDirectory::LoggedSearches() const {
+    std::ifstream log(m_dir.Path() / "slapd" / "slapd.log");
+    std::vector<std::string> filters;
+    for (std::string line; std::getline(log, line);) {
+        const std::size_t filter = line.find("filter=");
+        if (line.find(" SRCH base=") == std::string::npos || filter == std::string::npos ||
+            line.find(" SRCH base=\"\"") != std::string::npos) {
+            continue;
+        }
+        filters.push_back(line.substr(filter));
+    }
+    return filters;
 }
 
 std::string UlsDatRecord(const std::string& name, std::uint16_t port) {
@@ -148,6 +163,7 @@ bool UlsRecorder::event(QEvent* event) {
     if (event->type() == UlsQueryDoneEvent::Type()) {
         ++doneCount;
         answered = static_cast<UlsQueryDoneEvent*>(event)->Answered();
+        problem = static_cast<UlsQueryDoneEvent*>(event)->Problem();
         end = static_cast<UlsQueryDoneEvent*>(event)->End();
         return true;
     }
@@ -169,8 +185,13 @@ void UlsRecorder::Pump(std::chrono::milliseconds time) {
 }
 
 UlsAnswer RunQuery(const std::string& server, int port, const std::string& text) {
+    return RunQuery(server, port, text, platform::uls::UlsConnectionSettings::Read(server, port));
+}
+
+UlsAnswer RunQuery(const std::string& server, int port, const std::string& text,
+                   const platform::uls::UlsConnectionSettings& settings) {
     UlsRecorder window;
-    const UlsHandle handle = UlsOpen(server.c_str(), port);
+    const UlsHandle handle = UlsOpenWithSettings(server.c_str(), port, settings);
     UlsSetNameQueryCallBackWindow(handle, &window);
     UlsNameQuery(handle, text.c_str());
     UlsAnswer answer;
@@ -178,6 +199,7 @@ UlsAnswer RunQuery(const std::string& server, int port, const std::string& text)
     UlsClose(handle);
     answer.results = window.results;
     answer.answered = window.answered;
+    answer.problem = window.problem;
     answer.end = window.end;
     return answer;
 }

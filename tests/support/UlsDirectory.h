@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/uls/UlsConnectionSettings.h"
 #include "platform/uls/UlsQueryDoneEvent.h"
 #include "support/TempDir.h"
 
@@ -31,12 +32,18 @@ class ScratchDirectory {
     ScratchDirectory& operator=(const ScratchDirectory&) = delete;
 
     // Starts slapd (on its former port after the first start), loading the sample users or
-    // the given LDIF on the first start; false when it did not start.
-    bool Start(const std::string& ldif = {});
+    // the given LDIF on the first start, with start-directory's further options; false when it
+    // did not start.
+    bool Start(const std::string& ldif = {}, const std::vector<std::string>& options = {});
     void Stop();
     int Port() const { return m_port; }
     int Pid() const;  // the running slapd's process id, 0 when none
     const std::filesystem::path& Folder() const { return m_dir.Path(); }
+    // The directory's own folder, which start-directory fills.
+    std::filesystem::path DataFolder() const { return m_dir.Path() / "slapd"; }
+    // The filters of the searches for users that slapd has logged so far, oldest first; the
+    // root DSE that each new connection reads for its base is none of them.
+    std::vector<std::string> LoggedSearches() const;
 
   private:
     TempDir m_dir;
@@ -86,6 +93,7 @@ class UlsRecorder : public QObject {
     std::vector<Fields> results;
     int doneCount = 0;
     bool answered = false;
+    std::string problem;  // the last query's, when it failed
     UlsQueryEnd end = UlsQueryEnd::Failed;
 
     // Runs the event loop until one more query has ended than the earlier calls waited for, or
@@ -106,9 +114,13 @@ struct UlsAnswer {
     std::vector<UlsRecorder::Fields> results;
     bool answered = false;
     bool ended = false;
+    std::string problem;
     UlsQueryEnd end = UlsQueryEnd::Failed;
 };
 UlsAnswer RunQuery(const std::string& server, int port, const std::string& text);
+// The same with connection settings of the test's instead of those of Uls.ini.
+UlsAnswer RunQuery(const std::string& server, int port, const std::string& text,
+                   const platform::uls::UlsConnectionSettings& settings);
 
 // The names (field 0) of a list of results.
 std::vector<std::string> Names(const std::vector<UlsRecorder::Fields>& results);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,13 +26,15 @@ struct ToolRun {
     std::string err;
 };
 
-ToolRun RunTool(const std::string& tool, const std::vector<std::string>& arguments) {
-    const char* bin = std::getenv("VELMORA_BIN_DIR");
-    EXPECT_NE(bin, nullptr) << "VELMORA_BIN_DIR is not set (run the tests through ctest)";
+// Runs the program in the folder that the environment variable names, for its output.
+ToolRun RunIn(const char* folderVariable, const std::string& tool,
+              const std::vector<std::string>& arguments) {
+    const char* folder = std::getenv(folderVariable);
+    EXPECT_NE(folder, nullptr) << folderVariable << " is not set (run the tests through ctest)";
     QStringList args;
     for (const std::string& a : arguments) args << QString::fromStdString(a);
     QProcess process;
-    process.start(QString::fromStdString(std::string(bin ? bin : ".") + "/" + tool), args);
+    process.start(QString::fromStdString(std::string(folder ? folder : ".") + "/" + tool), args);
     ToolRun run;
     if (!process.waitForFinished(60000)) {
         ADD_FAILURE() << tool << " did not finish";
@@ -43,6 +46,10 @@ ToolRun RunTool(const std::string& tool, const std::vector<std::string>& argumen
     run.out = process.readAllStandardOutput().toStdString();
     run.err = process.readAllStandardError().toStdString();
     return run;
+}
+
+ToolRun RunTool(const std::string& tool, const std::vector<std::string>& arguments) {
+    return RunIn("VELMORA_BIN_DIR", tool, arguments);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -85,6 +92,20 @@ TEST(UlsToolsTest, UlsQueryPrintsEachUserAsOneLineOfEightFields) {
         RunTool("uls-query", {"127.0.0.1", port, "no such user", "--timeout", "5"});
     EXPECT_EQ(none.status, 0) << none.err;
     EXPECT_EQ(none.out, "");
+}
+
+TEST(UlsToolsTest, UlsQuerySaysWhyAServerWasRefused) {
+    const std::string port = std::to_string(SharedDirectoryPort());
+    const ToolRun required = RunTool("uls-query", {"--tls", "require", "127.0.0.1", port, "ann"});
+    EXPECT_EQ(required.status, 1);
+    EXPECT_EQ(required.out, "");
+    EXPECT_EQ(required.err.rfind(
+                  "uls-query: 127.0.0.1:" + port + " offers no TLS, which the settings require", 0),
+              0u)
+        << required.err;
+    const ToolRun tried = RunTool("uls-query", {"--tls", "try", "127.0.0.1", port, "ann smith"});
+    EXPECT_EQ(tried.status, 0) << tried.err;
+    EXPECT_EQ(Lines(tried.out).size(), 2u);
 }
 
 TEST(UlsToolsTest, UlsQueryPrintsAPartialAnswerAndSaysWhyItIsIncomplete) {
@@ -139,6 +160,11 @@ TEST(UlsToolsTest, UlsQueryFailsForDeadServersAndBadArguments) {
         {"127.0.0.1", "389", "", "extra"},
         {"127.0.0.1", "389", "", "--timeout"},
         {"127.0.0.1", "389", "", "--timeout", "0"},
+        {"--tls", "sometimes", "127.0.0.1", "389", ""},
+        {"--schema", "x500", "127.0.0.1", "389", ""},
+        {"--bind", "cn=reader,o=uls", "127.0.0.1", "389", ""},
+        {"--tls", "never", "--ldaps", "127.0.0.1", "389", ""},
+        {"127.0.0.1", "389", "", "--ca"},
     };
     for (const auto& args : usage) {
         const ToolRun run = RunTool("uls-query", args);
@@ -222,14 +248,63 @@ TEST(UlsToolsTest, StartAndStopDirectory) {
 
     // Errors: a bad port, a port that is taken, an LDIF that slapadd refuses.
     EXPECT_EQ(RunDirectoryTool("start-directory", {(dir.Path() / "a").string(), "99999"}), 2);
-    const DeadPort taken;
-    EXPECT_EQ(RunDirectoryTool("start-directory",
-                               {(dir.Path() / "c").string(), std::to_string(taken.Port())}),
-              1);
     EXPECT_EQ(RunDirectoryTool("start-directory",
                                {(dir.Path() / "b").string(), "--ldif",
                                 dir.WriteFile("bad.ldif", "dn: nonsense\nfoo: bar\n").string()}),
               1);
+}
+
+// start-directory as a process of the test's, for its standard error.
+ToolRun RunStartDirectory(const std::vector<std::string>& arguments) {
+    return RunIn("VELMORA_DIRECTORY_TOOLS", "start-directory", arguments);
+}
+
+TEST(UlsToolsTest, StartDirectoryRefusesAPortThatAnotherServerHolds) {
+    const TempDir dir;
+    // Another slapd, a listener that never answers, a socket bound without listening.
+    const MuteServer mute;
+    const DeadPort bound;
+    const int ports[] = {SharedDirectoryPort(), mute.Port(), bound.Port()};
+    for (const int port : ports) {
+        QElapsedTimer clock;
+        clock.start();
+        const std::string folder = (dir.Path() / std::to_string(port)).string();
+        const ToolRun run = RunStartDirectory({folder, std::to_string(port)});
+        EXPECT_EQ(run.status, 1) << port;
+        EXPECT_EQ(run.out, "") << port;
+        EXPECT_EQ(Lines(run.err).back(),
+                  "start-directory: port " + std::to_string(port) + " is in use");
+        EXPECT_LT(clock.elapsed(), 10000) << port;
+        EXPECT_FALSE(std::filesystem::exists(folder + "/port"));
+        RunDirectoryTool("stop-directory", {folder});
+    }
+}
+
+TEST(UlsToolsTest, StartDirectoryOnAServedFolderAnswersOnlyForItsOwnPort) {
+    ScratchDirectory directory;
+    ASSERT_TRUE(directory.Start());
+    const std::string folder = directory.DataFolder().string();
+    const std::string port = std::to_string(directory.Port());
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{folder}, 0, port + "\n"},
+        {{folder, port}, 0, port + "\n"},
+        {{folder, std::to_string(directory.Port() == 65535 ? 1 : directory.Port() + 1)}, 1, ""},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunStartDirectory(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments.size();
+        EXPECT_EQ(run.out, c.out);
+        if (c.status == 1) {
+            EXPECT_EQ(Lines(run.err).back(), "start-directory: " + folder +
+                                                 " is already served on port " + port + " (pid " +
+                                                 std::to_string(directory.Pid()) + ")");
+        }
+    }
 }
 
 TEST(UlsToolsTest, StartDirectoryTakesAFolderWhoseNameHasBlanksQuotesAndAmpersands) {

@@ -11,17 +11,24 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
-// uls-query SERVER PORT TEXT [--timeout SECONDS]: sends one query as the search page sends it
-// and prints each user found as one line of the eight result fields, separated by tabs, once
-// the server has answered the query; an answer cut short (a size limit, a referral, a broken
-// connection after some users) is printed as far as it came, with a line on stderr saying so.
+// uls-query [OPTIONS] SERVER PORT TEXT: sends one query as the search page sends it, with the
+// server's settings of Uls.ini unless the options say otherwise, and prints each user found as
+// one line of the eight result fields, separated by tabs, once the server has answered the
+// query; an answer cut short (a size limit, a referral, a broken connection after some users)
+// is printed as far as it came, with a line on stderr saying so.
 namespace {
 
-constexpr const char* kUsage = "usage: uls-query SERVER PORT TEXT [--timeout SECONDS]\n";
+using platform::uls::UlsConnectionSettings;
+
+constexpr const char* kUsage =
+    "usage: uls-query [--timeout SECONDS] [--tls never|try|require] [--ca FILE]\n"
+    "                 [--ldaps] [--schema uls|inetorgperson] [--base DN]\n"
+    "                 [--bind DN --password-file FILE] SERVER PORT TEXT\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -64,6 +71,9 @@ class Receiver : public QObject {
                                  IncompleteReason(done->End()));
                 }
                 QCoreApplication::exit(0);
+            } else if (!done->Problem().empty()) {
+                std::fprintf(stderr, "uls-query: %s\n", OneLine(done->Problem()).c_str());
+                QCoreApplication::exit(1);
             } else {
                 std::fprintf(stderr, "uls-query: the server could not be reached or failed\n");
                 QCoreApplication::exit(1);
@@ -87,10 +97,38 @@ int main(int argc, char** argv) {
     long timeout = 10;
     const char* positional[3] = {};
     int count = 0;
+    // The settings the options give; the rest come from Uls.ini.
+    std::optional<UlsConnectionSettings::Tls> tls;
+    std::optional<UlsConnectionSettings::Schema> schema;
+    std::optional<std::string> caFile, baseDn, bindDn, passwordFile;
+    bool ldaps = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        const std::string value = hasValue ? argv[i + 1] : "";
         if (arg == "--timeout") {
-            if (i + 1 >= argc || !ParseNumber(argv[i + 1], 1, 3600, timeout)) return Usage();
+            if (!hasValue || !ParseNumber(argv[i + 1], 1, 3600, timeout)) return Usage();
+            ++i;
+        } else if (arg == "--tls") {
+            UlsConnectionSettings::Tls word;
+            if (!hasValue || !UlsConnectionSettings::ParseTls(value, word)) return Usage();
+            tls = word;
+            ++i;
+        } else if (arg == "--schema") {
+            UlsConnectionSettings::Schema word;
+            if (!hasValue || !UlsConnectionSettings::ParseSchema(value, word)) return Usage();
+            schema = word;
+            ++i;
+        } else if (arg == "--ldaps") {
+            ldaps = true;
+        } else if (arg == "--ca" || arg == "--base" || arg == "--bind" ||
+                   arg == "--password-file") {
+            if (!hasValue || value.empty()) return Usage();
+            auto& target = arg == "--ca"     ? caFile
+                           : arg == "--base" ? baseDn
+                           : arg == "--bind" ? bindDn
+                                             : passwordFile;
+            target = value;
             ++i;
         } else if (count < 3) {
             positional[count++] = argv[i];
@@ -100,10 +138,22 @@ int main(int argc, char** argv) {
     }
     long port = 0;
     if (count != 3 || !ParseNumber(positional[1], 1, 65535, port)) return Usage();
+    if (bindDn.has_value() != passwordFile.has_value()) return Usage();
+    if (ldaps && tls == UlsConnectionSettings::Tls::Never) return Usage();
 
     QCoreApplication app(argc, argv);
+    UlsConnectionSettings settings =
+        UlsConnectionSettings::Read(positional[0], static_cast<int>(port));
+    if (tls) settings.tls = *tls;
+    if (schema) settings.schema = *schema;
+    if (caFile) settings.caFile = *caFile;
+    if (baseDn) settings.baseDn = *baseDn;
+    if (bindDn) settings.bindDn = *bindDn;
+    if (passwordFile) settings.passwordFile = *passwordFile;
+    settings.ldaps = ldaps || (port == 636 && settings.tls != UlsConnectionSettings::Tls::Never);
     Receiver receiver;
-    const UlsHandle handle = UlsOpen(positional[0], static_cast<std::int32_t>(port));
+    const UlsHandle handle =
+        UlsOpenWithSettings(positional[0], static_cast<std::int32_t>(port), settings);
     UlsSetNameQueryCallBackWindow(handle, &receiver);
     UlsNameQuery(handle, positional[2]);
     QTimer::singleShot(std::chrono::seconds(timeout), [timeout] {

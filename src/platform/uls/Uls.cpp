@@ -5,13 +5,24 @@
 #include "platform/uls/UlsWorker.h"
 
 #include <string>
+#include <utility>
 
 using platform::uls::UlsDeliveryContext;
 using platform::uls::UlsWorker;
 
 UlsHandle UlsOpen(const char* server, std::int32_t port) {
     if (!server || !*server || port < 1 || port > 65535) return 0;
-    return UlsWorker::Instance().Open(server, port);
+    return UlsOpenWithSettings(server, port,
+                               platform::uls::UlsConnectionSettings::Read(server, port));
+}
+
+UlsHandle UlsOpenWithSettings(const char* server, std::int32_t port,
+                              const platform::uls::UlsConnectionSettings& settings) {
+    if (!server || !*server || port < 1 || port > 65535) return 0;
+    platform::uls::UlsConnectionSettings own = settings;
+    own.server = server;
+    own.port = port;
+    return UlsWorker::Instance().Open(std::move(own));
 }
 
 void UlsSetNameQueryCallBackWindow(UlsHandle handle, QObject* window) {

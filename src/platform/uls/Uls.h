@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/uls/UlsConnectionSettings.h"
+
 #include <cstdint>
 
 class QObject;
@@ -35,7 +37,13 @@ struct UlsResult {
 // the first query needs it, and again by a later query when it failed or the server dropped
 // it: a connect that fails within a few seconds fails that query, and the server counts as
 // failed for half a second, doubling up to 4 s while it stays unreachable.
+// The connection is made with the server's settings in Uls.ini (TLS, certificates, attribute
+// mapping, base, bind: see UlsConnectionSettings).
 UlsHandle UlsOpen(const char* server, std::int32_t port);
+// UlsOpen with settings of the caller's instead of those of Uls.ini (their server and port are
+// those given here).
+UlsHandle UlsOpenWithSettings(const char* server, std::int32_t port,
+                              const platform::uls::UlsConnectionSettings& settings);
 
 // Names the window (any QObject on this thread) that receives the results of the handle's
 // next queries; nullptr names none. Nothing is delivered once the window is destroyed.

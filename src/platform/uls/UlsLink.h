@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 struct ldap;
 
@@ -34,6 +35,10 @@ class UlsLink {
     void KeepContinuation(const std::string& filter, std::uint64_t nextBatch, std::string cookie);
     void ForgetContinuation();
 
+    // Where the users are searched: the settings' base, or the server's naming context.
+    const std::string& BaseDn() const { return m_baseDn; }
+    void SetBaseDn(std::string baseDn) { m_baseDn = std::move(baseDn); }
+
     // The server refused the paged-results control: it is searched plainly from now on.
     bool PagingRefused() const { return m_pagingRefused; }
     void RefusePaging() { m_pagingRefused = true; }
@@ -42,6 +47,7 @@ class UlsLink {
     UlsConnectionSettings m_settings;
     int m_fd;
     ldap* m_ld;
+    std::string m_baseDn;
     std::string m_filter;
     std::uint64_t m_nextBatch = 0;
     std::string m_cookie;

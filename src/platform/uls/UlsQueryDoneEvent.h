@@ -5,6 +5,7 @@
 #include <QEvent>
 
 #include <cstdint>
+#include <string>
 
 // How a query ended.
 enum class UlsQueryEnd {
@@ -19,7 +20,8 @@ enum class UlsQueryEnd {
 // Posted after the last result of a query, like the results.
 class UlsQueryDoneEvent : public QEvent {
   public:
-    UlsQueryDoneEvent(UlsHandle handle, std::uint32_t query, UlsQueryEnd end, int delivered);
+    UlsQueryDoneEvent(UlsHandle handle, std::uint32_t query, UlsQueryEnd end, int delivered,
+                      std::string problem = {});
 
     static QEvent::Type Type();
 
@@ -32,12 +34,16 @@ class UlsQueryDoneEvent : public QEvent {
     bool Unreachable() const { return m_end == UlsQueryEnd::Unreachable; }
     // The number of results posted before this event.
     int Delivered() const { return m_delivered; }
+    // Why the query failed (the server could not be reached, refused its certificate, the
+    // bind...), for the message that names the servers that failed; empty when it answered.
+    const std::string& Problem() const { return m_problem; }
 
   private:
     UlsHandle m_handle;
     std::uint32_t m_query;
     UlsQueryEnd m_end;
     int m_delivered;
+    std::string m_problem;
 };
 
 // Why an answer is incomplete, in a few words ("the server's size limit was reached"); empty

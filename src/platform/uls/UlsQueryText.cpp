@@ -66,14 +66,4 @@ std::string EscapeFilterValue(std::string_view value) {
     return out;
 }
 
-std::string BuildFilter(const UlsQuery& query) {
-    const std::string users = "(objectClass=ulsUser)";
-    if (query.kind == UlsQuery::Kind::Email) {
-        return "(&" + users + "(ulsEmail=" + EscapeFilterValue(query.value) + "))";
-    }
-    if (query.value.empty()) return users;
-    const std::string part = "*" + EscapeFilterValue(query.value) + "*";
-    return "(&" + users + "(|(ulsName=" + part + ")(ulsEmail=" + part + ")))";
-}
-
 }  // namespace platform::uls

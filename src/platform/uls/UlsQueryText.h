@@ -24,7 +24,4 @@ UlsQuery ParseQueryText(std::string_view text);
 // "\28", "\29", "\5c" and "\00", so no value can change the filter's structure.
 std::string EscapeFilterValue(std::string_view value);
 
-// The search filter of a query (its batch plays no part).
-std::string BuildFilter(const UlsQuery& query);
-
 }  // namespace platform::uls

@@ -54,11 +54,17 @@ bool LimitIncoming(LDAP* ld) {
     return ber_sockbuf_ctrl(sb, LBER_SB_OPT_SET_MAX_INCOMING, &limit) == 1;
 }
 
-std::optional<std::array<std::string, 8>> DecodeEntry(LDAP* ld, LDAPMessage* entry) {
+std::optional<std::array<std::string, 8>> DecodeEntry(LDAP* ld, LDAPMessage* entry,
+                                                      const UlsSchemaMapping& mapping) {
     std::array<std::string, 8> fields;
     bool shown = false;
-    for (std::size_t i = 0; i < kUlsAttributes.size(); ++i) {
-        const std::string raw = RawValue(ld, entry, kUlsAttributes[i]);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        // The first of the field's attributes that the entry holds gives it.
+        std::string raw;
+        for (const char* attribute : mapping.Fields()[i]) {
+            raw = RawValue(ld, entry, attribute);
+            if (!raw.empty()) break;
+        }
         fields[i] = i == kStatusField ? Status(raw) : Text(raw, kFieldLimits[i]);
         // The status is no cell of its own: an entry with nothing else shows a blank row.
         if (i != kStatusField && !fields[i].empty()) shown = true;
@@ -80,7 +86,11 @@ UlsFinal DecodeFinal(LDAP* ld, LDAPMessage* message) {
     final.referral = code == LDAP_REFERRAL || (referrals && referrals[0]);
     if (referrals) ber_memvfree(reinterpret_cast<void**>(referrals));
     if (controls) {
-        if (LDAPControl* paged = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, controls, nullptr)) {
+        LDAPControl* paged = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, controls, nullptr);
+        if (paged && !paged->ldctl_value.bv_val) {
+            // A paged-results control without its value: libldap would abort on it.
+            final.code = -1;
+        } else if (paged) {
             ber_int_t estimate = 0;
             berval value{};
             if (ldap_parse_pageresponse_control(ld, paged, &estimate, &value) == LDAP_SUCCESS) {

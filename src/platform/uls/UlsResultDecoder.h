@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/uls/UlsSchemaMapping.h"
+
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -17,21 +19,18 @@ constexpr std::size_t kMaxIncomingMessage = 1 << 20;
 // more than the search page's cells and the host can use, far less than a server may send.
 constexpr std::array<std::size_t, 8> kFieldLimits = {256, 256, 256, 256, 256, 256, 1024, 64};
 
-// The attributes of a user, in the order of UlsResult's fields.
-constexpr std::array<const char*, 8> kUlsAttributes = {"ulsName",     "ulsCity",  "ulsState",
-                                                       "ulsCountry",  "ulsEmail", "ulsIpAddress",
-                                                       "ulsComments", "ulsStatus"};
-
 // Sets the connection's bound on incoming messages.
 bool LimitIncoming(ldap* ld);
 
-// The user of a search entry, each field cut to its limit (a status keeps an "s=b" it holds);
-// nothing for an entry with no text to show.
-std::optional<std::array<std::string, 8>> DecodeEntry(ldap* ld, ldapmsg* entry);
+// The user of a search entry, read through the schema's mapping, each field cut to its limit (a
+// status keeps an "s=b" it holds); nothing for an entry with no text to show.
+std::optional<std::array<std::string, 8>> DecodeEntry(
+    ldap* ld, ldapmsg* entry,
+    const UlsSchemaMapping& mapping = UlsSchemaMapping::For(UlsConnectionSettings::Schema::Uls));
 
 // What a search's final message says.
 struct UlsFinal {
-    int code = -1;  // the LDAP result code; -1 when the message could not be read
+    int code = -1;  // the LDAP result code; -1 when the message or its controls are malformed
     std::string cookie;
     bool referral = false;
 };

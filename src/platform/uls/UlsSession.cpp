@@ -1,7 +1,9 @@
 #include "platform/uls/UlsSession.h"
 
+#include "platform/uls/UlsConnectionSetup.h"
 #include "platform/uls/UlsResultDecoder.h"
 #include "platform/uls/UlsResultEvent.h"
+#include "platform/uls/UlsSchemaMapping.h"
 
 #include <fcntl.h>
 #include <ldap.h>
@@ -12,13 +14,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <utility>
 
 namespace platform::uls {
 namespace {
-
-constexpr const char* kBase = "o=uls";
 
 struct MessageFree {
     void operator()(LDAPMessage* message) const { ldap_msgfree(message); }
@@ -65,7 +66,8 @@ void UlsSession::Adopt(std::unique_ptr<UlsLink> link) {
 void UlsSession::Connect() { StartConnect(); }
 
 bool UlsSession::HoldsSocket() const {
-    return m_state == State::Resolving || m_state == State::Connecting || m_state == State::Ready;
+    return m_state == State::Resolving || m_state == State::Connecting ||
+           m_state == State::Opening || m_state == State::Ready;
 }
 
 bool UlsSession::IsIdle() const { return m_state == State::Ready && !m_search; }
@@ -78,6 +80,7 @@ std::unique_ptr<UlsLink> UlsSession::TakeIdleLink() {
 
 void UlsSession::StartConnect() {
     m_state = State::Resolving;
+    m_connectError = ECONNREFUSED;
     m_connectDeadline = Clock::Now() + m_limits.connect;
     m_addresses.clear();
     m_nextAddress = 0;
@@ -97,44 +100,36 @@ void UlsSession::ConnectNext() {
             m_state = State::Connecting;
             return;
         }
+        m_connectError = errno;
         close(m_fd);
         m_fd = -1;
     }
-    ConnectFailed();
+    ConnectFailed("cannot connect to " + Where() + ": " + std::strerror(m_connectError));
 }
 
 void UlsSession::FinishConnect() {
     int error = 0;
     socklen_t length = sizeof(error);
     if (getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+        m_connectError = error != 0 ? error : errno;
         close(m_fd);
         m_fd = -1;
         ConnectNext();
         return;
     }
-    // libldap parses the URL even though the socket is connected: an IPv6 address needs its
-    // brackets there, or the first colon would be read as the port's.
-    const std::string& server = m_settings.server;
-    const bool ipv6 = server.find(':') != std::string::npos;
-    const std::string host = ipv6 ? "[" + server + "]" : server;
-    const std::string url = "ldap://" + host + ":" + std::to_string(m_settings.port);
-    LDAP* ld = nullptr;
-    if (ldap_init_fd(m_fd, LDAP_PROTO_TCP, url.c_str(), &ld) != LDAP_SUCCESS) {
-        close(m_fd);
-        m_fd = -1;
-        ConnectFailed();
-        return;
-    }
-    m_link = std::make_unique<UlsLink>(m_settings, m_fd, ld);
+    // TLS, the bind and the base, as the settings ask; the socket is the setup's from now on.
+    m_setup = std::make_unique<UlsConnectionSetup>(m_fd, m_settings);
+    m_state = State::Opening;
+    Advance();
+}
+
+void UlsSession::FinishOpening() {
+    const int fd = m_fd;
     m_fd = -1;
-    const int version = LDAP_VERSION3;
-    ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
-    ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
-    if (!LimitIncoming(ld)) {
-        m_link.reset();
-        ConnectFailed();
-        return;
-    }
+    ldap* ld = m_setup->TakeConnection();
+    m_link = std::make_unique<UlsLink>(m_settings, fd, ld);
+    m_link->SetBaseDn(m_setup->BaseDn());
+    m_setup.reset();
     m_state = State::Ready;
     m_failures = 0;
     if (m_search) Send();
@@ -142,13 +137,22 @@ void UlsSession::FinishConnect() {
 
 void UlsSession::Drop() {
     m_link.reset();
+    if (m_setup) {
+        m_setup.reset();  // closes the socket as well
+        m_fd = -1;
+    }
     if (m_fd >= 0) close(m_fd);
     m_fd = -1;
     m_lookup.reset();
     if (m_state != State::Waiting) m_state = State::Idle;
 }
 
-void UlsSession::ConnectFailed() {
+void UlsSession::ConnectFailed(std::string problem) {
+    m_problem = std::move(problem);
+    if (m_setup) {
+        m_setup.reset();  // closes the socket as well
+        m_fd = -1;
+    }
     if (m_fd >= 0) close(m_fd);
     m_fd = -1;
     if (m_lookup && !m_lookup->Cancel()) m_orphan(std::move(m_lookup));
@@ -158,7 +162,7 @@ void UlsSession::ConnectFailed() {
     auto backOff = m_limits.firstBackOff;
     for (int i = 1; i < m_failures && backOff < m_limits.longestBackOff; ++i) backOff *= 2;
     m_retryAt = Clock::Now() + std::min(backOff, m_limits.longestBackOff);
-    if (m_search) Finish(UlsQueryEnd::Unreachable);
+    if (m_search) Finish(UlsQueryEnd::Unreachable, m_problem);
 }
 
 void UlsSession::Query(std::uint32_t serial, UlsQuery query) {
@@ -166,7 +170,7 @@ void UlsSession::Query(std::uint32_t serial, UlsQuery query) {
     const auto now = Clock::Now();
     m_search = Search{};
     m_search->serial = serial;
-    m_search->filter = BuildFilter(query);
+    m_search->filter = UlsSchemaMapping::For(m_settings.schema).Filter(query);
     m_search->query = std::move(query);
     m_search->deadline = now + m_limits.total;
     m_lastUsed = now;
@@ -176,7 +180,7 @@ void UlsSession::Query(std::uint32_t serial, UlsQuery query) {
             break;
         case State::Idle:
             if (m_failures > 0 && now < m_retryAt) {
-                Finish(UlsQueryEnd::Unreachable);
+                Finish(UlsQueryEnd::Unreachable, m_problem);
                 break;
             }
             m_state = State::Waiting;
@@ -185,6 +189,7 @@ void UlsSession::Query(std::uint32_t serial, UlsQuery query) {
         case State::Waiting:
         case State::Resolving:
         case State::Connecting:
+        case State::Opening:
             break;
     }
 }
@@ -236,7 +241,7 @@ void UlsSession::Send() {
         // The server dropped the connection unnoticed: one new connection for this query.
         Drop();
         if (search.reconnected) {
-            Finish(UlsQueryEnd::Failed);
+            Finish(UlsQueryEnd::Failed, "the connection to " + Where() + " broke");
         } else {
             search.reconnected = true;
             m_state = State::Waiting;
@@ -259,13 +264,11 @@ bool UlsSession::SendPaged(int size, bool bare, const std::string* cookie) {
     }
     LDAPControl* controls[] = {paged, nullptr};
     char noAttributes[] = LDAP_NO_ATTRS;
-    std::array<char*, kUlsAttributes.size() + 1> fields{};
-    for (std::size_t i = 0; i < kUlsAttributes.size(); ++i)
-        fields[i] = const_cast<char*>(kUlsAttributes[i]);
     char* bareList[] = {noAttributes, nullptr};
-    const int rc = ldap_search_ext(ld, kBase, LDAP_SCOPE_SUBTREE, m_search->filter.c_str(),
-                                   bare ? bareList : fields.data(), 0, controls, nullptr, nullptr,
-                                   0, &m_search->msgid);
+    char** fields = const_cast<char**>(UlsSchemaMapping::For(m_settings.schema).Attributes());
+    const int rc = ldap_search_ext(ld, m_link->BaseDn().c_str(), LDAP_SCOPE_SUBTREE,
+                                   m_search->filter.c_str(), bare ? bareList : fields, 0, controls,
+                                   nullptr, nullptr, 0, &m_search->msgid);
     ldap_control_free(paged);
     return rc == LDAP_SUCCESS;
 }
@@ -273,12 +276,10 @@ bool UlsSession::SendPaged(int size, bool bare, const std::string* cookie) {
 bool UlsSession::SendPlain() {
     // The size limit is the batch's end; the users before the batch are passed over.
     const std::uint64_t end = (m_search->query.batch + 1) * kBatch;
-    std::array<char*, kUlsAttributes.size() + 1> fields{};
-    for (std::size_t i = 0; i < kUlsAttributes.size(); ++i)
-        fields[i] = const_cast<char*>(kUlsAttributes[i]);
-    return ldap_search_ext(m_link->Ld(), kBase, LDAP_SCOPE_SUBTREE, m_search->filter.c_str(),
-                           fields.data(), 0, nullptr, nullptr, nullptr, static_cast<int>(end),
-                           &m_search->msgid) == LDAP_SUCCESS;
+    char** fields = const_cast<char**>(UlsSchemaMapping::For(m_settings.schema).Attributes());
+    return ldap_search_ext(m_link->Ld(), m_link->BaseDn().c_str(), LDAP_SCOPE_SUBTREE,
+                           m_search->filter.c_str(), fields, 0, nullptr, nullptr, nullptr,
+                           static_cast<int>(end), &m_search->msgid) == LDAP_SUCCESS;
 }
 
 void UlsSession::Prepare(std::vector<pollfd>& fds, Clock::time_point& wake) {
@@ -289,6 +290,10 @@ void UlsSession::Prepare(std::vector<pollfd>& fds, Clock::time_point& wake) {
             break;
         case State::Connecting:
             fds.push_back({m_fd, POLLOUT, 0});
+            wake = std::min(wake, m_connectDeadline);
+            break;
+        case State::Opening:
+            m_setup->Prepare(fds);
             wake = std::min(wake, m_connectDeadline);
             break;
         case State::Ready:
@@ -313,7 +318,8 @@ void UlsSession::Advance() {
             m_lookup.reset();
             ConnectNext();
         } else if (state == UlsLookup::State::Failed || now >= m_connectDeadline) {
-            ConnectFailed();
+            ConnectFailed("cannot find the address of " + m_settings.server + " within " +
+                          Within(m_limits.connect));
         }
         return;
     }
@@ -322,7 +328,20 @@ void UlsSession::Advance() {
         if (poll(&fd, 1, 0) > 0) {
             FinishConnect();
         } else if (now >= m_connectDeadline) {
-            ConnectFailed();
+            ConnectFailed(Where() + " did not accept the connection within " +
+                          Within(m_limits.connect));
+        }
+        return;
+    }
+    if (m_state == State::Opening) {
+        const UlsConnectionSetup::State state = m_setup->Advance();
+        if (state == UlsConnectionSetup::State::Ready) {
+            FinishOpening();
+        } else if (state == UlsConnectionSetup::State::Failed) {
+            ConnectFailed(m_setup->Problem());
+        } else if (now >= m_connectDeadline) {
+            ConnectFailed(Where() + " did not set up the connection within " +
+                          Within(m_limits.connect));
         }
         return;
     }
@@ -352,15 +371,18 @@ void UlsSession::ReadResults() {
         const int rc = ldap_result(ld, m_search->msgid, LDAP_MSG_ONE, &zero, &raw);
         Message message(raw);
         if (rc == 0) {
-            if (now >= m_search->idleDeadline || now >= m_search->deadline) {
+            if (now >= m_search->idleDeadline) {
                 Drop();  // a server that does not answer is not asked again on this socket
-                Finish(Broken());
+                Finish(Broken(), Where() + " sent nothing for " + Within(m_limits.idle));
+            } else if (now >= m_search->deadline) {
+                Drop();
+                Finish(Broken(), Where() + " did not finish its answer in time");
             }
             return;
         }
         if (rc == -1) {
             Drop();
-            Finish(Broken());
+            Finish(Broken(), "the connection to " + Where() + " broke");
             return;
         }
         if (rc == LDAP_RES_SEARCH_ENTRY) {
@@ -389,7 +411,7 @@ void UlsSession::TakeEntry(void* rawMessage) {
         search.deadline += m_limits.perSkippedUser;
         return;
     }
-    auto fields = DecodeEntry(m_link->Ld(), message);
+    auto fields = DecodeEntry(m_link->Ld(), message, UlsSchemaMapping::For(m_settings.schema));
     if (!fields) return;
     ++search.delivered;
     m_post(search.serial, new UlsResultEvent(m_handle, search.serial, std::move(*fields)));
@@ -410,7 +432,7 @@ void UlsSession::TakeFinal(void* rawMessage) {
         } else if (final.referral) {
             Finish(UlsQueryEnd::Referral);
         } else {
-            Finish(search.delivered > 0 ? UlsQueryEnd::Broken : UlsQueryEnd::Failed);
+            Finish(Broken(), Refused(final.code));
         }
         return;
     }
@@ -431,7 +453,7 @@ void UlsSession::TakeFinal(void* rawMessage) {
         } else if (final.referral) {
             Finish(UlsQueryEnd::Referral);
         } else {
-            Finish(search.delivered > 0 ? UlsQueryEnd::Broken : UlsQueryEnd::Failed);
+            Finish(Broken(), Refused(final.code));
         }
         return;
     }
@@ -446,7 +468,7 @@ void UlsSession::TakeFinal(void* rawMessage) {
         search.idleDeadline = Clock::Now() + m_limits.idle;
         if (!SendPaged(kUlsBatchSize, false, &final.cookie)) {
             Drop();
-            Finish(UlsQueryEnd::Failed);
+            Finish(UlsQueryEnd::Failed, "the connection to " + Where() + " broke");
         }
         return;
     }
@@ -458,14 +480,31 @@ UlsQueryEnd UlsSession::Broken() const {
     return m_search && m_search->delivered > 0 ? UlsQueryEnd::Broken : UlsQueryEnd::Failed;
 }
 
-void UlsSession::Finish(UlsQueryEnd end) {
+std::string UlsSession::Refused(int code) const {
+    if (code < 0) return Where() + " sent an answer that cannot be read";
+    return Where() + " answered the search with: " + ldap_err2string(code);
+}
+
+std::string UlsSession::Within(std::chrono::milliseconds time) {
+    const auto ms = time.count();
+    std::string words = std::to_string(ms / 1000);
+    if (ms % 1000 != 0) {
+        std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+        fraction.erase(fraction.find_last_not_of('0') + 1);
+        words += "." + fraction;
+    }
+    return words + " s";
+}
+
+void UlsSession::Finish(UlsQueryEnd end, const std::string& problem) {
     Search& search = *m_search;
     const std::uint32_t serial = search.serial;
     const int delivered = search.delivered;
     m_search.reset();
     if (m_state == State::Waiting) m_state = State::Idle;
     m_lastUsed = Clock::Now();
-    m_post(serial, new UlsQueryDoneEvent(m_handle, serial, end, delivered));
+    const bool failed = end == UlsQueryEnd::Failed || end == UlsQueryEnd::Unreachable;
+    m_post(serial, new UlsQueryDoneEvent(m_handle, serial, end, delivered, failed ? problem : ""));
 }
 
 void UlsSession::Abort() noexcept {
@@ -481,10 +520,14 @@ void UlsSession::Abort() noexcept {
     m_state = State::Idle;
     if (!m_search) return;
     try {
-        Finish(UlsQueryEnd::Failed);
+        Finish(UlsQueryEnd::Failed, "the answer of " + Where() + " could not be handled");
     } catch (...) {
         m_search.reset();  // nothing can be posted: the window waits for its own time-out
     }
+}
+
+std::string UlsSession::Where() const {
+    return m_settings.server + ":" + std::to_string(m_settings.port);
 }
 
 }  // namespace platform::uls

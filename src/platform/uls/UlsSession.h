@@ -11,6 +11,7 @@
 
 #include <poll.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,8 @@
 class QEvent;
 
 namespace platform::uls {
+
+class UlsConnectionSetup;
 
 // One handle's queries, driven by the worker thread. A query that finds no connection waits
 // until the worker grants it one, a kept idle connection or a socket of its own (name lookup,
@@ -77,7 +80,8 @@ class UlsSession {
     void Abort() noexcept;
 
   private:
-    enum class State { Idle, Waiting, Resolving, Connecting, Ready };
+    // Opening: connected, setting the connection up as the settings ask (TLS, bind, base).
+    enum class State { Idle, Waiting, Resolving, Connecting, Opening, Ready };
     // Skip: bare names up to the batch; Page: the batch; Plain: a search without paging that
     // skips the users before the batch itself.
     enum class Phase { Skip, Page, Plain };
@@ -99,8 +103,10 @@ class UlsSession {
     void StartConnect();
     void ConnectNext();
     void FinishConnect();
+    void FinishOpening();
     void Drop();
-    void ConnectFailed();
+    void ConnectFailed(std::string problem = {});
+    std::string Where() const;  // "server:port", for messages
     void Send();
     bool SendPaged(int size, bool bare, const std::string* cookie);
     bool SendPlain();
@@ -108,8 +114,11 @@ class UlsSession {
     void TakeEntry(void* message);
     void TakeFinal(void* message);
     void Abandon();
-    void Finish(UlsQueryEnd end);
+    // Ends the query; `problem` says why one that failed did, in words.
+    void Finish(UlsQueryEnd end, const std::string& problem = {});
     UlsQueryEnd Broken() const;
+    std::string Refused(int code) const;  // a search's result code, for messages
+    static std::string Within(std::chrono::milliseconds time);  // "5 s", "0.5 s"
 
     UlsHandle m_handle;
     UlsConnectionSettings m_settings;
@@ -122,9 +131,13 @@ class UlsSession {
     std::unique_ptr<UlsLookup> m_lookup;
     std::vector<sockaddr_storage> m_addresses;
     std::size_t m_nextAddress = 0;
-    int m_fd = -1;  // the socket while it connects
+    int m_fd = -1;           // the socket while it connects
+    int m_connectError = 0;  // why the last address refused
     Clock::time_point m_connectDeadline;
+    std::unique_ptr<UlsConnectionSetup> m_setup;
     std::unique_ptr<UlsLink> m_link;
+    // Why the server could not be reached, for the queries that fail in its back-off too.
+    std::string m_problem;
     Clock::time_point m_waitingSince;
     Clock::time_point m_lastUsed;
 

@@ -50,12 +50,12 @@ void UlsWorker::Wake() {
     (void)!write(m_wake, &one, sizeof(one));
 }
 
-UlsHandle UlsWorker::Open(const std::string& server, int port) {
+UlsHandle UlsWorker::Open(UlsConnectionSettings settings) {
     std::lock_guard lock(m_mutex);
     UlsHandle handle = m_nextHandle++;
     if (handle == 0) handle = m_nextHandle++;
     m_handles.emplace(handle, HandleState{});
-    m_commands.push_back({Command::Kind::Open, handle, server, port, 0, {}});
+    m_commands.push_back({Command::Kind::Open, handle, 0, {}, std::move(settings)});
     if (!m_running) {
         m_running = true;
         std::thread([this] { Run(); }).detach();
@@ -86,7 +86,7 @@ void UlsWorker::Query(UlsHandle handle, UlsQuery query) {
         serial = ++it->second.serial;
         if (!it->second.window) return;  // nobody to tell: the earlier query is replaced only
     }
-    Push({Command::Kind::Query, handle, {}, 0, serial, std::move(query)});
+    Push({Command::Kind::Query, handle, serial, std::move(query), {}});
 }
 
 void UlsWorker::Close(UlsHandle handle) {
@@ -94,7 +94,7 @@ void UlsWorker::Close(UlsHandle handle) {
         std::lock_guard lock(m_mutex);
         if (m_handles.erase(handle) == 0) return;
     }
-    Push({Command::Kind::Close, handle, {}, 0, 0, {}});
+    Push({Command::Kind::Close, handle, 0, {}, {}});
 }
 
 void UlsWorker::SetBackground(UlsHandle handle) {
@@ -102,13 +102,13 @@ void UlsWorker::SetBackground(UlsHandle handle) {
         std::lock_guard lock(m_mutex);
         if (m_handles.find(handle) == m_handles.end()) return;
     }
-    Push({Command::Kind::Background, handle, {}, 0, 0, {}});
+    Push({Command::Kind::Background, handle, 0, {}, {}});
 }
 
 void UlsWorker::CloseIdleConnections() {
     std::lock_guard lock(m_mutex);
     if (!m_running) return;
-    m_commands.push_back({Command::Kind::CloseIdle, 0, {}, 0, 0, {}});
+    m_commands.push_back({Command::Kind::CloseIdle, 0, 0, {}, {}});
     Wake();
 }
 
@@ -185,8 +185,7 @@ void UlsWorker::Run() {
                 switch (command.kind) {
                     case Command::Kind::Open:
                         sessions[handle] = std::make_unique<UlsSession>(
-                            handle, UlsConnectionSettings{command.server, command.port},
-                            post(handle), orphan, limits);
+                            handle, std::move(command.settings), post(handle), orphan, limits);
                         break;
                     case Command::Kind::Query:
                         if (it != sessions.end()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/uls/Uls.h"
+#include "platform/uls/UlsConnectionSettings.h"
 #include "platform/uls/UlsLimits.h"
 #include "platform/uls/UlsLookup.h"
 #include "platform/uls/UlsQueryText.h"
@@ -31,7 +32,7 @@ class UlsWorker {
   public:
     static UlsWorker& Instance();
 
-    UlsHandle Open(const std::string& server, int port);
+    UlsHandle Open(UlsConnectionSettings settings);
     void SetWindow(UlsHandle handle, UlsDeliveryContext* context);
     void Query(UlsHandle handle, UlsQuery query);
     void Close(UlsHandle handle);
@@ -55,10 +56,9 @@ class UlsWorker {
         enum class Kind { Open, Query, Close, Background, CloseIdle };
         Kind kind;
         UlsHandle handle;
-        std::string server;
-        int port = 0;
         std::uint32_t serial = 0;
         UlsQuery query;
+        UlsConnectionSettings settings;
     };
     struct HandleState {
         UlsDeliveryContext* window = nullptr;

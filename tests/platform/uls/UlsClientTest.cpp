@@ -532,15 +532,10 @@ TEST(UlsClientTest, AServerDownAtFirstIsReachedByALaterQueryAfterItsBackOff) {
 
 namespace {
 
-// The searches a scratch directory has served so far, from its log.
+// The searches for users a scratch directory has served so far.
 int SearchesServed(const ScratchDirectory& directory) {
     UlsRecorder::Pump(50ms);  // slapd writes its log as it goes
-    std::ifstream log(directory.Folder() / "slapd" / "slapd.log");
-    int count = 0;
-    for (std::string line; std::getline(log, line);) {
-        if (line.find(" SRCH base=") != std::string::npos) ++count;
-    }
-    return count;
+    return static_cast<int>(directory.LoggedSearches().size());
 }
 
 }  // namespace

@@ -62,6 +62,10 @@ const char* Name(Answer answer) {
             return "a 4 MiB cookie";
         case Answer::HugeValues:
             return "values of 200 KiB";
+        case Answer::HugeRootDse:
+            return "a root DSE of 2^31";
+        case Answer::EmptyPagedControl:
+            return "a paged-results control without a value";
         default:
             return "other";
     }
@@ -84,6 +88,9 @@ TEST_F(UlsHostileServerTest, EveryHostileAnswerEndsWithinItsDeadlineAndCostsLitt
         {Answer::Drip, "", UlsQueryEnd::Failed, 0},
         {Answer::HugeCookie, "", UlsQueryEnd::Broken, 25},
         {Answer::HugeValues, "", UlsQueryEnd::Complete, 25},
+        {Answer::EmptyPagedControl, "", UlsQueryEnd::Broken, 25},
+        // While the connection is set up, before any search.
+        {Answer::HugeRootDse, "", UlsQueryEnd::Unreachable, 0},
     };
     const int port = SharedDirectoryPort();
     for (const Case& c : cases) {

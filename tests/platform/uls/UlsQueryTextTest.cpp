@@ -1,4 +1,5 @@
 #include "platform/uls/UlsQueryText.h"
+#include "platform/uls/UnreachableServersText.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,6 @@
 #include <limits>
 #include <string>
 
-using platform::uls::BuildFilter;
 using platform::uls::EscapeFilterValue;
 using platform::uls::ParseQueryText;
 using platform::uls::UlsQuery;
@@ -56,17 +56,23 @@ TEST(UlsQueryTextTest, KeywordsThatAreNotUtf8AreReadAsWindows1252) {
 TEST(UlsQueryTextTest, FilterValuesAreEscapedSoNoKeywordChangesTheFilter) {
     EXPECT_EQ(EscapeFilterValue(std::string("a*b(c)d\\e\0f", 11)), "a\\2ab\\28c\\29d\\5ce\\00f");
     EXPECT_EQ(EscapeFilterValue("Z\xC3\xA9lie"), "Z\xC3\xA9lie");
+}
 
-    UlsQuery keyword;
-    keyword.value = "*)(objectClass=*";
-    EXPECT_EQ(BuildFilter(keyword),
-              "(&(objectClass=ulsUser)(|(ulsName=*\\2a\\29\\28objectClass=\\2a*)"
-              "(ulsEmail=*\\2a\\29\\28objectClass=\\2a*)))");
-
-    UlsQuery email;
-    email.kind = UlsQuery::Kind::Email;
-    email.value = "a*@b";
-    EXPECT_EQ(BuildFilter(email), "(&(objectClass=ulsUser)(ulsEmail=a\\2a@b))");
-
-    EXPECT_EQ(BuildFilter(UlsQuery{}), "(objectClass=ulsUser)");
+// The servers' names come from uls.dat and the reasons partly from the server: a RIGHT-TO-LEFT
+// OVERRIDE in either must not reverse the rest of the sentence.
+TEST(UlsQueryTextTest, UnreachableServersAreNamedIsolatedFiveAtMost) {
+    using platform::uls::UnreachableServersText;
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> servers;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{{"ils.example", ""}}, "No directory server could be reached: ils.example."},
+        {{{"\u202Eelpmaxe", "refused"}, {"b", "x\u202Ey"}},
+         "No directory server could be reached: \u2068\u202Eelpmaxe\u2069 (refused), "
+         "b (\u2068x\u202Ey\u2069)."},
+        {{{"1", ""}, {"2", ""}, {"3", ""}, {"4", ""}, {"5", ""}, {"6", ""}, {"7", ""}},
+         "No directory server could be reached: 1, 2, 3, 4, 5 and 2 more."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(UnreachableServersText(c.servers), c.text);
 }

@@ -10,10 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,26 +24,13 @@ namespace {
 
 const std::string kHost = "127.0.0.1";
 
-int PeerPort(int fd) {
-    sockaddr_storage peer{};
-    socklen_t length = sizeof(peer);
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return 0;
-    if (peer.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&peer)->sin_port);
-    if (peer.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&peer)->sin6_port);
-    return 0;
-}
-
-// The process's sockets, but for those connected to `exceptPeerPort`: a foreground query's own
-// connection stands beside the background's until the worker next hands sockets out.
-int SocketCount(int exceptPeerPort = 0) {
+int SocketCount() {
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         std::error_code error;
-        if (!std::filesystem::read_symlink(entry.path(), error).string().starts_with("socket:")) {
-            continue;
+        if (std::filesystem::read_symlink(entry.path(), error).string().starts_with("socket:")) {
+            ++count;
         }
-        const int fd = std::stoi(entry.path().filename().string());
-        if (exceptPeerPort == 0 || PeerPort(fd) != exceptPeerPort) ++count;
     }
     return count;
 }
@@ -60,6 +43,9 @@ class UlsSocketBoundTest : public ::testing::Test {
         limits.sockets = 8;
         limits.foregroundReserve = 2;
         limits.idle = 500ms;
+        // A server that accepts and never answers is held to the time a connection takes to
+        // set up (its StartTLS request goes unanswered).
+        limits.connect = 500ms;
         UlsWorker::Instance().SetLimits(limits);
         UlsWorker::Instance().CloseIdleConnections();
         UlsRecorder::Pump(100ms);
@@ -77,14 +63,13 @@ class UlsSocketBoundTest : public ::testing::Test {
             UlsNameQuery(handles.back(), text.c_str());
         }
     }
-    // Pumps until every window heard the end of its query; answers the most sockets seen (but
-    // for those connected to `exceptPeerPort`).
-    int WaitAll(std::chrono::milliseconds timeout, int exceptPeerPort = 0) {
+    // Pumps until every window heard the end of its query; answers the most sockets seen.
+    int WaitAll(std::chrono::milliseconds timeout) {
         int most = 0;
         QElapsedTimer clock;
         clock.start();
         for (;;) {
-            most = std::max(most, SocketCount(exceptPeerPort) - m_baseline);
+            most = std::max(most, SocketCount() - m_baseline);
             bool all = true;
             for (const auto& w : windows) all = all && w->doneCount > 0;
             if (all || clock.elapsed() > timeout.count()) return most;
@@ -131,13 +116,18 @@ TEST_F(UlsSocketBoundTest, BackgroundQueriesLeaveSocketsForTheOthers) {
     EXPECT_TRUE(answer.answered);
     EXPECT_EQ(answer.results.size(), 25u);
     for (const auto& window : windows) EXPECT_EQ(window->doneCount, 0);
-    // The rest wait their turn and end, six at a time, each after its own time-out. The search
-    // query's connection is not theirs to count: it lasts until the worker next hands out
-    // sockets, which may be after the first round has begun.
+    // The foreground's connection is kept idle; closed, what is counted from here on is the
+    // background's alone.
+    UlsWorker::Instance().CloseIdleConnections();
+    QElapsedTimer closing;
+    closing.start();
+    while (SocketCount() - m_baseline > 6 && closing.elapsed() < 5000) UlsRecorder::Pump(5ms);
+    EXPECT_EQ(SocketCount() - m_baseline, 6);
+    // The rest wait their turn and end, six at a time, each after its own time-out.
     int most = 0;
     for (int round = 0; round < 4; ++round) {
         platform::uls::UlsClock::Advance(500ms);
-        most = std::max(most, WaitAll(200ms, SharedDirectoryPort()));
+        most = std::max(most, WaitAll(200ms));
     }
     platform::uls::UlsClock::Thaw();
     EXPECT_LE(most, 6);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the performance benchmarks (RelWithDebInfo) and runs each beside what it is measured
-# against, in one run, then prints one table: the figure, its anchor, and the target.
+# against, in one run, then prints one table: the figure, its anchor, and the target. The vCard
+# rows need Evolution Data Server's EVCard (libebook-contacts), installed by the install step.
 #   bench/run-all.sh [REPETITIONS]
 # BUILD_DIR names the build folder (default build-bench); BENCH_CPUS the processors the runs
 # are pinned to (default 0-3; empty: not pinned). The anchors (the sqlite3 shell, cat,
@@ -17,7 +18,7 @@ if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=cc
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 cmake --build "$build" --parallel "$(nproc)" \
-  --target dialogs_bench store_bench tools_process_bench >/dev/null
+  --target dialogs_bench store_bench tools_process_bench vcard_bench >/dev/null
 
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
@@ -33,6 +34,9 @@ for size in 100000 1000000; do
 done
 "${pin[@]}" "$build/bench/store/store_bench" --benchmark_filter='InListOrder|RawSqlite' \
   --benchmark_enable_random_interleaving=true "${google[@]}" >"$out/store.json" 2>/dev/null
+"${pin[@]}" "$build/bench/vcard/vcard_bench" \
+  --benchmark_filter='MimeReaderEveryCard|MimeReaderAllCardsKept|EvCardEveryCard|EvCardAllCardsKept|MimeMemoryPerCard' \
+  "${google[@]}" >"$out/vcard.json" 2>/dev/null
 "${pin[@]}" "$build/bench/tools/tools_process_bench" "$((repetitions * 2 + 1))" \
   >"$out/process.txt" 2>"$out/process.err" || { cat "$out/process.err" >&2; exit 1; }
 
@@ -53,6 +57,7 @@ def ms(run):
 
 page = {size: medians(f"page-{size}.json") for size in (100000, 1000000)}
 store = medians("store.json")
+vcard = medians("vcard.json")
 process = {}
 with open(f"{out}/process.txt") as f:
     for line in f:
@@ -101,6 +106,25 @@ process_row("add-user on a 100,000-entry book", "velmora-host --unattended add-u
             ["velmora-host --help", "sqlite3 shell: AddUser's transaction"], 1.2)
 process_row("uls-query", "uls-query 127.0.0.1 PORT Ann", ["ldapsearch -z 25 (the same filter)"],
             1.2)
+
+def vcard_row(what, ours, peer, target):
+    mine = find(vcard, ours)
+    theirs = find(vcard, peer)
+    if mine is None or theirs is None:
+        row(what, "not run" if mine is None else f"{mine:.1f} ms", "EVCard not built", f">= {target}x",
+            False)
+        return
+    speed = theirs / mine
+    row(what, f"{mine:.1f} ms", f"{theirs:.1f} ms EVCard ({speed:.1f}x)", f">= {target}x",
+        speed >= target)
+
+vcard_row("vCard 2.1 parse, 20,000 cards, streaming", "BM_MimeReaderEveryCard",
+          "BM_EvCardEveryCard", 6)
+vcard_row("vCard 2.1 parse, every card kept", "BM_MimeReaderAllCardsKept", "BM_EvCardAllCardsKept", 4)
+memory = next((r for n, r in vcard.items() if n.startswith("BM_MimeMemoryPerCard")), None)
+if memory is not None and "kept_bytes/card" in memory:
+    kept = memory["kept_bytes/card"]
+    row("  memory per kept card", f"{kept:.0f} B", "-", "< 3 kB", kept < 3000)
 
 widths = [max(len(r[i]) for r in rows + [("what", "figure", "anchor", "target", "met")])
           for i in range(5)]

@@ -31,13 +31,15 @@ SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_statement); }
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
     : m_db(std::exchange(other.m_db, nullptr)),
-      m_statement(std::exchange(other.m_statement, nullptr)) {}
+      m_statement(std::exchange(other.m_statement, nullptr)),
+      m_gaveRow(std::exchange(other.m_gaveRow, false)) {}
 
 SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
     if (this != &other) {
         sqlite3_finalize(m_statement);
         m_db = std::exchange(other.m_db, nullptr);
         m_statement = std::exchange(other.m_statement, nullptr);
+        m_gaveRow = std::exchange(other.m_gaveRow, false);
     }
     return *this;
 }
@@ -68,8 +70,23 @@ void SqliteStatement::BindBlob(int index, std::string_view bytes) {
 }
 
 bool SqliteStatement::Step() {
-    const int result = sqlite3_step(m_statement);
-    if (result == SQLITE_ROW) return true;
+    int result = sqlite3_step(m_statement);
+    // A reader who may not write the shared memory cannot set up the log's index while its
+    // writer is still doing so (the writer reopening the book): that passes, like a busy lock,
+    // so a read that has given no row yet starts again, for as long as a lock is waited for.
+    for (int waited = 0; !m_gaveRow && waited < kBusyWaitMs &&
+                         (sqlite3_extended_errcode(m_db) == SQLITE_READONLY_RECOVERY ||
+                          sqlite3_extended_errcode(m_db) == SQLITE_READONLY_CANTINIT) &&
+                         result != SQLITE_ROW && result != SQLITE_DONE;
+         ++waited) {
+        sqlite3_reset(m_statement);
+        sqlite3_sleep(1);
+        result = sqlite3_step(m_statement);
+    }
+    if (result == SQLITE_ROW) {
+        m_gaveRow = true;
+        return true;
+    }
     if (result == SQLITE_DONE) return false;
     const std::string message = sqlite3_errmsg(m_db);
     const int code = sqlite3_extended_errcode(m_db);
@@ -79,6 +96,7 @@ bool SqliteStatement::Step() {
 }
 
 void SqliteStatement::Reset() {
+    m_gaveRow = false;
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
 }

@@ -45,4 +45,6 @@ class SqliteStatement {
   private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_statement = nullptr;
+    bool m_gaveRow = false;  // a row since the last Reset: a retry would give it again
+    static constexpr int kBusyWaitMs = 3000;  // as long as the store waits for a lock
 };

@@ -141,6 +141,12 @@ int main(int argc, char** argv) {
     if (bindDn.has_value() != passwordFile.has_value()) return Usage();
     if (ldaps && tls == UlsConnectionSettings::Tls::Never) return Usage();
 
+    // The client never binds with a SASL mechanism: Cyrus SASL, which libldap starts on its
+    // first use, is given no folder to load its mechanisms from, and Qt its own event loop in
+    // place of GLib's, which costs more to start. Each would otherwise take longer than the
+    // query itself.
+    setenv("SASL_PATH", "", 1);
+    setenv("QT_NO_GLIB", "1", 1);
     QCoreApplication app(argc, argv);
     UlsConnectionSettings settings =
         UlsConnectionSettings::Read(positional[0], static_cast<int>(port));

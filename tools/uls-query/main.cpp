@@ -4,7 +4,6 @@
 #include "platform/uls/UlsWorker.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEvent>
 #include <QTimer>
 
@@ -14,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 // uls-query [OPTIONS] SERVER PORT TEXT: sends one query as the search page sends it, with the
 // server's settings of Uls.ini unless the options say otherwise, and prints each user found as
@@ -169,13 +167,8 @@ int main(int argc, char** argv) {
     const int status = app.exec();
     UlsClose(handle);
     // Nobody reuses the connection; the worker ends by itself soon after, the process after it.
-    // It is looked at every quarter millisecond, not spun for, so it has the processor to itself.
     platform::uls::UlsWorker::Instance().CloseIdleConnections();
-    const QDeadlineTimer deadline(1000);
-    while (platform::uls::UlsWorker::Instance().IsRunning() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        std::this_thread::sleep_for(std::chrono::microseconds(250));
-    }
+    platform::uls::UlsWorker::Instance().WaitUntilStopped(std::chrono::seconds(1));
     if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == 0) {
         std::fprintf(stderr, "uls-query: cannot write the output\n");
         return 1;

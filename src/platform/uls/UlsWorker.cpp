@@ -144,6 +144,11 @@ bool UlsWorker::IsRunning() {
     return m_running;
 }
 
+bool UlsWorker::WaitUntilStopped(std::chrono::milliseconds limit) {
+    std::unique_lock lock(m_mutex);
+    return m_stopped.wait_for(lock, limit, [this] { return !m_running; });
+}
+
 void UlsWorker::Post(UlsHandle handle, std::uint32_t query, QEvent* event) {
     std::lock_guard lock(m_mutex);
     const auto it = m_handles.find(handle);
@@ -173,6 +178,7 @@ void UlsWorker::Run() {
             commands.swap(m_commands);
             if (commands.empty() && sessions.empty() && idle.Empty() && m_orphans.empty()) {
                 m_running = false;
+                m_stopped.notify_all();
                 return;
             }
             // The sessions keep a reference: the bounds change between rounds only.

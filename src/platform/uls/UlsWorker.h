@@ -6,6 +6,8 @@
 #include "platform/uls/UlsLookup.h"
 #include "platform/uls/UlsQueryText.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -50,6 +52,8 @@ class UlsWorker {
 
     // True while the worker thread runs; it stops shortly after the last handle closed.
     bool IsRunning();
+    // Waits until the worker thread has stopped, for at most `limit`; false when it still runs.
+    bool WaitUntilStopped(std::chrono::milliseconds limit);
 
   private:
     struct Command {
@@ -77,6 +81,7 @@ class UlsWorker {
     std::mutex m_mutex;
     int m_wake = -1;  // eventfd that interrupts the worker's wait
     bool m_running = false;
+    std::condition_variable m_stopped;  // told when m_running turns false
     UlsLimits m_limits;
     UlsHandle m_nextHandle = 1;
     std::unordered_map<UlsHandle, HandleState> m_handles;

@@ -1,20 +1,15 @@
 #include "platform/uls/Uls.h"
-#include "platform/uls/UlsQueryDoneEvent.h"
-#include "platform/uls/UlsResultEvent.h"
+#include "platform/uls/UlsReceiver.h"
 #include "platform/uls/UlsWorker.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEvent>
-#include <QTimer>
-
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 // uls-query [OPTIONS] SERVER PORT TEXT: sends one query as the search page sends it, with the
 // server's settings of Uls.ini unless the options say otherwise, and prints each user found as
@@ -50,42 +45,61 @@ std::string OneLine(std::string_view value) {
     return out;
 }
 
-class Receiver : public QObject {
+// Takes the lines and the end where the worker gives them (no event loop, so no Qt to load);
+// the main thread waits for the end.
+class Receiver : public platform::uls::UlsReceiver {
   public:
-    bool event(QEvent* event) override {
-        if (event->type() == UlsResultEvent::Type()) {
-            const UlsResult& r = static_cast<UlsResultEvent*>(event)->Result();
-            const char* fields[] = {r.name,  r.city,      r.state,    r.country,
-                                    r.email, r.ipAddress, r.comments, r.status};
-            std::string line = OneLine(fields[0]);
-            for (std::size_t i = 1; i < std::size(fields); ++i) line += '\t' + OneLine(fields[i]);
-            m_lines += line + '\n';
-            return true;
-        }
-        if (event->type() == UlsQueryDoneEvent::Type()) {
-            const auto* done = static_cast<UlsQueryDoneEvent*>(event);
-            if (done->Answered()) {
-                std::fputs(m_lines.c_str(), stdout);
-                if (done->Incomplete()) {
-                    std::fprintf(stderr, "uls-query: the answer is incomplete: %s\n",
-                                 IncompleteReason(done->End()));
-                }
-                QCoreApplication::exit(0);
-            } else if (!done->Problem().empty()) {
-                std::fprintf(stderr, "uls-query: %s\n", OneLine(done->Problem()).c_str());
-                QCoreApplication::exit(1);
-            } else {
-                std::fprintf(stderr, "uls-query: the server could not be reached or failed\n");
-                QCoreApplication::exit(1);
-            }
-            return true;
-        }
-        return QObject::event(event);
+    void Found(UlsHandle, std::uint32_t, std::array<std::string, 8> fields) override {
+        std::string line = OneLine(fields[0]);
+        for (std::size_t i = 1; i < fields.size(); ++i) line += '\t' + OneLine(fields[i]);
+        std::lock_guard lock(m_mutex);
+        m_lines += line + '\n';
+    }
+    void Ended(UlsHandle, std::uint32_t, UlsQueryEnd end, int, std::string problem) override {
+        std::lock_guard lock(m_mutex);
+        m_end = end;
+        m_problem = std::move(problem);
+        m_ended.notify_all();
+    }
+
+    // How the query ended, or nothing when it did not within `limit`; the lines found so far
+    // and why it failed.
+    std::optional<UlsQueryEnd> Wait(std::chrono::seconds limit, std::string& lines,
+                                    std::string& problem) {
+        std::unique_lock lock(m_mutex);
+        m_ended.wait_for(lock, limit, [this] { return m_end.has_value(); });
+        lines = m_lines;
+        problem = m_problem;
+        return m_end;
     }
 
   private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
     std::string m_lines;
+    std::optional<UlsQueryEnd> m_end;
+    std::string m_problem;
 };
+
+// What the process answers once the query ended (or did not): its output and exit status.
+int Report(std::optional<UlsQueryEnd> end, const std::string& lines, const std::string& problem,
+           long timeout) {
+    if (!end) {
+        std::fprintf(stderr, "uls-query: no answer within %ld s\n", timeout);
+        return 1;
+    }
+    if (!IsAnswered(*end)) {
+        if (!problem.empty())
+            std::fprintf(stderr, "uls-query: %s\n", OneLine(problem).c_str());
+        else
+            std::fprintf(stderr, "uls-query: the server could not be reached or failed\n");
+        return 1;
+    }
+    std::fputs(lines.c_str(), stdout);
+    if (IsIncomplete(*end))
+        std::fprintf(stderr, "uls-query: the answer is incomplete: %s\n", IncompleteReason(*end));
+    return 0;
+}
 
 }  // namespace
 
@@ -141,7 +155,10 @@ int main(int argc, char** argv) {
     if (bindDn.has_value() != passwordFile.has_value()) return Usage();
     if (ldaps && tls == UlsConnectionSettings::Tls::Never) return Usage();
 
-    QCoreApplication app(argc, argv);
+    // The client never binds with a SASL mechanism: Cyrus SASL, which libldap starts on its
+    // first use, is given no folder to load its mechanisms from, which would otherwise take
+    // longer than the query itself.
+    setenv("SASL_PATH", "", 1);
     UlsConnectionSettings settings =
         UlsConnectionSettings::Read(positional[0], static_cast<int>(port));
     if (tls) settings.tls = *tls;
@@ -154,22 +171,18 @@ int main(int argc, char** argv) {
     Receiver receiver;
     const UlsHandle handle =
         UlsOpenWithSettings(positional[0], static_cast<std::int32_t>(port), settings);
-    UlsSetNameQueryCallBackWindow(handle, &receiver);
+    platform::uls::UlsWorker::Instance().SetWindow(handle, &receiver);
     UlsNameQuery(handle, positional[2]);
-    QTimer::singleShot(std::chrono::seconds(timeout), [timeout] {
-        std::fprintf(stderr, "uls-query: no answer within %ld s\n", timeout);
-        QCoreApplication::exit(1);
-    });
-    const int status = app.exec();
+    std::string lines;
+    std::string problem;
+    const std::optional<UlsQueryEnd> end =
+        receiver.Wait(std::chrono::seconds(timeout), lines, problem);
+    const int status = Report(end, lines, problem, timeout);
+    // Closed before the receiver goes: the worker gives it nothing after this.
     UlsClose(handle);
     // Nobody reuses the connection; the worker ends by itself soon after, the process after it.
-    // It is looked at every quarter millisecond, not spun for, so it has the processor to itself.
     platform::uls::UlsWorker::Instance().CloseIdleConnections();
-    const QDeadlineTimer deadline(1000);
-    while (platform::uls::UlsWorker::Instance().IsRunning() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        std::this_thread::sleep_for(std::chrono::microseconds(250));
-    }
+    platform::uls::UlsWorker::Instance().WaitUntilStopped(std::chrono::seconds(1));
     if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == 0) {
         std::fprintf(stderr, "uls-query: cannot write the output\n");
         return 1;

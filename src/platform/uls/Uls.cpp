@@ -1,13 +1,11 @@
 #include "platform/uls/Uls.h"
 
-#include "platform/uls/UlsDeliveryContext.h"
 #include "platform/uls/UlsQueryText.h"
 #include "platform/uls/UlsWorker.h"
 
 #include <string>
 #include <utility>
 
-using platform::uls::UlsDeliveryContext;
 using platform::uls::UlsWorker;
 
 UlsHandle UlsOpen(const char* server, std::int32_t port) {
@@ -23,11 +21,6 @@ UlsHandle UlsOpenWithSettings(const char* server, std::int32_t port,
     own.server = server;
     own.port = port;
     return UlsWorker::Instance().Open(std::move(own));
-}
-
-void UlsSetNameQueryCallBackWindow(UlsHandle handle, QObject* window) {
-    if (handle == 0) return;
-    UlsWorker::Instance().SetWindow(handle, window ? UlsDeliveryContext::For(window) : nullptr);
 }
 
 void UlsNameQuery(UlsHandle handle, const char* text) {

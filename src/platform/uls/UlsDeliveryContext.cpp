@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace platform::uls {
 
 UlsDeliveryContext::UlsDeliveryContext(QObject* window) : QObject(window) {}
@@ -18,6 +20,17 @@ UlsDeliveryContext* UlsDeliveryContext::For(QObject* window) {
         return context;
     }
     return new UlsDeliveryContext(window);
+}
+
+void UlsDeliveryContext::Found(UlsHandle handle, std::uint32_t query,
+                               std::array<std::string, 8> fields) {
+    QCoreApplication::postEvent(this, new UlsResultEvent(handle, query, std::move(fields)));
+}
+
+void UlsDeliveryContext::Ended(UlsHandle handle, std::uint32_t query, UlsQueryEnd end,
+                               int delivered, std::string problem) {
+    QCoreApplication::postEvent(
+        this, new UlsQueryDoneEvent(handle, query, end, delivered, std::move(problem)));
 }
 
 bool UlsDeliveryContext::event(QEvent* event) {
@@ -41,3 +54,11 @@ bool UlsDeliveryContext::event(QEvent* event) {
 }
 
 }  // namespace platform::uls
+
+// The window's half of the client's calls: the rest needs no Qt.
+void UlsSetNameQueryCallBackWindow(UlsHandle handle, QObject* window) {
+    using platform::uls::UlsDeliveryContext;
+    if (handle == 0) return;
+    platform::uls::UlsWorker::Instance().SetWindow(
+        handle, window ? UlsDeliveryContext::For(window) : nullptr);
+}

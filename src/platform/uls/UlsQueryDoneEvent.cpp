@@ -15,19 +15,3 @@ QEvent::Type UlsQueryDoneEvent::Type() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
 }
-
-const char* IncompleteReason(UlsQueryEnd end) {
-    switch (end) {
-        case UlsQueryEnd::SizeLimit:
-            return "the server's size limit was reached";
-        case UlsQueryEnd::Referral:
-            return "the server referred the rest to another server";
-        case UlsQueryEnd::Broken:
-            return "the connection broke off";
-        case UlsQueryEnd::Complete:
-        case UlsQueryEnd::Failed:
-        case UlsQueryEnd::Unreachable:
-            break;
-    }
-    return "";
-}

@@ -1,21 +1,12 @@
 #pragma once
 
 #include "platform/uls/Uls.h"
+#include "platform/uls/UlsQueryEnd.h"
 
 #include <QEvent>
 
 #include <cstdint>
 #include <string>
-
-// How a query ended.
-enum class UlsQueryEnd {
-    Complete,     // the server answered the whole query (with or without users)
-    SizeLimit,    // the server's size limit cut the answer
-    Referral,     // the server sent the rest elsewhere
-    Broken,       // the connection broke, or the server stopped answering, after some users
-    Failed,       // nothing usable: the server refused, broke or did not answer in time
-    Unreachable,  // no connection could be made (or the server is in its back-off)
-};
 
 // Posted after the last result of a query, like the results.
 class UlsQueryDoneEvent : public QEvent {
@@ -29,8 +20,8 @@ class UlsQueryDoneEvent : public QEvent {
     std::uint32_t Query() const { return m_query; }
     UlsQueryEnd End() const { return m_end; }
     // True when the results that arrived are the server's answer, whole or in part.
-    bool Answered() const { return m_end != UlsQueryEnd::Failed && !Unreachable(); }
-    bool Incomplete() const { return Answered() && m_end != UlsQueryEnd::Complete; }
+    bool Answered() const { return IsAnswered(m_end); }
+    bool Incomplete() const { return IsIncomplete(m_end); }
     bool Unreachable() const { return m_end == UlsQueryEnd::Unreachable; }
     // The number of results posted before this event.
     int Delivered() const { return m_delivered; }
@@ -45,7 +36,3 @@ class UlsQueryDoneEvent : public QEvent {
     int m_delivered;
     std::string m_problem;
 };
-
-// Why an answer is incomplete, in a few words ("the server's size limit was reached"); empty
-// for a complete one.
-const char* IncompleteReason(UlsQueryEnd end);

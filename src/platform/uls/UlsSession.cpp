@@ -2,7 +2,6 @@
 
 #include "platform/uls/UlsConnectionSetup.h"
 #include "platform/uls/UlsResultDecoder.h"
-#include "platform/uls/UlsResultEvent.h"
 #include "platform/uls/UlsSchemaMapping.h"
 
 #include <fcntl.h>
@@ -36,11 +35,11 @@ bool RefusesPaging(int code) {
 
 }  // namespace
 
-UlsSession::UlsSession(UlsHandle handle, UlsConnectionSettings settings, Post post, Orphan orphan,
-                       const UlsLimits& limits)
+UlsSession::UlsSession(UlsHandle handle, UlsConnectionSettings settings, UlsReceiver& out,
+                       Orphan orphan, const UlsLimits& limits)
     : m_handle(handle),
       m_settings(std::move(settings)),
-      m_post(std::move(post)),
+      m_out(out),
       m_orphan(std::move(orphan)),
       m_limits(limits),
       m_lastUsed(Clock::Now()) {}
@@ -414,7 +413,7 @@ void UlsSession::TakeEntry(void* rawMessage) {
     auto fields = DecodeEntry(m_link->Ld(), message, UlsSchemaMapping::For(m_settings.schema));
     if (!fields) return;
     ++search.delivered;
-    m_post(search.serial, new UlsResultEvent(m_handle, search.serial, std::move(*fields)));
+    m_out.Found(m_handle, search.serial, std::move(*fields));
 }
 
 void UlsSession::TakeFinal(void* rawMessage) {
@@ -504,7 +503,7 @@ void UlsSession::Finish(UlsQueryEnd end, const std::string& problem) {
     if (m_state == State::Waiting) m_state = State::Idle;
     m_lastUsed = Clock::Now();
     const bool failed = end == UlsQueryEnd::Failed || end == UlsQueryEnd::Unreachable;
-    m_post(serial, new UlsQueryDoneEvent(m_handle, serial, end, delivered, failed ? problem : ""));
+    m_out.Ended(m_handle, serial, end, delivered, failed ? problem : "");
 }
 
 void UlsSession::Abort() noexcept {

@@ -6,8 +6,9 @@
 #include "platform/uls/UlsLimits.h"
 #include "platform/uls/UlsLink.h"
 #include "platform/uls/UlsLookup.h"
-#include "platform/uls/UlsQueryDoneEvent.h"
+#include "platform/uls/UlsQueryEnd.h"
 #include "platform/uls/UlsQueryText.h"
+#include "platform/uls/UlsReceiver.h"
 
 #include <poll.h>
 
@@ -18,8 +19,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-class QEvent;
 
 namespace platform::uls {
 
@@ -35,12 +34,11 @@ class UlsConnectionSetup;
 class UlsSession {
   public:
     using Clock = UlsClock;
-    // Hands an event of the query numbered `query` to the window named for the handle.
-    using Post = std::function<void(std::uint32_t query, QEvent* event)>;
     // Takes over a lookup that the resolver could not give up at once.
     using Orphan = std::function<void(std::unique_ptr<UlsLookup>)>;
 
-    UlsSession(UlsHandle handle, UlsConnectionSettings settings, Post post, Orphan orphan,
+    // What the queries find goes to `out`, which passes it to the handle's receiver.
+    UlsSession(UlsHandle handle, UlsConnectionSettings settings, UlsReceiver& out, Orphan orphan,
                const UlsLimits& limits);
     ~UlsSession();
     UlsSession(const UlsSession&) = delete;
@@ -122,7 +120,7 @@ class UlsSession {
 
     UlsHandle m_handle;
     UlsConnectionSettings m_settings;
-    Post m_post;
+    UlsReceiver& m_out;
     Orphan m_orphan;
     const UlsLimits& m_limits;
     bool m_background = false;

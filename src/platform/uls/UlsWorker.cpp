@@ -1,11 +1,7 @@
 #include "platform/uls/UlsWorker.h"
 
-#include "platform/uls/UlsDeliveryContext.h"
 #include "platform/uls/UlsIdleConnections.h"
 #include "platform/uls/UlsSession.h"
-
-#include <QCoreApplication>
-#include <QEvent>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -71,10 +67,10 @@ void UlsWorker::Push(Command command) {
     if (m_running) Wake();
 }
 
-void UlsWorker::SetWindow(UlsHandle handle, UlsDeliveryContext* context) {
+void UlsWorker::SetWindow(UlsHandle handle, UlsReceiver* receiver) {
     std::lock_guard lock(m_mutex);
     const auto it = m_handles.find(handle);
-    if (it != m_handles.end()) it->second.window = context;
+    if (it != m_handles.end()) it->second.window = receiver;
 }
 
 void UlsWorker::Query(UlsHandle handle, UlsQuery query) {
@@ -125,17 +121,15 @@ UlsLimits UlsWorker::Limits() {
     return m_limits;
 }
 
-bool UlsWorker::IsCurrent(UlsHandle handle, std::uint32_t query,
-                          const UlsDeliveryContext* context) {
+bool UlsWorker::IsCurrent(UlsHandle handle, std::uint32_t query, const UlsReceiver* receiver) {
     std::lock_guard lock(m_mutex);
-    const auto it = m_handles.find(handle);
-    return it != m_handles.end() && it->second.serial == query && it->second.window == context;
+    return receiver && CurrentReceiver(handle, query) == receiver;
 }
 
-void UlsWorker::ContextGone(const UlsDeliveryContext* context) {
+void UlsWorker::ContextGone(const UlsReceiver* receiver) {
     std::lock_guard lock(m_mutex);
     for (auto& [handle, state] : m_handles) {
-        if (state.window == context) state.window = nullptr;
+        if (state.window == receiver) state.window = nullptr;
     }
 }
 
@@ -144,15 +138,28 @@ bool UlsWorker::IsRunning() {
     return m_running;
 }
 
-void UlsWorker::Post(UlsHandle handle, std::uint32_t query, QEvent* event) {
-    std::lock_guard lock(m_mutex);
+bool UlsWorker::WaitUntilStopped(std::chrono::milliseconds limit) {
+    std::unique_lock lock(m_mutex);
+    return m_stopped.wait_for(lock, limit, [this] { return !m_running; });
+}
+
+UlsReceiver* UlsWorker::CurrentReceiver(UlsHandle handle, std::uint32_t query) {
     const auto it = m_handles.find(handle);
-    // Posting under the lock: a context cannot be destroyed between the check and the post.
-    if (it != m_handles.end() && it->second.serial == query && it->second.window) {
-        QCoreApplication::postEvent(it->second.window, event);
-    } else {
-        delete event;
-    }
+    return it != m_handles.end() && it->second.serial == query ? it->second.window : nullptr;
+}
+
+// Handed on under the lock: a receiver cannot be destroyed between the check and the call.
+void UlsWorker::Found(UlsHandle handle, std::uint32_t query, std::array<std::string, 8> fields) {
+    std::lock_guard lock(m_mutex);
+    if (UlsReceiver* receiver = CurrentReceiver(handle, query))
+        receiver->Found(handle, query, std::move(fields));
+}
+
+void UlsWorker::Ended(UlsHandle handle, std::uint32_t query, UlsQueryEnd end, int delivered,
+                      std::string problem) {
+    std::lock_guard lock(m_mutex);
+    if (UlsReceiver* receiver = CurrentReceiver(handle, query))
+        receiver->Ended(handle, query, end, delivered, std::move(problem));
 }
 
 void UlsWorker::Run() {
@@ -160,9 +167,7 @@ void UlsWorker::Run() {
     Sessions sessions;
     UlsIdleConnections idle(limits);
     std::vector<pollfd> fds;
-    const auto post = [this](UlsHandle handle) {
-        return [this, handle](std::uint32_t query, QEvent* event) { Post(handle, query, event); };
-    };
+    UlsReceiver& out = *this;  // the sessions' output comes back here, to be routed
     const auto orphan = [this](std::unique_ptr<UlsLookup> lookup) {
         m_orphans.push_back(std::move(lookup));
     };
@@ -173,6 +178,7 @@ void UlsWorker::Run() {
             commands.swap(m_commands);
             if (commands.empty() && sessions.empty() && idle.Empty() && m_orphans.empty()) {
                 m_running = false;
+                m_stopped.notify_all();
                 return;
             }
             // The sessions keep a reference: the bounds change between rounds only.
@@ -185,7 +191,7 @@ void UlsWorker::Run() {
                 switch (command.kind) {
                     case Command::Kind::Open:
                         sessions[handle] = std::make_unique<UlsSession>(
-                            handle, std::move(command.settings), post(handle), orphan, limits);
+                            handle, std::move(command.settings), out, orphan, limits);
                         break;
                     case Command::Kind::Query:
                         if (it != sessions.end()) {

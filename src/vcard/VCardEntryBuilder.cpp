@@ -35,8 +35,9 @@ bool IsUserAtHost(std::string_view text) {
            std::none_of(text.begin(), text.end(), IsSpace);
 }
 
-// The addr-spec of an e-mail value: `"Ann" <ann@example.com>` gives what the brackets hold.
-std::string_view AddrSpec(std::string_view text) {
+// The bare address of an e-mail value: with a display name (`"Ann" <ann@example.com>`), what
+// its angle brackets hold; otherwise the value as it stands.
+std::string_view BareMailAddress(std::string_view text) {
     const std::size_t open = text.rfind('<');
     if (open == std::string_view::npos) return text;
     const std::size_t close = text.find('>', open);
@@ -87,7 +88,7 @@ void VCardEntryBuilder::AddCandidate(std::vector<Candidate>& to, std::string_vie
 
 void VCardEntryBuilder::AddEmail(std::string_view text, Preference preference) {
     if (m_firstEmail.empty()) m_firstEmail = Trimmed(text);
-    const std::string_view address = AddrSpec(Trimmed(text));
+    const std::string_view address = BareMailAddress(Trimmed(text));
     if (IsUserAtHost(address)) AddCandidate(m_emails, address, preference);
 }
 

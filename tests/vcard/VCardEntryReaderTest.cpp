@@ -348,7 +348,7 @@ TEST(VCardEntryReaderTest, TheAddressToCall) {
         {"IMPP that is no user@host is passed over",
          Card("3.0", "IMPP:skype:ann.smith\r\nTEL:555\r\n"), "555"},
         {"a number of neither set", Card("3.0", "TEL:+1 555 0100\r\n"), "+1 555 0100"},
-        {"an e-mail is its addr-spec, without display name and brackets",
+        {"an e-mail is its bare address, without display name and brackets",
          Card("2.1", "EMAIL:\"Omega\" <omega@example.com>\r\n"), "omega@example.com"},
         {"an e-mail that is no address is passed over",
          Card("3.0", "EMAIL;TYPE=pref:ask at the desk\r\nTEL:555\r\n"), "555"},

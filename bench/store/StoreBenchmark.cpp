@@ -3,6 +3,7 @@
 #include "settings/SettingsFile.h"
 #include "store/CAddresses.h"
 #include "store/CWriteTransaction.h"
+#include "store/CollectingAddressList.h"
 #include "support/BookFiller.h"
 #include "support/SortedAddressList.h"
 #include "support/TempDir.h"
@@ -19,39 +20,6 @@
 namespace {
 
 constexpr int kRows = 100000;
-
-// An address list that only appends, to time the store without the list's sorting; one that
-// takes the store's list order is handed the rows in that order.
-class AppendingAddressList final : public AddressList {
-  public:
-    explicit AppendingAddressList(bool takesListOrder = false) : m_takesListOrder(takesListOrder) {}
-    int AddString(const std::string& text) override {
-        m_items.push_back({text, 0});
-        return static_cast<int>(m_items.size()) - 1;
-    }
-    void SetItemData(int index, std::int32_t data) override {
-        m_items[static_cast<std::size_t>(index)].second = data;
-    }
-    void AddItem(std::string_view text, std::int32_t data) override {
-        m_items.emplace_back(std::string(text), data);
-    }
-    std::int32_t GetItemData(int index) const override {
-        return m_items[static_cast<std::size_t>(index)].second;
-    }
-    void DeleteString(int index) override { m_items.erase(m_items.begin() + index); }
-    void ResetContent() override { m_items.clear(); }
-    int GetCount() const override { return static_cast<int>(m_items.size()); }
-    void SetCurSel(int) override {}
-    int GetCurSel() const override { return -1; }
-    bool TakesListOrder() const override { return m_takesListOrder; }
-    void FillInOrder() override { inOrder = true; }
-
-    bool inOrder = false;
-
-  private:
-    bool m_takesListOrder;
-    std::vector<std::pair<std::string, std::int32_t>> m_items;
-};
 
 // One address book of kRows rows, "Name 000001" ... in ID order, built once for every benchmark.
 struct Book {
@@ -78,7 +46,7 @@ struct Book {
         store = std::make_unique<CAddresses>(file);
         store->OpenOrCreate();
         // Shown once, so the book keeps its list order from now on.
-        AppendingAddressList first(true);
+        CollectingAddressList first(true);
         store->FillAddressList(first);
         if (!first.inOrder) {
             std::fprintf(stderr, "store benchmark: the book keeps no list order\n");
@@ -106,7 +74,7 @@ BENCHMARK(BM_FillAddressListSorted)->Unit(benchmark::kMillisecond);
 void BM_FillAddressListAppending(benchmark::State& state) {
     CAddresses& store = *SharedBook().store;
     for (auto _ : state) {
-        AppendingAddressList list;
+        CollectingAddressList list;
         store.FillAddressList(list);
         benchmark::DoNotOptimize(list.GetCount());
     }
@@ -118,7 +86,7 @@ BENCHMARK(BM_FillAddressListAppending)->Unit(benchmark::kMillisecond);
 void BM_FillAddressListInListOrder(benchmark::State& state) {
     CAddresses& store = *SharedBook().store;
     for (auto _ : state) {
-        AppendingAddressList list(true);
+        CollectingAddressList list(true);
         store.FillAddressList(list);
         benchmark::DoNotOptimize(list.GetCount());
     }
@@ -210,7 +178,7 @@ void BM_AddRowsInOneTransaction(benchmark::State& state) {
     CAddresses store((dir / "address.mdb").string());
     store.OpenOrCreate();
     if (state.range(0) != 0) {
-        AppendingAddressList first(true);
+        CollectingAddressList first(true);
         store.FillAddressList(first);
     }
     for (auto _ : state) {

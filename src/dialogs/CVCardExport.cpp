@@ -3,31 +3,16 @@
 #include "platform/files/RegularFile.h"
 #include "store/AddressList.h"
 #include "store/CAddresses.h"
+#include "store/CollectingAddressList.h"
 #include "vcard/VCardEntryBuilder.h"
 
 namespace vcard {
 namespace {
 
 // Collects the IDs that FillAddressList hands over, in ID order; the texts are not needed.
-class IdCollector final : public AddressList {
-  public:
-    int AddString(const std::string&) override {
-        ids.push_back(0);
-        return static_cast<int>(ids.size()) - 1;
-    }
-    void SetItemData(int index, std::int32_t data) override {
-        ids[static_cast<std::size_t>(index)] = data;
-    }
-    std::int32_t GetItemData(int index) const override {
-        return ids[static_cast<std::size_t>(index)];
-    }
-    void DeleteString(int index) override { ids.erase(ids.begin() + index); }
-    void ResetContent() override { ids.clear(); }
-    int GetCount() const override { return static_cast<int>(ids.size()); }
-    void SetCurSel(int) override {}
-    int GetCurSel() const override { return -1; }
-
-    std::vector<std::int32_t> ids;
+class IdCollector final : public CollectingAddressList {
+  protected:
+    std::string Kept(std::string_view) const override { return {}; }
 };
 
 // Far above any picture an entry shows, and the most a dropped file may be.
@@ -46,8 +31,8 @@ std::size_t CVCardExport::AppendBook(std::string& out) {
     IdCollector collector;
     m_addresses.FillAddressList(collector);
     std::size_t written = 0;
-    for (const std::int32_t id : collector.ids) {
-        if (AppendEntry(id, out)) ++written;
+    for (const auto& item : collector.items) {
+        if (AppendEntry(item.second, out)) ++written;
     }
     return written;
 }

@@ -3,30 +3,17 @@
 #include "platform/text/Collation.h"
 #include "store/AddressList.h"
 #include "store/CAddresses.h"
+#include "store/CollectingAddressList.h"
 #include "store/SameEntry.h"
 
 namespace {
 
-// Takes the book's names and IDs as FillAddressList hands them over.
-class NameCollector final : public AddressList {
-  public:
-    int AddString(const std::string& text) override {
-        items.push_back({platform::text::CollationKey(text), 0});
-        return static_cast<int>(items.size()) - 1;
+// Takes the book's names, as their collation keys, and IDs as FillAddressList hands them over.
+class NameCollector final : public CollectingAddressList {
+  protected:
+    std::string Kept(std::string_view text) const override {
+        return platform::text::CollationKey(text);
     }
-    void SetItemData(int index, std::int32_t data) override {
-        items[static_cast<std::size_t>(index)].second = data;
-    }
-    std::int32_t GetItemData(int index) const override {
-        return items[static_cast<std::size_t>(index)].second;
-    }
-    void DeleteString(int index) override { items.erase(items.begin() + index); }
-    void ResetContent() override { items.clear(); }
-    int GetCount() const override { return static_cast<int>(items.size()); }
-    void SetCurSel(int) override {}
-    int GetCurSel() const override { return -1; }
-
-    std::vector<std::pair<std::string, std::int32_t>> items;
 };
 
 // Takes the IDs of the rows whose name is the one asked for.

@@ -6,6 +6,7 @@
 #include "store/CDatabaseException.h"
 #include "store/CReadOnlyBookException.h"
 #include "store/CWriteTransaction.h"
+#include "store/CollectingAddressList.h"
 #include "support/BookFiller.h"
 #include "support/SmallTmpfs.h"
 #include "support/TempDir.h"
@@ -34,25 +35,16 @@ using testing_support::TempDir;
 constexpr uid_t kOtherUser = 65534;  // nobody
 
 // The IDs a fill hands over, in the order they come.
-class IDList final : public AddressList {
+class IDList final : public CollectingAddressList {
   public:
-    int AddString(const std::string&) override {
-        ids.push_back(0);
-        return static_cast<int>(ids.size()) - 1;
+    std::vector<std::int32_t> Ids() const {
+        std::vector<std::int32_t> ids;
+        for (const auto& item : items) ids.push_back(item.second);
+        return ids;
     }
-    void SetItemData(int index, std::int32_t data) override {
-        ids.at(static_cast<std::size_t>(index)) = data;
-    }
-    std::int32_t GetItemData(int index) const override {
-        return ids.at(static_cast<std::size_t>(index));
-    }
-    void DeleteString(int index) override { ids.erase(ids.begin() + index); }
-    void ResetContent() override { ids.clear(); }
-    int GetCount() const override { return static_cast<int>(ids.size()); }
-    void SetCurSel(int) override {}
-    int GetCurSel() const override { return -1; }
 
-    std::vector<std::int32_t> ids;
+  protected:
+    std::string Kept(std::string_view) const override { return {}; }
 };
 
 void Add(CAddresses& store, const std::string& name) {
@@ -97,10 +89,10 @@ struct ReaderResult {
             continue;
         }
         ++result.reads;
-        const int count = static_cast<int>(list.ids.size());
+        const std::vector<std::int32_t> ids = list.Ids();
+        const int count = static_cast<int>(ids.size());
         bool whole = count >= result.last;
-        for (int i = 0; whole && i < count; ++i)
-            whole = list.ids[static_cast<std::size_t>(i)] == i + 1;
+        for (int i = 0; whole && i < count; ++i) whole = ids[static_cast<std::size_t>(i)] == i + 1;
         if (!whole) {
             ++result.incomplete;
         } else {
@@ -291,7 +283,7 @@ TEST(ReadOnlyBooks, AreReadWholeAndLeftUntouchedEvenByTheSuperuser) {
             EXPECT_TRUE(store.IsReadOnly());
             IDList list;
             store.FillAddressList(list);
-            EXPECT_EQ(list.ids, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6}));
+            EXPECT_EQ(list.Ids(), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6}));
             ASSERT_TRUE(store.SeekID(6));
             EXPECT_EQ(store.GetName(), "Logged 6");
             try {
@@ -334,7 +326,7 @@ TEST(FullDisk, AnIntactBookOpensForReadingAndLeavesNothingBehind) {
             EXPECT_TRUE(store.IsReadOnly());
             IDList list;
             store.FillAddressList(list);
-            EXPECT_EQ(list.ids, (std::vector<std::int32_t>{1, 2, 3}));
+            EXPECT_EQ(list.Ids(), (std::vector<std::int32_t>{1, 2, 3}));
             try {
                 Add(store, "Refused");
                 ADD_FAILURE() << "a change was taken on a full disk";

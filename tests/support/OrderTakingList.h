@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/text/Collation.h"
-#include "store/AddressList.h"
+#include "store/CollectingAddressList.h"
 
 #include <algorithm>
 #include <string>
@@ -12,27 +12,9 @@ namespace testing_support {
 
 // A list that takes the store's list order, as the page's list box does: items said to come in
 // order are kept as they come, the others are sorted as the list box sorts them.
-class OrderTakingList final : public AddressList {
+class OrderTakingList final : public CollectingAddressList {
   public:
-    int AddString(const std::string& text) override {
-        items.emplace_back(text, 0);
-        return static_cast<int>(items.size()) - 1;
-    }
-    void SetItemData(int index, std::int32_t data) override {
-        items[static_cast<std::size_t>(index)].second = data;
-    }
-    std::int32_t GetItemData(int index) const override {
-        return items[static_cast<std::size_t>(index)].second;
-    }
-    void DeleteString(int index) override { items.erase(items.begin() + index); }
-    void ResetContent() override { items.clear(); }
-    int GetCount() const override { return static_cast<int>(items.size()); }
-    void SetCurSel(int) override {}
-    int GetCurSel() const override { return -1; }
-    bool TakesListOrder() const override { return true; }
-    void FillInOrder() override { inOrder = true; }
-
-    using Items = std::vector<std::pair<std::string, std::int32_t>>;
+    OrderTakingList() : CollectingAddressList(true) {}
 
     Items Shown() const {
         Items shown = items;
@@ -43,9 +25,6 @@ class OrderTakingList final : public AddressList {
         }
         return shown;
     }
-
-    Items items;
-    bool inOrder = false;
 };
 
 }  // namespace testing_support

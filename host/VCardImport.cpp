@@ -5,6 +5,7 @@
 #include "dialogs/CVCardDropImport.h"
 #include "store/AddressList.h"
 #include "store/CAddresses.h"
+#include "store/CollectingAddressList.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -20,40 +21,6 @@
 #include <optional>
 
 namespace {
-
-// The list a headless import adds to: nobody sees it, so items stay in the order they come.
-class UnshownAddressList final : public AddressList {
-  public:
-    int AddString(const std::string& text) override {
-        m_items.push_back({text, 0});
-        return static_cast<int>(m_items.size()) - 1;
-    }
-    void SetItemData(int index, std::int32_t data) override {
-        m_items.at(static_cast<std::size_t>(index)).data = data;
-    }
-    std::int32_t GetItemData(int index) const override {
-        return m_items.at(static_cast<std::size_t>(index)).data;
-    }
-    void DeleteString(int index) override {
-        m_items.erase(m_items.begin() + index);
-        if (m_selected == index) m_selected = -1;
-    }
-    void ResetContent() override {
-        m_items.clear();
-        m_selected = -1;
-    }
-    int GetCount() const override { return static_cast<int>(m_items.size()); }
-    void SetCurSel(int index) override { m_selected = index; }
-    int GetCurSel() const override { return m_selected; }
-
-  private:
-    struct Item {
-        std::string text;
-        std::int32_t data;
-    };
-    std::vector<Item> m_items;
-    int m_selected = -1;
-};
 
 // The modal sheet, once it shows; a box shown before it (waiting for its answer) is not.
 QTabWidget* ShownSheetTabs() {
@@ -113,7 +80,8 @@ int ImportFiles(const std::string& database, const std::vector<std::string>& fil
         std::fprintf(stderr, "velmora-host: %s\n", book.OpenError().c_str());
         return 1;
     }
-    UnshownAddressList list;
+    // Nobody sees the list, so its items stay in the order they come.
+    CollectingAddressList list;
     vcard::CVCardDropImport import(book, list);
     std::size_t added = 0;
     bool failed = false;

@@ -92,13 +92,13 @@ ControlWindows* CVelmoraCtrl::Windows() {
 
 void CVelmoraCtrl::FollowDatabasePath() {
     if (m_bInMainDialog) return;
-    if (m_storeTried) {
+    // A file is tried once: one that could not be opened is not asked again (nor its message
+    // shown again) until DatabasePath names another.
+    if (!m_storeFile.empty()) {
         if (m_databasePath.empty() || AbsoluteFile(m_databasePath) == m_storeFile) return;
         CloseStore();
     }
-    // A store that could not be made is tried again at the next member that needs it.
     OpenStore(m_databasePath);
-    m_storeTried = true;
 }
 
 void CVelmoraCtrl::SetDatabasePath(const std::string& path) {

@@ -72,5 +72,4 @@ class CVelmoraCtrl final : public automation::COleControl, public CControlEvents
     std::string m_databasePath;
     // The file the store was last opened on (absolute), to tell when DatabasePath names another.
     std::filesystem::path m_storeFile;
-    bool m_storeTried = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/uls/UlsConnectionSetup.h"
 
+#include "platform/text/Utf8.h"
 #include "platform/uls/UlsPasswordFile.h"
 #include "platform/uls/UlsResultDecoder.h"
 
@@ -11,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace platform::uls {
@@ -46,7 +48,14 @@ int ResultOf(LDAP* ld, LDAPMessage* message, std::string& words) {
         code = LDAP_OTHER;
     }
     words = ldap_err2string(code);
-    if (diagnostic && *diagnostic) words += std::string(" (") + diagnostic + ")";
+    if (diagnostic && *diagnostic) {
+        // The server's words go into a message to the user: one line, of a readable length.
+        constexpr std::size_t kMostCharacters = 200;
+        std::string said(text::LeftCharacters(diagnostic, kMostCharacters));
+        std::replace_if(
+            said.begin(), said.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        words += " (" + said + ")";
+    }
     ldap_memfree(diagnostic);
     return code;
 }

@@ -44,10 +44,7 @@ UlsSession::UlsSession(UlsHandle handle, UlsConnectionSettings settings, UlsRece
       m_limits(limits),
       m_lastUsed(Clock::Now()) {}
 
-UlsSession::~UlsSession() {
-    Drop();
-    if (m_lookup && !m_lookup->Cancel()) m_orphan(std::move(m_lookup));
-}
+UlsSession::~UlsSession() { ReleaseConnection(); }
 
 const std::string& UlsSession::PendingFilter() const {
     static const std::string none;
@@ -134,7 +131,7 @@ void UlsSession::FinishOpening() {
     if (m_search) Send();
 }
 
-void UlsSession::Drop() {
+void UlsSession::ReleaseConnection() noexcept {
     m_link.reset();
     if (m_setup) {
         m_setup.reset();  // closes the socket as well
@@ -142,20 +139,23 @@ void UlsSession::Drop() {
     }
     if (m_fd >= 0) close(m_fd);
     m_fd = -1;
+    if (!m_lookup) return;
+    try {
+        if (!m_lookup->Cancel()) m_orphan(std::move(m_lookup));
+    } catch (...) {
+        (void)m_lookup.release();  // the resolver may still write into it
+    }
     m_lookup.reset();
+}
+
+void UlsSession::Drop() {
+    ReleaseConnection();
     if (m_state != State::Waiting) m_state = State::Idle;
 }
 
 void UlsSession::ConnectFailed(std::string problem) {
     m_problem = std::move(problem);
-    if (m_setup) {
-        m_setup.reset();  // closes the socket as well
-        m_fd = -1;
-    }
-    if (m_fd >= 0) close(m_fd);
-    m_fd = -1;
-    if (m_lookup && !m_lookup->Cancel()) m_orphan(std::move(m_lookup));
-    m_lookup.reset();
+    ReleaseConnection();
     m_state = State::Idle;
     ++m_failures;
     auto backOff = m_limits.firstBackOff;
@@ -507,15 +507,7 @@ void UlsSession::Finish(UlsQueryEnd end, const std::string& problem) {
 }
 
 void UlsSession::Abort() noexcept {
-    try {
-        if (m_lookup && !m_lookup->Cancel()) m_orphan(std::move(m_lookup));
-    } catch (...) {
-        (void)m_lookup.release();  // the resolver may still write into it
-    }
-    m_lookup.reset();
-    m_link.reset();
-    if (m_fd >= 0) close(m_fd);
-    m_fd = -1;
+    ReleaseConnection();
     m_state = State::Idle;
     if (!m_search) return;
     try {

@@ -102,6 +102,10 @@ class UlsSession {
     void ConnectNext();
     void FinishConnect();
     void FinishOpening();
+    // Gives up the connection in whatever state it is in: the link, a setup with its socket, a
+    // bare socket, and a name lookup the resolver may still answer (handed over when it cannot
+    // be cancelled, so nothing it writes into is freed).
+    void ReleaseConnection() noexcept;
     void Drop();
     void ConnectFailed(std::string problem = {});
     std::string Where() const;  // "server:port", for messages

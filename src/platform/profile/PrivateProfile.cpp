@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -86,18 +87,24 @@ bool FitsOnOneLine(std::string_view text) {
 
 }  // namespace
 
-std::size_t GetPrivateProfileString(std::string_view section, std::string_view key,
-                                    std::string_view defaultValue, std::string& returned,
-                                    std::size_t size, const std::filesystem::path& file) {
-    std::string value(defaultValue);
+std::optional<std::string> ReadPrivateProfile(const std::filesystem::path& file) {
     const auto path = ResolveConfigurationFile(file);
-    const FileContents contents = ReadRegularFile(path, kMaxConfigurationFileBytes);
+    FileContents contents = ReadRegularFile(path, kMaxConfigurationFileBytes);
     if (!contents && contents.fault != ReadFault::Missing) ReportUnreadable(path, contents);
-    if (const std::optional<std::string_view> bytes =
-            contents ? std::optional<std::string_view>(contents.bytes) : std::nullopt) {
+    if (!contents) return std::nullopt;
+    return std::move(contents.bytes);
+}
+
+std::size_t FindPrivateProfileString(const std::optional<std::string>& bytes,
+                                     std::string_view section, std::string_view key,
+                                     std::string_view defaultValue, std::string& returned,
+                                     std::size_t size) {
+    std::string value(defaultValue);
+    if (bytes) {
         const Location where = Find(*bytes, section, key);
         if (where.keyFound) {
-            auto found = Trim(bytes->substr(where.valueBegin, where.valueEnd - where.valueBegin));
+            auto found = Trim(std::string_view(*bytes).substr(where.valueBegin,
+                                                              where.valueEnd - where.valueBegin));
             // A NUL ends the value, as it ends a C string.
             found = found.substr(0, found.find('\0'));
             if (found.size() >= 2 && found.front() == '"' && found.back() == '"') {
@@ -108,6 +115,13 @@ std::size_t GetPrivateProfileString(std::string_view section, std::string_view k
     }
     returned.assign(size == 0 ? std::string_view() : text::LeftCharacters(value, size - 1));
     return text::CharacterCount(returned);
+}
+
+std::size_t GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, std::string& returned,
+                                    std::size_t size, const std::filesystem::path& file) {
+    return FindPrivateProfileString(ReadPrivateProfile(file), section, key, defaultValue, returned,
+                                    size);
 }
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key,

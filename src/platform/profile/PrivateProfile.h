@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,16 @@ namespace platform {
 std::size_t GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, std::string& returned,
                                     std::size_t size, const std::filesystem::path& file);
+
+// The bytes of `file` as GetPrivateProfileString reads them, for looking up several keys with
+// one read: nothing when the file is missing or cannot be read (reported once, as there).
+std::optional<std::string> ReadPrivateProfile(const std::filesystem::path& file);
+
+// GetPrivateProfileString on bytes ReadPrivateProfile gave (nothing: every key is absent).
+std::size_t FindPrivateProfileString(const std::optional<std::string>& bytes,
+                                     std::string_view section, std::string_view key,
+                                     std::string_view defaultValue, std::string& returned,
+                                     std::size_t size);
 
 // Sets `key` in `section` of `file` to `value`: the file and the section are created when
 // missing, a missing key is added at the end of its section, an existing key's value is replaced

@@ -17,10 +17,10 @@ constexpr int kLdapsPort = 636;
 // The value of `key` in the server's own section, else in the defaults; nothing when neither
 // holds a value.
 std::optional<std::string> Value(const std::string& section, const char* key,
-                                 const std::filesystem::path& file) {
+                                 const std::optional<std::string>& file) {
     std::string value;
     for (const std::string& name : {section, std::string(kDefaults)}) {
-        if (GetPrivateProfileString(name, key, "", value, kValueBuffer, file) != 0) return value;
+        if (FindPrivateProfileString(file, name, key, "", value, kValueBuffer) != 0) return value;
     }
     return std::nullopt;
 }
@@ -56,7 +56,9 @@ bool UlsConnectionSettings::ParseSchema(const std::string& word, Schema& schema)
 }
 
 UlsConnectionSettings UlsConnectionSettings::Read(const std::string& server, int port,
-                                                  const std::filesystem::path& file) {
+                                                  const std::filesystem::path& path) {
+    // One read of the file for all the keys.
+    const std::optional<std::string> file = ReadPrivateProfile(path);
     const std::string section = "Uls " + server + ":" + std::to_string(port);
     UlsConnectionSettings settings;
     settings.server = server;

@@ -1,7 +1,11 @@
 #include "platform/uls/UlsTrustStore.h"
 
+#include "platform/files/RegularFile.h"
+
+#include <fcntl.h>
 #include <gnutls/gnutls.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -26,17 +30,44 @@ struct Loaded {
 
 UlsTrustStore::Credentials UlsTrustStore::For(const std::string& caFile, std::string& problem) {
     Version version{};
+    std::string certificates;
     if (!caFile.empty()) {
-        struct stat info {};
-        if (stat(caFile.c_str(), &info) != 0) {
-            problem = "cannot read the CA file " + caFile + ": " + std::strerror(errno);
-            return nullptr;
-        }
-        // GnuTLS reads the whole file, which must not be a FIFO or a device to wait on.
-        if (!S_ISREG(info.st_mode) || info.st_size > kLargest) {
+        // Opened once, never blocking (GnuTLS would wait on a FIFO or a device), and read from
+        // that descriptor: what is checked is what is trusted.
+        const RegularFile file = RegularFile::Open(caFile, O_RDONLY);
+        if (file.Fault() == ReadFault::NotRegular) {
             problem = "the CA file " + caFile + " is not a regular file of certificates";
             return nullptr;
         }
+        struct stat info {};
+        if (!file || fstat(file.Descriptor(), &info) != 0) {
+            problem = "cannot read the CA file " + caFile + ": " +
+                      std::strerror(file ? errno : file.Error());
+            return nullptr;
+        }
+        if (info.st_size > kLargest) {
+            problem = "the CA file " + caFile + " is not a regular file of certificates";
+            return nullptr;
+        }
+        // The file says which servers are believed: nobody but its owner (or root) may change it.
+        if ((info.st_uid != geteuid() && info.st_uid != 0) ||
+            (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+            problem = "the CA file " + caFile +
+                      " may be changed by other users; it must be writable by its owner alone "
+                      "(chmod go-w " +
+                      caFile + ")";
+            return nullptr;
+        }
+        certificates.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (done < certificates.size()) {
+            const ssize_t n =
+                read(file.Descriptor(), certificates.data() + done, certificates.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        certificates.resize(done);
         version = {info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec,
                    info.st_mtim.tv_nsec};
     }
@@ -56,8 +87,9 @@ UlsTrustStore::Credentials UlsTrustStore::For(const std::string& caFile, std::st
     // store is empty or missing.
     gnutls_certificate_set_x509_system_trust(raw);
     if (!caFile.empty()) {
-        const int count =
-            gnutls_certificate_set_x509_trust_file(raw, caFile.c_str(), GNUTLS_X509_FMT_PEM);
+        gnutls_datum_t pem{reinterpret_cast<unsigned char*>(certificates.data()),
+                           static_cast<unsigned>(certificates.size())};
+        const int count = gnutls_certificate_set_x509_trust_mem(raw, &pem, GNUTLS_X509_FMT_PEM);
         if (count <= 0) {
             problem = "cannot read the CA file " + caFile + ": " +
                       (count < 0 ? gnutls_strerror(count) : "it holds no certificate");

@@ -172,6 +172,19 @@ TEST_F(UlsTlsTest, ACaFileThatCannotBeReadIsNamedAndNeverWaitedOn) {
     const auto special = RunQuery(kHost, Port(), "ann", WithTls(Tls::Require, fifo));
     EXPECT_FALSE(special.answered);
     EXPECT_EQ(special.problem, "the CA file " + fifo + " is not a regular file of certificates");
+
+    // The right certificates, but in a file other users may change: they could add their own.
+    const std::string shared = (*s_otherCa / "shared.pem").string();
+    std::filesystem::copy_file(Ca(), shared);
+    ASSERT_EQ(chmod(shared.c_str(), 0666), 0);
+    const auto writable = RunQuery(kHost, Port(), "ann", WithTls(Tls::Require, shared));
+    EXPECT_FALSE(writable.answered);
+    EXPECT_EQ(writable.problem, "the CA file " + shared +
+                                    " may be changed by other users; it must be writable by its "
+                                    "owner alone (chmod go-w " +
+                                    shared + ")");
+    ASSERT_EQ(chmod(shared.c_str(), 0644), 0);
+    EXPECT_TRUE(RunQuery(kHost, Port(), "ann", WithTls(Tls::Require, shared)).answered);
 }
 
 TEST_F(UlsTlsTest, UlsIniGivesDefaultsAndEachServerItsOwnSection) {

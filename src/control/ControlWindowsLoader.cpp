@@ -1,5 +1,7 @@
 #include "control/ControlWindowsLoader.h"
 
+#include "platform/automation/ModuleLoader.h"
+
 #include <dlfcn.h>
 
 #include <filesystem>
@@ -21,18 +23,13 @@ std::unique_ptr<ControlWindows> ControlWindowsLoader::Load(std::string* error) {
     }
     const std::filesystem::path file =
         std::filesystem::path(self.dli_fname).parent_path() / kWindowsModule;
-    // Kept loaded for the process's life: the windows' code may run until its end.
-    void* module = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (module == nullptr) {
-        const char* why = ::dlerror();
-        *error = why != nullptr ? why : "cannot load " + file.string();
+    // Loaded once and kept for the process's life: the windows' code may run until its end.
+    void* module = nullptr;
+    void* create = nullptr;
+    if (automation::Failed(automation::LoadModule(file, &module, error)) ||
+        automation::Failed(
+            automation::FindEntryPoint(module, kCreateControlWindows, &create, error))) {
         return nullptr;
     }
-    const auto create =
-        reinterpret_cast<CreateControlWindows>(::dlsym(module, kCreateControlWindows));
-    if (create == nullptr) {
-        *error = file.string() + " has no " + kCreateControlWindows;
-        return nullptr;
-    }
-    return std::unique_ptr<ControlWindows>(create());
+    return std::unique_ptr<ControlWindows>(reinterpret_cast<CreateControlWindows>(create)());
 }

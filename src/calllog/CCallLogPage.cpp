@@ -201,7 +201,9 @@ void CCallLogPage::OnContextMenu(QWidget* control, QPoint globalPos) {
 bool CCallLogPage::SelectedIsInAddressBook() {
     CAddresses* store = events::PublishedAddressStore();
     if (store == nullptr || !store->IsOpen()) return true;
-    return CKnownEntries::BookHolds(*store, SelectedText(kName), SelectedText(kAddress));
+    // Asked of the name as Add would save it, so an added caller is found again.
+    return CKnownEntries::BookHolds(*store, events::BookName(SelectedText(kName)),
+                                    SelectedText(kAddress));
 }
 
 void CCallLogPage::OnAddToAddressBook() {

@@ -24,15 +24,17 @@ T* CPublication<T>::s_value = nullptr;
 template class CPublication<AddressList>;
 template class CPublication<CAddresses>;
 
+std::string BookName(const std::string& name) {
+    return std::string(platform::text::LeftCharacters(name, kMaxNameCharacters));
+}
+
 bool AddToPublishedAddressBook(const std::string& name, const std::string& address,
                                const std::string& connectType, const std::string* notes) {
     CAddresses* store = PublishedAddressStore();
     if (store == nullptr) return false;
     // The store numbers the entry itself.
     store->NewRecord();
-    // A directory or call log name may be longer than the book holds; it is cut as a dropped
-    // card's is, on a character boundary.
-    store->SetName(std::string(platform::text::LeftCharacters(name, kMaxNameCharacters)));
+    store->SetName(BookName(name));
     store->SetAddress(address);
     store->SetConnectType(connectType);
     if (notes != nullptr) store->SetNotes(*notes);

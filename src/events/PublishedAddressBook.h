@@ -21,9 +21,13 @@ extern template class CPublication<CAddresses>;
 inline AddressList* PublishedAddressList() { return CAddressListPublication::Current(); }
 inline CAddresses* PublishedAddressStore() { return CAddressStorePublication::Current(); }
 
+// A name as the book keeps it: a directory or call log name may be longer than its 50
+// characters, and is cut as a dropped card's is, on a character boundary.
+std::string BookName(const std::string& name);
+
 // Adds an entry, numbered by the store, to the published store and refills the published list
-// from it, as the pages of other rooms add a person; false, adding nothing, when no store is
-// published. An error of the store propagates before the list is touched.
+// from it, as the pages of other rooms add a person (its name as BookName gives it); false, adding
+// nothing, when no store is published. An error of the store propagates before the list is touched.
 bool AddToPublishedAddressBook(const std::string& name, const std::string& address,
                                const std::string& connectType, const std::string* notes);
 

@@ -443,6 +443,25 @@ TEST_F(CallLogMenuTest, AddToAddressBookAddsTheCallerOnceWithTheTypeOfItsProtoco
     EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
+TEST_F(CallLogMenuTest, ACallerWithANameLongerThanTheBookHoldsIsAddedOnce) {
+    const std::string name(53, 'n');  // the log holds 55 bytes of a name, the book 50 characters
+    WriteLog(1, {Record(1, name, "10.0.0.9")});
+    const std::vector<std::string> addable = {"&Add to Address Book", "&Call", "&Delete"};
+    const std::vector<std::string> greyed = {"(&Add to Address Book)", "&Call", "&Delete"};
+    Show([&](QWidget*) {
+        std::vector<std::string> items;
+        ExpectMenu(&items, 0);
+        RightClickItem(0);
+        EXPECT_EQ(items, addable);
+        EXPECT_EQ(BookNames(), (std::vector<std::string>{name.substr(0, 50)}));
+        items.clear();
+        ExpectMenu(&items);
+        PressMenuKey();
+        EXPECT_EQ(items, greyed);
+        Close();
+    });
+}
+
 TEST_F(CallLogMenuTest, CallFromTheMenuCallsAsTheButtonDoes) {
     WriteLog(1, {Record(1, "Ann Smith", "10.0.0.1")});
     host.rule = [](const std::string&, const std::string&) { return true; };

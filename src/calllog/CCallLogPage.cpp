@@ -16,9 +16,6 @@
 #include "ui/CDataExchange.h"
 #include "ui/Notifications.h"
 
-#include <QContextMenuEvent>
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <QTreeView>
 
 #include <filesystem>
@@ -42,30 +39,6 @@ constexpr std::size_t kTextLimit = 511;
 
 constexpr std::int16_t kCallBandwidth = 28;
 
-// Shift+F10 asks for the pop-up as the Menu key does, which the platform already turns into a
-// keyboard context-menu request at the current item.
-class ShiftF10Filter final : public QObject {
-  public:
-    explicit ShiftF10Filter(QTreeView* view) : QObject(view), m_view(view) {
-        view->installEventFilter(this);
-    }
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier) return false;
-        const QPoint at = m_view->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
-        QContextMenuEvent request(QContextMenuEvent::Keyboard, at,
-                                  m_view->viewport()->mapToGlobal(at), key->modifiers());
-        QCoreApplication::sendEvent(m_view, &request);
-        return true;
-    }
-
-  private:
-    QTreeView* m_view;
-};
-
 }  // namespace
 
 CCallLogPage::CCallLogPage() : CPropertyPage(*resources::FindDialog(resources::IDD_CALL_LOG)) {}
@@ -84,7 +57,6 @@ bool CCallLogPage::OnInitDialog() {
     m_list.InsertColumn(kProtocol, "Protocol", ui::LVCFMT_LEFT, 50);
     m_list.InsertColumn(kDate, "Date", ui::LVCFMT_LEFT, 100);
     m_list.InsertColumn(kTime, "Time", ui::LVCFMT_LEFT, 100);
-    if (auto* view = qobject_cast<QTreeView*>(m_list.GetWidget())) new ShiftF10Filter(view);
     FillList();
     m_filledBySetUp = true;
     return true;

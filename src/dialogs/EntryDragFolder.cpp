@@ -66,6 +66,7 @@ std::optional<std::filesystem::path> EntryDragFolder::Write(std::string_view nam
         m_folder = buffer.data();
     }
     const std::filesystem::path file = m_folder / FileNameFor(name);
-    if (!platform::WriteFileAtomically(file, bytes)) return std::nullopt;
+    // A file of this session in a private folder: nothing to wait on the disk for.
+    if (!platform::WriteFileAtomicallyUnflushed(file, bytes)) return std::nullopt;
     return file;
 }

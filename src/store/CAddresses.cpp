@@ -33,9 +33,6 @@ constexpr const char* kUpdateWithoutEdit = "Update or CancelUpdate without AddNe
 constexpr const char* kNotOpen = "Object invalid or no longer set.";
 constexpr const char* kNoFreeID = "No ID above the highest ID is left.";
 
-// A busy file is waited for this long before the operation fails.
-constexpr int kBusyTimeoutMs = 3000;
-
 // Within a flush window, commits reach the disk at most this long after they return.
 constexpr std::chrono::milliseconds kFlushInterval{100};
 
@@ -472,7 +469,7 @@ void CAddresses::Connect(const std::string& name, bool readOnly) {
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(m_db, SqliteStatement::kBusyTimeoutMs);
     if (!readOnly) {
         // The log and the shared memory stay beside the book when the last writer closes it,
         // with the book's own permissions: a user who may only read the book can then read it

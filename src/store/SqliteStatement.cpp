@@ -74,7 +74,7 @@ bool SqliteStatement::Step() {
     // A reader who may not write the shared memory cannot set up the log's index while its
     // writer is still doing so (the writer reopening the book): that passes, like a busy lock,
     // so a read that has given no row yet starts again, for as long as a lock is waited for.
-    for (int waited = 0; !m_gaveRow && waited < kBusyWaitMs &&
+    for (int waited = 0; !m_gaveRow && waited < kBusyTimeoutMs &&
                          (sqlite3_extended_errcode(m_db) == SQLITE_READONLY_RECOVERY ||
                           sqlite3_extended_errcode(m_db) == SQLITE_READONLY_CANTINIT) &&
                          result != SQLITE_ROW && result != SQLITE_DONE;

@@ -12,6 +12,10 @@ struct sqlite3_stmt;
 // holds no lock.
 class SqliteStatement {
   public:
+    // How long a busy book is waited for before an operation fails: the connections' busy
+    // timeout, and a read's wait for a log index its writer is still setting up.
+    static constexpr int kBusyTimeoutMs = 3000;
+
     // Runs SQL of one or more statements without results; raises CDatabaseException.
     static void Execute(sqlite3* db, const char* sql);
 
@@ -46,5 +50,4 @@ class SqliteStatement {
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_statement = nullptr;
     bool m_gaveRow = false;  // a row since the last Reset: a retry would give it again
-    static constexpr int kBusyWaitMs = 3000;  // as long as the store waits for a lock
 };

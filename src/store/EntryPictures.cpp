@@ -129,8 +129,14 @@ void EntryPictures::RemoveKilledDrops(std::int32_t id, std::string_view picture)
         const std::filesystem::path file = m_folder / picture;
         const Descriptor folder(OpenFolder(file.parent_path()));
         if (folder.Get() < 0) return;
+        // Temporaries are looked for beside the picture's own name, never beside what a link
+        // planted there names.
+        struct stat status {};
+        const bool link =
+            ::fstatat(folder.Get(), file.filename().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(status.st_mode);
         RemoveRegularFile(file);
-        platform::RemoveStaleTemporaries(file);
+        if (!link) platform::RemoveStaleTemporaries(file);
         return;
     }
 }

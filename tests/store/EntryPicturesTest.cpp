@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +103,8 @@ TEST(EntryPicturesTest, LinksPlantedInPicturesNeverMoveAWriteOrARemovalOutside) 
         testing_support::TempDir book;
         testing_support::TempDir outside;
         std::ofstream(outside / "7.jpg") << "not a picture of ours";
+        // Named as a temporary of 7.jpg would be: the user's too, beside the link's target.
+        std::ofstream(outside / ".7.jpg.AbC123") << "the user's own";
         c.plant(book.Path(), outside.Path());
         const EntryPictures pictures(book / "address.mdb");
 
@@ -113,7 +116,9 @@ TEST(EntryPicturesTest, LinksPlantedInPicturesNeverMoveAWriteOrARemovalOutside) 
         std::vector<std::string> left;
         for (const auto& entry : fs::directory_iterator(outside.Path()))
             left.push_back(entry.path().filename().string());
-        EXPECT_EQ(left, std::vector<std::string>{"7.jpg"}) << "a file was made outside";
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{".7.jpg.AbC123", "7.jpg"}))
+            << "a file was made or removed outside";
         // The planted links stay as they were.
         EXPECT_TRUE(fs::is_symlink(book / "pictures") ||
                     fs::is_symlink(book / "pictures" / "7.jpg"));

@@ -273,7 +273,7 @@ bool CUlsSearchPropPage::OnUlsResult(const UlsResult& result) {
 }
 
 void CUlsSearchPropPage::OnUlsDone(const UlsQueryDoneEvent& done) {
-    if (done.Unreachable() && m_list.IsAttached()) {
+    if (done.Unreachable()) {
         ShowInListPlace(platform::uls::UnreachableServersText({{m_server, done.Problem()}}));
     }
 }

@@ -21,7 +21,6 @@ class UlsQueryDoneEvent : public QEvent {
     UlsQueryEnd End() const { return m_end; }
     // True when the results that arrived are the server's answer, whole or in part.
     bool Answered() const { return IsAnswered(m_end); }
-    bool Incomplete() const { return IsIncomplete(m_end); }
     bool Unreachable() const { return m_end == UlsQueryEnd::Unreachable; }
     // The number of results posted before this event.
     int Delivered() const { return m_delivered; }

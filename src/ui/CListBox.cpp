@@ -25,6 +25,10 @@ int CListBox::AddString(const std::string& text) {
 }
 
 void CListBox::AddItem(std::string_view text, std::int32_t data) {
+    if (m_fillModel != nullptr && m_fillModel->IsFilling()) {
+        m_fillModel->SetData(m_fillModel->Add(text), data);
+        return;
+    }
     ListBoxModel* model = Model();
     if (model == nullptr) return;
     if (model->IsFilling()) {
@@ -137,6 +141,7 @@ void CListBox::BeginFill() {
         const QuietUpdate quiet(m_widget);
         GetListView()->selectionModel()->clear();
         model->BeginFill();
+        m_fillModel = model;
     }
 }
 
@@ -150,6 +155,7 @@ void CListBox::FillInOrder() {
 }
 
 void CListBox::EndFill() {
+    m_fillModel = nullptr;
     if (ListBoxModel* model = Model()) {
         const QuietUpdate quiet(m_widget);
         model->EndFill();

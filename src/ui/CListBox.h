@@ -3,6 +3,7 @@
 #include "ui/CWnd.h"
 
 #include <QPoint>
+#include <QPointer>
 
 #include <cstdint>
 #include <string>
@@ -58,6 +59,9 @@ class CListBox : public CWnd {
 
   private:
     ListBoxModel* Model() const;
+
+    // The model of the fill in progress, so that a fill of many items finds it once.
+    QPointer<ListBoxModel> m_fillModel;
 };
 
 }  // namespace ui

@@ -5,6 +5,8 @@
 #include "ui/ParallelChunks.h"
 
 #include <algorithm>
+#include <atomic>
+#include <numeric>
 
 namespace ui {
 namespace {
@@ -45,16 +47,31 @@ std::vector<std::uint32_t> StableOrderByBytes(std::size_t count, const BytesOf& 
     return order;
 }
 
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // Case folding with a fast path for ASCII, the common case in large lists.
 std::string FoldKey(std::string_view text) {
-    const bool ascii =
-        std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
-    if (!ascii) return platform::text::FoldCase(text);
+    if (!IsAscii(text)) return platform::text::FoldCase(text);
     std::string key(text);
-    for (char& c : key) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : key) c = FoldAscii(c);
     return key;
+}
+
+// Whether two ASCII texts are in folded order (FoldKey(a) <= FoldKey(b)), seen without making
+// their keys; false for any other text, whose folding needs ICU.
+bool AsciiInFoldedOrder(std::string_view a, std::string_view b) {
+    if (!IsAscii(a) || !IsAscii(b)) return false;
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const char x = FoldAscii(a[i]);
+        const char y = FoldAscii(b[i]);
+        if (x != y) return x < y;
+    }
+    return a.size() <= b.size();
 }
 
 // Removed items leave their texts behind until they are this many bytes and half the block.
@@ -64,6 +81,11 @@ constexpr std::size_t kCompactAt = 1 << 16;
 
 ListBoxModel::ListBoxModel(bool sorted, QObject* parent)
     : QAbstractListModel(parent), m_sorted(sorted) {}
+
+QModelIndex ListBoxModel::index(int row, int column, const QModelIndex& parent) const {
+    if (column != 0 || parent.isValid() || m_filling || !IsValid(row)) return {};
+    return createIndex(row, 0);
+}
 
 int ListBoxModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() || m_filling ? 0 : Count();
@@ -173,18 +195,27 @@ void ListBoxModel::IndexRemoved(int row) {
 }
 
 void ListBoxModel::RebuildIndex() {
-    std::vector<std::string> folds(m_items.size());
-    ForEachChunk(m_items.size(), kFillChunk, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) folds[i] = FoldKey(Text(static_cast<int>(i)));
+    const std::size_t count = m_items.size();
+    m_index.resize(count);
+    // Folded order is list order for most lists of ASCII names; that is seen pair by pair, on
+    // every core and without making the folded texts, which then need not be made at all.
+    std::atomic<bool> inOrder = true;
+    ForEachChunk(count, kFillChunk, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = std::max<std::size_t>(begin, 1); i < end && inOrder; ++i) {
+            const int row = static_cast<int>(i);
+            if (!AsciiInFoldedOrder(Text(row - 1), Text(row))) inOrder = false;
+        }
     });
-    m_index.resize(folds.size());
-    // Folded order is list order for most texts, and then needs no sorting.
-    if (std::is_sorted(folds.begin(), folds.end())) {
-        for (std::size_t i = 0; i < folds.size(); ++i) m_index[i] = static_cast<int>(i);
+    if (inOrder) {
+        std::iota(m_index.begin(), m_index.end(), 0);
     } else {
+        std::vector<std::string> folds(count);
+        ForEachChunk(count, kFillChunk, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) folds[i] = FoldKey(Text(static_cast<int>(i)));
+        });
         const std::vector<std::uint32_t> order = StableOrderByBytes(
-            folds.size(), [&folds](std::size_t i) -> const std::string& { return folds[i]; });
-        for (std::size_t i = 0; i < order.size(); ++i) m_index[i] = static_cast<int>(order[i]);
+            count, [&folds](std::size_t i) -> const std::string& { return folds[i]; });
+        for (std::size_t i = 0; i < count; ++i) m_index[i] = static_cast<int>(order[i]);
     }
     RebuildMinima();
 }

@@ -19,6 +19,10 @@ class ListBoxModel final : public QAbstractListModel {
   public:
     explicit ListBoxModel(bool sorted, QObject* parent = nullptr);
 
+    // Without the base's virtual rowCount and columnCount calls: the view asks for the index of
+    // every row each time it lays the list out.
+    QModelIndex index(int row, int column = 0,
+                      const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 

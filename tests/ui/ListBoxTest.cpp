@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <random>
 #include <string>
 #include <utility>
@@ -259,6 +260,42 @@ TEST(ListBox, FillsAHundredThousandItemsSortedWithTheirData) {
 
 // A fill makes its keys apart from the items' insertion, several chunks at once; the order must
 // be the one that adding each item alone gives, equal texts in the order they came in.
+// A fill given in list order answers finds as a scan does, both where the folded texts are in
+// list order too and where they are not (symbols sort before letters in the collation, after
+// them as bytes).
+TEST(ListBox, FillInListOrderFindsAsAScan) {
+    std::mt19937 random(11);
+    for (const std::string letters : {"abAB", "aB~{_-1 "}) {
+        SCOPED_TRACE(letters);
+        ListWindow sorted;
+        for (int i = 0; i < 800; ++i) {
+            std::string name;
+            for (std::size_t k = 0, n = 1 + random() % 4; k < n; ++k)
+                name += letters[random() % letters.size()];
+            sorted.list.AddString(name);
+        }
+        ListWindow inOrder;
+        inOrder.list.BeginFill();
+        inOrder.list.FillInOrder();
+        for (int i = 0; i < sorted.list.GetCount(); ++i)
+            inOrder.list.AddItem(sorted.list.GetText(i), i);
+        inOrder.list.EndFill();
+        for (const char* prefix : {"a", "b", "ab", "~", "{a", "_", "-", "1", " ", "a~", "zz"}) {
+            for (int startAfter = -1; startAfter < 800; startAfter += 97) {
+                int expected = ui::LB_ERR;
+                for (int step = 0; step < 800 && expected == ui::LB_ERR; ++step) {
+                    const int i = (startAfter + 1 + step) % 800;
+                    std::string head = sorted.list.GetText(i).substr(0, std::strlen(prefix));
+                    for (char& c : head) c = static_cast<char>(std::tolower(c));
+                    if (head == prefix) expected = i;
+                }
+                ASSERT_EQ(inOrder.list.FindStringPrefix(startAfter, prefix), expected)
+                    << prefix << " after " << startAfter;
+            }
+        }
+    }
+}
+
 TEST(ListBox, FillOrdersAsItemsAddedOneByOne) {
     const std::vector<std::string> stems{"\xC3\x89mile",
                                          "emile",

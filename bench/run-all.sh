@@ -36,6 +36,7 @@ done
   --benchmark_enable_random_interleaving=true "${google[@]}" >"$out/store.json" 2>/dev/null
 "${pin[@]}" "$build/bench/vcard/vcard_bench" \
   --benchmark_filter='MimeReaderEveryCard|MimeReaderAllCardsKept|EvCardEveryCard|EvCardAllCardsKept|MimeMemoryPerCard' \
+  --benchmark_enable_random_interleaving=true \
   "${google[@]}" >"$out/vcard.json" 2>/dev/null
 "${pin[@]}" "$build/bench/tools/tools_process_bench" "$((repetitions * 2 + 1))" \
   >"$out/process.txt" 2>"$out/process.err" || { cat "$out/process.err" >&2; exit 1; }

@@ -2,6 +2,7 @@
 
 #include "platform/automation/IClassFactory.h"
 #include "platform/automation/ModuleEntryPoints.h"
+#include "platform/files/OwnerTrust.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryError.h"
 
@@ -71,6 +72,9 @@ HRESULT LoadModule(const std::filesystem::path& file, void** handle, std::string
     if (!std::filesystem::is_regular_file(file, ec))
         return Fail(HRESULT_MOD_NOT_FOUND, error,
                     "the module file " + file.string() + " is missing");
+    // Whoever could write the module could run code as this user through it.
+    if (const platform::OwnerTrust trust = platform::OwnerTrust::Of(file); !trust)
+        return Fail(E_ACCESSDENIED, error, "module: " + trust.problem);
     void* opened = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!opened) {
         const char* why = ::dlerror();

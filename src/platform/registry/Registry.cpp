@@ -3,6 +3,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/ConfigurationDirectory.h"
 #include "platform/files/FileLock.h"
+#include "platform/files/OwnerTrust.h"
 #include "platform/files/RegularFile.h"
 #include "platform/registry/RegistryError.h"
 
@@ -19,44 +20,18 @@ namespace platform {
 namespace {
 
 // The registry names the module a host loads, so a file or folder that someone else could have
-// written is not used, as OpenSSH treats its configuration: it must belong to this user (or to
-// root) and be writable by nobody else.
-void CheckTrusted(const std::filesystem::path& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return;
-        throw RegistryError("registry: cannot reach " + path.string() + ": " +
-                            std::strerror(errno));
-    }
-    if (status.st_uid != ::geteuid() && status.st_uid != 0) {
-        throw RegistryError("registry: " + path.string() + " belongs to another user (uid " +
-                                std::to_string(status.st_uid) +
-                                "), so it is not used; remove it, or give it to this user",
-                            RegistryError::Kind::Untrusted);
-    }
-    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        throw RegistryError("registry: " + path.string() +
-                                " is writable by other users, so it is not used; mend it with: "
-                                "chmod go-w " +
-                                path.string(),
-                            RegistryError::Kind::Untrusted);
-    }
-}
-
+// written is not used.
 void CheckTrustedFile(const std::filesystem::path& file) {
-    const auto folder = [](const std::filesystem::path& path) {
-        return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    };
-    const std::filesystem::path target = ResolveLinks(file);
     // A device or FIFO is refused as what it is, before anyone is told to change its mode.
     struct stat status {};
-    if (::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    if (::stat(ResolveLinks(file).c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
         throw RegistryError("registry: cannot read " +
                             DescribeReadFault(file, ReadFault::NotRegular, 0, 0));
     }
-    CheckTrusted(folder(file));
-    if (folder(target) != folder(file)) CheckTrusted(folder(target));
-    CheckTrusted(target);
+    const OwnerTrust trust = OwnerTrust::Of(file);
+    if (trust.verdict == OwnerTrust::Verdict::Untrusted)
+        throw RegistryError("registry: " + trust.problem, RegistryError::Kind::Untrusted);
+    if (!trust) throw RegistryError("registry: " + trust.problem);
 }
 
 RegistryTree ReadFile(const std::filesystem::path& file) {

@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -431,6 +432,53 @@ TEST_F(ModuleLoaderTest, NamesWhatIsMissingOnTheWayToTheClass) {
     const TypeLibInfo* info = nullptr;
     EXPECT_EQ(LoadRegisteredTypeLib(kClass, 1, 0, &info, &error), TYPE_E_LIBNOTREGISTERED);
     EXPECT_EQ(info, nullptr);
+}
+
+// A module someone else could have written would run their code as this user: it is refused,
+// as is one in a folder they may write, or reached through a link into one.
+TEST_F(ModuleLoaderTest, RefusesAModuleOthersCouldHaveWritten) {
+    using perms = std::filesystem::perms;
+    const auto copy = [this](const std::string& name) {
+        const std::filesystem::path to = m_dir / name;
+        std::filesystem::create_directories(to.parent_path());
+        std::filesystem::copy_file(PLAIN_MODULE_PATH, to);
+        std::filesystem::permissions(to, perms::owner_read | perms::owner_write);
+        return to;
+    };
+    const std::filesystem::path writable = copy("writable.so");
+    std::filesystem::permissions(writable, perms::others_write, std::filesystem::perm_options::add);
+    const std::filesystem::path inShared = copy("shared/module.so");
+    std::filesystem::permissions(m_dir / "shared", perms::all);
+    const std::filesystem::path link = m_dir / "link.so";
+    std::filesystem::create_symlink(inShared, link);
+    const std::filesystem::path trusted = copy("trusted.so");
+
+    struct Case {
+        std::filesystem::path path;
+        HRESULT expected;
+        std::string message;
+    };
+    const Case cases[] = {
+        {writable, E_ACCESSDENIED, "chmod go-w " + writable.string()},
+        {inShared, E_ACCESSDENIED, "chmod go-w " + (m_dir / "shared").string()},
+        {link, E_ACCESSDENIED, "chmod go-w " + (m_dir / "shared").string()},
+        {trusted, HRESULT_PROC_NOT_FOUND, "no entry point DllGetClassObject"},
+    };
+    std::string error;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        RegisterServer(c.path.string());
+        EXPECT_EQ(Create("Test.Class.1", &error), c.expected);
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+    std::filesystem::permissions(m_dir / "shared", perms::owner_all);
+
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make a file of another user";
+    const std::filesystem::path foreign = copy("foreign.so");
+    ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    RegisterServer(foreign.string());
+    EXPECT_EQ(Create("Test.Class.1", &error), E_ACCESSDENIED);
+    EXPECT_NE(error.find("belongs to another user (uid 65534)"), std::string::npos) << error;
 }
 
 TEST_F(ModuleLoaderTest, AMalformedRegistryIsAnErrorNotAnEmptyOne) {

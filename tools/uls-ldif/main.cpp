@@ -6,7 +6,9 @@
 
 // uls-ldif COUNT: writes an LDIF of COUNT generated ULS users to standard output, for
 // start-directory --ldif and the benchmarks. Every user is searchable by a name of the form
-// "First Last NNNNNN" and an e-mail address "first.lastNNNNNN@uls.example"; every 50th is busy.
+// "First Last NNNNNN" and an e-mail address "first.lastNNNNNN@uls.example", and carries the
+// characters of both (ulsCharacters), so the LDIF may be served with --characters-kept; every
+// 50th is busy.
 namespace {
 
 constexpr const char* kFirst[] = {"Ann",   "Bert",   "Carla", "Dmitri", "Elena", "Farid", "Greta",
@@ -27,6 +29,25 @@ std::string Lower(std::string text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return text;
+}
+
+// The ulsCharacters lines of a user: each character of the (ASCII) texts but blanks, in lower
+// case, once.
+std::string CharacterLines(const std::string& name, const std::string& email) {
+    bool seen[128] = {};
+    for (const std::string& text : {Lower(name), email}) {
+        for (const char c : text) {
+            if (c != ' ') seen[static_cast<unsigned char>(c) & 127] = true;
+        }
+    }
+    std::string lines;
+    for (int c = 0; c < 128; ++c) {
+        if (!seen[c]) continue;
+        lines += "ulsCharacters: ";
+        lines += static_cast<char>(c);
+        lines += '\n';
+    }
+    return lines;
 }
 
 }  // namespace
@@ -54,14 +75,18 @@ int main(int argc, char** argv) {
     for (unsigned long i = 0; i < count; ++i) {
         const std::string first = kFirst[i % firstCount];
         const std::string last = kLast[(i / firstCount) % lastCount];
+        char number[16];
+        std::snprintf(number, sizeof number, "%06lu", i);
+        const std::string name = first + " " + last + " " + number;
+        const std::string email = Lower(first) + "." + Lower(last) + number + "@uls.example";
         std::printf(
             "dn: ulsId=g%07lu,o=uls\nobjectClass: ulsUser\nulsId: g%07lu\n"
-            "ulsName: %s %s %06lu\nulsCity: %s\nulsCountry: Example\n"
-            "ulsEmail: %s.%s%06lu@uls.example\nulsIpAddress: 10.%lu.%lu.%lu\n"
-            "ulsComments: Generated user %lu\nulsStatus: %s\n\n",
-            i, i, first.c_str(), last.c_str(), i, kCity[i % std::size(kCity)], Lower(first).c_str(),
-            Lower(last).c_str(), i, (i >> 16) & 255, (i >> 8) & 255, i & 255, i,
-            i % 50 == 0 ? "s=b" : "s=a");
+            "ulsName: %s\nulsCity: %s\nulsCountry: Example\n"
+            "ulsEmail: %s\nulsIpAddress: 10.%lu.%lu.%lu\n"
+            "ulsComments: Generated user %lu\nulsStatus: %s\n%s\n",
+            i, i, name.c_str(), kCity[i % std::size(kCity)], email.c_str(), (i >> 16) & 255,
+            (i >> 8) & 255, i & 255, i, i % 50 == 0 ? "s=b" : "s=a",
+            CharacterLines(name, email).c_str());
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "uls-ldif: cannot write the output\n");

@@ -1,5 +1,7 @@
 #include "platform/uls/UlsConnectionSetup.h"
 
+#include "platform/uls/UlsSchemaMapping.h"
+
 #include "platform/text/Utf8.h"
 #include "platform/uls/UlsPasswordFile.h"
 #include "platform/uls/UlsResultDecoder.h"
@@ -152,12 +154,13 @@ void UlsConnectionSetup::Begin(Step step) {
         }
         case Step::RootDse: {
             m_baseDn = m_settings.baseDn;
-            if (!m_baseDn.empty()) {
+            const char* kept = UlsSchemaMapping::For(m_settings.schema).CharactersKeptAttribute();
+            if (!m_baseDn.empty() && kept == nullptr) {
                 Begin(Step::Done);
                 return;
             }
             char namingContexts[] = "namingContexts";
-            char* attributes[] = {namingContexts, nullptr};
+            char* attributes[] = {namingContexts, const_cast<char*>(kept), nullptr};
             if (ldap_search_ext(m_ld, "", LDAP_SCOPE_BASE, "(objectClass=*)", attributes, 0,
                                 nullptr, nullptr, nullptr, 0, &m_msgid) != LDAP_SUCCESS) {
                 Fail("cannot read the root DSE of " + m_where + ": the connection broke");
@@ -251,11 +254,20 @@ UlsConnectionSetup::State UlsConnectionSetup::AfterBind(void* message) {
 
 UlsConnectionSetup::State UlsConnectionSetup::AfterRootDse(void* rawMessage) {
     auto* message = static_cast<LDAPMessage*>(rawMessage);
-    for (LDAPMessage* entry = ldap_first_entry(m_ld, message); entry && m_baseDn.empty();
-         entry = ldap_next_entry(m_ld, entry)) {
-        berval** values = ldap_get_values_len(m_ld, entry, "namingContexts");
-        if (values && values[0]) m_baseDn.assign(values[0]->bv_val, values[0]->bv_len);
-        ldap_value_free_len(values);
+    const char* kept = UlsSchemaMapping::For(m_settings.schema).CharactersKeptAttribute();
+    // The root DSE is one entry; a server that sends more is read from its first.
+    if (LDAPMessage* entry = ldap_first_entry(m_ld, message)) {
+        if (m_baseDn.empty()) {
+            berval** values = ldap_get_values_len(m_ld, entry, "namingContexts");
+            if (values && values[0]) m_baseDn.assign(values[0]->bv_val, values[0]->bv_len);
+            ldap_value_free_len(values);
+        }
+        if (kept != nullptr) {
+            berval** values = ldap_get_values_len(m_ld, entry, kept);
+            m_charactersKept = values && values[0] &&
+                               std::string_view(values[0]->bv_val, values[0]->bv_len) == "TRUE";
+            ldap_value_free_len(values);
+        }
     }
     if (m_baseDn.empty()) {
         return Fail(m_where + " names no naming context in its root DSE; set ULS_BASE_DN");

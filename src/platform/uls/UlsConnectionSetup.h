@@ -15,7 +15,8 @@ namespace platform::uls {
 
 // Makes a connected socket a directory connection as the settings ask, one step at a time on
 // the worker thread: TLS (LDAPS from the first byte, or StartTLS), the bind, and the base of
-// the searches (the root DSE's first naming context unless the settings name one). Nothing
+// the searches (the root DSE's first naming context unless the settings name one), with what
+// the root DSE says of the users' characters where the schema keeps them. Nothing
 // waits: every step sends its request and looks for the answer when the socket is ready.
 class UlsConnectionSetup {
   public:
@@ -35,6 +36,8 @@ class UlsConnectionSetup {
     // Once Ready: the connection (the caller owns it from then on) and the base of searches.
     ldap* TakeConnection();
     const std::string& BaseDn() const { return m_baseDn; }
+    // Whether the root DSE says that every user carries their characters (UlsSchemaMapping).
+    bool CharactersKept() const { return m_charactersKept; }
     // Once Failed: why, in words.
     const std::string& Problem() const { return m_problem; }
 
@@ -59,6 +62,7 @@ class UlsConnectionSetup {
     int m_msgid = -1;
     State m_state = State::Pending;
     std::string m_baseDn;
+    bool m_charactersKept = false;
     std::string m_problem;
 };
 

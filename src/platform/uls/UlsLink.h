@@ -39,6 +39,10 @@ class UlsLink {
     const std::string& BaseDn() const { return m_baseDn; }
     void SetBaseDn(std::string baseDn) { m_baseDn = std::move(baseDn); }
 
+    // The server's root DSE says that every user carries their characters.
+    bool CharactersKept() const { return m_charactersKept; }
+    void SetCharactersKept(bool kept) { m_charactersKept = kept; }
+
     // The server refused the paged-results control: it is searched plainly from now on.
     bool PagingRefused() const { return m_pagingRefused; }
     void RefusePaging() { m_pagingRefused = true; }
@@ -53,6 +57,7 @@ class UlsLink {
     std::string m_cookie;
     bool m_exhausted = false;
     bool m_pagingRefused = false;
+    bool m_charactersKept = false;
 };
 
 }  // namespace platform::uls

@@ -125,6 +125,7 @@ void UlsSession::FinishOpening() {
     ldap* ld = m_setup->TakeConnection();
     m_link = std::make_unique<UlsLink>(m_settings, fd, ld);
     m_link->SetBaseDn(m_setup->BaseDn());
+    m_link->SetCharactersKept(m_setup->CharactersKept());
     m_setup.reset();
     m_state = State::Ready;
     m_failures = 0;
@@ -265,9 +266,10 @@ bool UlsSession::SendPaged(int size, bool bare, const std::string* cookie) {
     char noAttributes[] = LDAP_NO_ATTRS;
     char* bareList[] = {noAttributes, nullptr};
     char** fields = const_cast<char**>(UlsSchemaMapping::For(m_settings.schema).Attributes());
-    const int rc = ldap_search_ext(ld, m_link->BaseDn().c_str(), LDAP_SCOPE_SUBTREE,
-                                   m_search->filter.c_str(), bare ? bareList : fields, 0, controls,
-                                   nullptr, nullptr, 0, &m_search->msgid);
+    const std::string filter = WireFilter();
+    const int rc = ldap_search_ext(ld, m_link->BaseDn().c_str(), LDAP_SCOPE_SUBTREE, filter.c_str(),
+                                   bare ? bareList : fields, 0, controls, nullptr, nullptr, 0,
+                                   &m_search->msgid);
     ldap_control_free(paged);
     return rc == LDAP_SUCCESS;
 }
@@ -277,8 +279,13 @@ bool UlsSession::SendPlain() {
     const std::uint64_t end = (m_search->query.batch + 1) * kBatch;
     char** fields = const_cast<char**>(UlsSchemaMapping::For(m_settings.schema).Attributes());
     return ldap_search_ext(m_link->Ld(), m_link->BaseDn().c_str(), LDAP_SCOPE_SUBTREE,
-                           m_search->filter.c_str(), fields, 0, nullptr, nullptr, nullptr,
+                           WireFilter().c_str(), fields, 0, nullptr, nullptr, nullptr,
                            static_cast<int>(end), &m_search->msgid) == LDAP_SUCCESS;
+}
+
+std::string UlsSession::WireFilter() const {
+    if (!m_link->CharactersKept()) return m_search->filter;
+    return UlsSchemaMapping::For(m_settings.schema).Filter(m_search->query, true);
 }
 
 void UlsSession::Prepare(std::vector<pollfd>& fds, Clock::time_point& wake) {

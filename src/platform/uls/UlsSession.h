@@ -112,6 +112,9 @@ class UlsSession {
     void Send();
     bool SendPaged(int size, bool bare, const std::string* cookie);
     bool SendPlain();
+    // The search's filter as this connection's server is asked it (UlsSchemaMapping::Filter);
+    // the search's own filter, which continuations are kept under, is the same for every server.
+    std::string WireFilter() const;
     void ReadResults();
     void TakeEntry(void* message);
     void TakeFinal(void* message);

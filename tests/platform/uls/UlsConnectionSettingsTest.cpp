@@ -114,6 +114,43 @@ TEST(UlsSchemaMappingTest, FiltersCoverNameAndAddressWithEveryValueEscaped) {
     }
 }
 
+// Where every user carries their characters, a keyword of one ASCII character is also asked
+// among them; nothing else changes.
+TEST(UlsSchemaMappingTest, OneAsciiCharacterIsAskedAmongTheCharactersWhereTheyAreKept) {
+    const auto keyword = [](std::string value) {
+        UlsQuery query;
+        query.value = std::move(value);
+        return query;
+    };
+    UlsQuery email = keyword("@");
+    email.kind = UlsQuery::Kind::Email;
+    const auto any = [](const std::string& v) {
+        return "(|(ulsName=*" + v + "*)(ulsEmail=*" + v + "*))";
+    };
+    struct Case {
+        Schema schema;
+        UlsQuery query;
+        std::string filter;
+    };
+    const Case cases[] = {
+        {Schema::Uls, keyword("q"), "(&(objectClass=ulsUser)(ulsCharacters=q)" + any("q") + ")"},
+        {Schema::Uls, keyword("*"),
+         "(&(objectClass=ulsUser)(ulsCharacters=\\2a)" + any("\\2a") + ")"},
+        {Schema::Uls, keyword("qu"), "(&(objectClass=ulsUser)" + any("qu") + ")"},
+        {Schema::Uls, keyword("\xC3\xA9"), "(&(objectClass=ulsUser)" + any("\xC3\xA9") + ")"},
+        {Schema::Uls, keyword("\x7f"), "(&(objectClass=ulsUser)" + any("\x7f") + ")"},
+        {Schema::Uls, keyword(""), "(objectClass=ulsUser)"},
+        {Schema::Uls, email, "(&(objectClass=ulsUser)(ulsEmail=@))"},
+        {Schema::InetOrgPerson, keyword("q"),
+         "(&(objectClass=inetOrgPerson)(|(displayName=*q*)(cn=*q*)(mail=*q*)))"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UlsSchemaMapping::For(c.schema).Filter(c.query, true), c.filter) << c.query.value;
+    }
+    EXPECT_EQ(UlsSchemaMapping::For(Schema::Uls).Filter(keyword("q")),
+              "(&(objectClass=ulsUser)" + any("q") + ")");
+}
+
 TEST(UlsPasswordFileTest, OnlyAFileOfItsOwnerAloneGivesThePassword) {
     TempDir dir;
     const auto path = dir.WriteFile("password", "s3cret pass\nsecond line\n");

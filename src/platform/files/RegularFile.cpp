@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -70,38 +71,52 @@ RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
 int RegularFile::Release() { return std::exchange(m_fd, -1); }
 
 FileContents ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes) {
-    FileContents contents;
     const RegularFile file = RegularFile::Open(path, O_RDONLY);
     if (!file) {
+        FileContents contents;
         contents.fault = file.Fault();
         contents.error = file.Error();
         return contents;
     }
+    return ReadRegularFile(file, maxBytes);
+}
+
+FileContents ReadRegularFile(const RegularFile& file, std::size_t maxBytes) {
+    FileContents contents;
+    // Read straight into the answer, one byte beyond the size the file claims, so that the
+    // end is seen without a second buffer: the size of a growing or /proc file is no promise.
+    std::size_t room = 65536;
     struct stat status {};
     if (::fstat(file.Descriptor(), &status) == 0 && status.st_size > 0) {
         if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) {
             contents.fault = ReadFault::TooLarge;
             return contents;
         }
-        contents.bytes.reserve(static_cast<std::size_t>(status.st_size));
+        room = static_cast<std::size_t>(status.st_size) + 1;
     }
-    char chunk[65536];
+    std::string& bytes = contents.bytes;
+    bytes.resize(std::min(room, maxBytes + 1));
+    std::size_t size = 0;
     for (;;) {
-        const ssize_t n = ::read(file.Descriptor(), chunk, sizeof chunk);
+        if (size == bytes.size()) bytes.resize(std::min(2 * size, maxBytes + 1));
+        const ssize_t n = ::read(file.Descriptor(), bytes.data() + size, bytes.size() - size);
         if (n < 0) {
             if (errno == EINTR) continue;
             contents.fault = ReadFault::Unreadable;
             contents.error = errno;
-            contents.bytes.clear();
+            bytes.clear();
             return contents;
         }
-        if (n == 0) return contents;
-        if (contents.bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
+        if (n == 0) {
+            bytes.resize(size);
+            return contents;
+        }
+        size += static_cast<std::size_t>(n);
+        if (size > maxBytes) {
             contents.fault = ReadFault::TooLarge;
-            contents.bytes.clear();
+            bytes.clear();
             return contents;
         }
-        contents.bytes.append(chunk, static_cast<std::size_t>(n));
     }
 }
 

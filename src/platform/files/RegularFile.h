@@ -52,6 +52,9 @@ struct FileContents {
 // Reads a whole regular file of at most `maxBytes` bytes. The bound holds for a file that grows
 // while it is read and for files whose size the system does not know (those of /proc).
 FileContents ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
+// The same from a file opened for reading, from where it stands. The bytes are read into the
+// answer alone, so a secret read from a file whose size is known can be wiped there.
+FileContents ReadRegularFile(const RegularFile& file, std::size_t maxBytes);
 
 // One line for a user: the file's path and what is wrong with it ("PATH: not a regular file").
 std::string DescribeReadFault(const std::filesystem::path& path, ReadFault fault, int error,

@@ -1,10 +1,11 @@
 #include "platform/uls/UlsPasswordFile.h"
 
+#include "platform/files/RegularFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 namespace platform::uls {
@@ -12,64 +13,38 @@ namespace {
 
 constexpr std::size_t kLargest = 4096;
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return m_fd; }
-
-  private:
-    int m_fd;
-};
-
 }  // namespace
 
 bool UlsPasswordFile::Read(const std::string& path, std::string& password, std::string& problem) {
     password.clear();
-    // Non-blocking, so that a FIFO in its place cannot hold the caller.
-    const Descriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.Get() < 0) {
-        problem = "cannot read the password file " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat info {};
-    if (fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    const RegularFile file = RegularFile::Open(path, O_RDONLY);
+    if (file.Fault() == ReadFault::NotRegular) {
         problem = "the password file " + path + " is not a regular file";
         return false;
     }
-    if (info.st_uid != geteuid() || (info.st_mode & 077) != 0) {
+    if (!file) {
+        problem = "cannot read the password file " + path + ": " + std::strerror(file.Error());
+        return false;
+    }
+    struct stat info {};
+    if (fstat(file.Descriptor(), &info) != 0 || info.st_uid != geteuid() ||
+        (info.st_mode & 077) != 0) {
         problem = "the password file " + path + " must be mode 0600 and owned by you (chmod 600 " +
                   path + ")";
         return false;
     }
-    if (static_cast<std::size_t>(info.st_size) > kLargest) {
+    FileContents contents = ReadRegularFile(file, kLargest);
+    if (contents.fault == ReadFault::TooLarge) {
         problem = "the password file " + path + " is larger than a password";
         return false;
     }
-    std::string content(kLargest + 1, '\0');
-    std::size_t length = 0;
-    for (;;) {
-        const ssize_t got = read(fd.Get(), content.data() + length, content.size() - length);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            problem = "cannot read the password file " + path + ": " + std::strerror(errno);
-            return false;
-        }
-        if (got == 0) break;
-        length += static_cast<std::size_t>(got);
-        if (length > kLargest) {
-            problem = "the password file " + path + " is larger than a password";
-            return false;
-        }
+    if (!contents) {
+        problem = "cannot read the password file " + path + ": " + std::strerror(contents.error);
+        return false;
     }
-    content.resize(length);
-    const std::size_t end = content.find_first_of("\r\n");
-    password = content.substr(0, end);
-    explicit_bzero(content.data(), content.size());
+    const std::size_t end = contents.bytes.find_first_of("\r\n");
+    password = contents.bytes.substr(0, end);
+    explicit_bzero(contents.bytes.data(), contents.bytes.size());
     return true;
 }
 

@@ -58,6 +58,18 @@ TEST(RegularFile, OnlyARegularFileWithinItsBoundIsRead) {
               "f: larger than 16 MiB");
 }
 
+TEST(RegularFile, AFileOfExactlyTheBoundIsReadWhole) {
+    TempDir dir;
+    std::string bytes(200000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
+    const auto path = dir.WriteFile("large", bytes);
+    const auto whole = ReadRegularFile(path, bytes.size());
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole.bytes, bytes);
+    EXPECT_EQ(ReadRegularFile(path, bytes.size() - 1).fault, ReadFault::TooLarge);
+    EXPECT_EQ(ReadRegularFile(dir.WriteFile("empty", ""), 0).bytes, "");
+}
+
 TEST(RegularFile, TheBoundHoldsForFilesThatTellNoSize) {
     // /proc files say they are empty and still hold bytes.
     const auto status = ReadRegularFile("/proc/self/status", 1 << 20);

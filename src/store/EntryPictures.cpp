@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
-#include <random>
 #include <system_error>
 
 namespace {
@@ -50,48 +48,6 @@ void RemoveRegularFile(const std::filesystem::path& file) {
         ::unlinkat(folder.Get(), name.c_str(), 0);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// A temporary name beside `name` in the form the platform's atomic files use (".NAME." and six
-// characters), so that the removal of a killed writer's temporaries knows it.
-std::string TemporaryName(const std::string& name) {
-    static constexpr char kCharacters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static thread_local std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof kCharacters - 2);
-    std::string temporary = "." + name + ".";
-    for (int i = 0; i < 6; ++i) temporary += kCharacters[pick(random)];
-    return temporary;
-}
-
-// Writes the file whole under a temporary name and renames it into place, within the folder
-// only: the temporary is made anew (never through a link), and the rename replaces whatever
-// name it meets rather than following it.
-bool WriteInFolder(int folder, const std::string& name, std::string_view bytes) {
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = TemporaryName(name);
-        fd = ::openat(folder, temporary.c_str(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    bool written = WriteAll(fd, bytes);
-    if (::close(fd) != 0) written = false;
-    if (written && ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0) return true;
-    ::unlinkat(folder, temporary.c_str(), 0);
-    return false;
-}
-
 }  // namespace
 
 EntryPictures::EntryPictures(const std::filesystem::path& bookFile)
@@ -117,7 +73,7 @@ std::optional<std::string> EntryPictures::Save(std::int32_t id, std::string_view
         !S_ISREG(status.st_mode))
         return std::nullopt;
     const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!WriteInFolder(opened.Get(), name, data)) return std::nullopt;
+    if (!platform::WriteFileInFolderUnflushed(opened.Get(), name, data)) return std::nullopt;
     return relative;
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
+#include <random>
 #include <system_error>
 
 namespace platform {
@@ -87,6 +88,29 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view byt
 
 bool WriteFileAtomicallyUnflushed(const std::filesystem::path& path, std::string_view bytes) {
     return Replace(path, bytes, false, std::nullopt, nullptr);
+}
+
+bool WriteFileInFolderUnflushed(int folder, const std::string& name, std::string_view bytes) {
+    static constexpr char kCharacters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kCharacters - 2);
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = TemporaryPrefix(name);
+        for (std::size_t i = 0; i < kTemporarySuffixLength; ++i)
+            temporary += kCharacters[pick(random)];
+        fd = ::openat(folder, temporary.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    bool written = WriteAll(fd, bytes);
+    if (::close(fd) != 0) written = false;
+    if (written && ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0) return true;
+    ::unlinkat(folder, temporary.c_str(), 0);
+    return false;
 }
 
 std::filesystem::path ResolveLinks(const std::filesystem::path& path) {

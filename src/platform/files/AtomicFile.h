@@ -31,6 +31,12 @@ void RemoveStaleTemporaries(const std::filesystem::path& path);
 // Whatever is at the path is replaced, a link too: nothing outside the path's folder is written.
 bool WriteFileAtomicallyUnflushed(const std::filesystem::path& path, std::string_view bytes);
 
+// As WriteFileAtomicallyUnflushed, for the file `name` of the open folder `folder` and nothing
+// outside it: the temporary is made anew there (never through a link), named as the other
+// writers name theirs, so RemoveStaleTemporaries knows it, and the rename replaces whatever is
+// at the name rather than following it.
+bool WriteFileInFolderUnflushed(int folder, const std::string& name, std::string_view bytes);
+
 // The file a path names once the links at its end are followed (at most 40 of them); the path
 // itself when it is no link or a link cannot be read. A link's target need not exist.
 std::filesystem::path ResolveLinks(const std::filesystem::path& path);

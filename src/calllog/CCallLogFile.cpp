@@ -88,11 +88,8 @@ CallLogRecord Decode(const unsigned char* record) {
 
 // A text cut to its field, always ending with a zero byte, never in the middle of a character.
 void PutText(unsigned char* record, Field field, std::string_view text) {
-    std::size_t length = std::min(text.size(), field.size - 1);
-    if (length < text.size()) {
-        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
-    }
-    std::memcpy(record + field.offset, text.data(), length);
+    const std::string_view kept = platform::text::LeftBytes(text, field.size - 1);
+    std::memcpy(record + field.offset, kept.data(), kept.size());
 }
 
 void Encode(const CallLogRecord& record, std::int32_t id, unsigned char* bytes) {

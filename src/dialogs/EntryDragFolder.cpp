@@ -1,6 +1,7 @@
 #include "dialogs/EntryDragFolder.h"
 
 #include "platform/files/AtomicFile.h"
+#include "platform/text/Utf8.h"
 
 #include <stdlib.h>
 
@@ -42,11 +43,7 @@ std::string EntryDragFolder::FileNameFor(std::string_view name) {
     }
     const std::size_t first = safe.find_first_not_of(". ");
     safe.erase(0, first == std::string::npos ? safe.size() : first);
-    if (safe.size() > kMaxNameBytes) {
-        std::size_t cut = kMaxNameBytes;
-        while (cut > 0 && (static_cast<unsigned char>(safe[cut]) & 0xC0) == 0x80) --cut;
-        safe.resize(cut);
-    }
+    safe.resize(platform::text::LeftBytes(safe, kMaxNameBytes).size());
     while (!safe.empty() && (safe.back() == ' ' || safe.back() == '.')) safe.pop_back();
     if (safe.empty()) safe = "Entry";
     return safe + ".vcf";

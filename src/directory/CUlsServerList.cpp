@@ -73,12 +73,7 @@ bool CUlsServerList::AddServer(const char* name, std::uint16_t port, std::uint16
     auto& list = List();
     if (!list) list.emplace();
     // Cut to 255 bytes without splitting a character, so every name stays zero-terminated.
-    std::string_view kept(name ? name : "");
-    if (kept.size() > kNameSize - 1) {
-        std::size_t cut = kNameSize - 1;
-        while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) --cut;
-        kept = kept.substr(0, cut);
-    }
+    const std::string_view kept = platform::text::LeftBytes(name ? name : "", kNameSize - 1);
     if (list->entries.size() >= kMaxEntries || !list->names.emplace(kept).second) return false;
     UlsServerEntry entry{};
     kept.copy(entry.ServerName, kept.size());

@@ -13,8 +13,6 @@ bool NeedsEscape(char c) {
     return byte < 0x20 || byte == 0x7F || c == '\\' || c == ',' || c == ';';
 }
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // The picture's media type: the subtype IANA registers for its format.
 std::string_view MediaSubtype(std::string_view format) {
     if (format == "jpeg") return "jpeg";
@@ -84,12 +82,11 @@ void VCardWriter::AppendEscaped(std::string& out, std::string_view text, bool es
 void VCardWriter::AppendFolded(std::string& out, std::string_view line) {
     std::size_t room = kMaxLineOctets;
     while (line.size() > room) {
-        std::size_t cut = room;
         // A character is never cut in two: the fold goes before its first byte.
-        while (cut > 0 && IsContinuationByte(line[cut])) --cut;
-        out.append(line.substr(0, cut));
+        const std::string_view part = platform::text::LeftBytes(line, room);
+        out.append(part);
         out += "\r\n ";
-        line.remove_prefix(cut);
+        line.remove_prefix(part.size());
         room = kMaxLineOctets - 1;
     }
     out.append(line);

@@ -157,4 +157,14 @@ std::string_view LeftCharacters(std::string_view utf8, std::size_t count) {
     return utf8.substr(0, i);
 }
 
+std::string_view LeftBytes(std::string_view utf8, std::size_t maxBytes) {
+    if (utf8.size() <= maxBytes) return utf8;
+    const auto continues = [&](std::size_t at) {
+        return (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80;
+    };
+    std::size_t cut = maxBytes;
+    while (cut > 0 && maxBytes - cut < 3 && continues(cut)) --cut;
+    return utf8.substr(0, continues(cut) ? maxBytes : cut);
+}
+
 }  // namespace platform::text

@@ -34,4 +34,9 @@ std::size_t CharacterCount(std::string_view utf8);
 // The first `count` characters of UTF-8 text, never cutting a character in two.
 std::string_view LeftCharacters(std::string_view utf8, std::size_t count);
 
+// The longest start of UTF-8 text that has at most `maxBytes` bytes and does not end inside a
+// character. It backs up at most three bytes, the most a character continues, so text that is
+// not UTF-8 is cut where the bound falls and never to nothing.
+std::string_view LeftBytes(std::string_view utf8, std::size_t maxBytes);
+
 }  // namespace platform::text

@@ -48,3 +48,27 @@ TEST(Utf8Test, CharactersAreCountedAndCutWhole) {
     EXPECT_EQ(LeftCharacters("Z\xC3\xA9lie", 2), "Z\xC3\xA9");
     EXPECT_EQ(LeftCharacters("abc", 10), "abc");
 }
+
+TEST(Utf8Test, ABoundInBytesNeverCutsACharacterAndNeverCutsBadTextToNothing) {
+    const std::string four = "a\xF0\x9F\x98\x80z";  // a, a four-byte character, z
+    struct Case {
+        std::string text;
+        std::size_t bound;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"abc", 3, "abc"},
+        {"abc", 2, "ab"},
+        {"Z\xC3\xA9lie", 2, "Z"},
+        {"Z\xC3\xA9lie", 3, "Z\xC3\xA9"},
+        {four, 1, "a"},
+        {four, 2, "a"},
+        {four, 4, "a"},
+        {four, 5, "a\xF0\x9F\x98\x80"},
+        {"abc", 0, ""},
+        // Not UTF-8: a run of continuation bytes is cut where the bound falls.
+        {std::string(10, '\x80'), 6, std::string(6, '\x80')},
+        {"a" + std::string(10, '\x80'), 6, "a" + std::string(5, '\x80')},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LeftBytes(c.text, c.bound), c.kept) << c.bound;
+}

@@ -7,6 +7,7 @@
 #include "store/CWriteTransaction.h"
 #include "store/EntryPictures.h"
 #include "store/ReadOnlyBookVfs.h"
+#include "store/SameEntry.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -808,21 +809,27 @@ bool CAddresses::FillInListOrder(AddressList& list) {
             if (state == CListOrder::State::Unusable) order.Rebuild();
             if (state == CListOrder::State::Changed) order.ApplyChanges();
             transaction.Commit();
-            state = CListOrder::State::InOrder;
         } catch (const CDatabaseException&) {
             return false;
         }
     }
-    if (state != CListOrder::State::InOrder) return false;
-    // The check and the walk see one state of the book, also while another program writes.
+    return ReadKeptListOrder([&list](CListOrder& kept) {
+        list.FillInOrder();
+        kept.Walk(list);
+    });
+}
+
+bool CAddresses::ReadKeptListOrder(const std::function<void(CListOrder&)>& read) {
+    CListOrder& order = *m_listOrder;
+    if (!order.SuitsTable1()) return false;
+    // The check and the read see one state of the book, also while another program writes.
     SqliteStatement::Execute(m_db, "SAVEPOINT \"list order\"");
     try {
         if (order.Check() != CListOrder::State::InOrder) {
             SqliteStatement::Execute(m_db, "RELEASE \"list order\"");
             return false;
         }
-        list.FillInOrder();
-        order.Walk(list);
+        read(order);
     } catch (...) {
         sqlite3_exec(m_db, "ROLLBACK TO \"list order\"", nullptr, nullptr, nullptr);
         sqlite3_exec(m_db, "RELEASE \"list order\"", nullptr, nullptr, nullptr);
@@ -830,6 +837,27 @@ bool CAddresses::FillInListOrder(AddressList& list) {
     }
     SqliteStatement::Execute(m_db, "RELEASE \"list order\"");
     return true;
+}
+
+std::vector<std::int32_t> CAddresses::IDsNamed(std::string_view name) {
+    m_owner.Check();
+    RequireOpen();
+    FollowWriters();
+    m_mode = Mode::Browsing;
+    m_hasCurrent = false;
+    std::vector<std::int32_t> ids;
+    if (ReadKeptListOrder([&](CListOrder& order) { ids = order.IDsWithName(name); })) return ids;
+    try {
+        while (m_fill.Step()) {
+            if (SameName(m_fill.ColumnView(1), name))
+                ids.push_back(static_cast<std::int32_t>(m_fill.ColumnInteger(0)));
+        }
+    } catch (...) {
+        m_fill.Reset();
+        throw;
+    }
+    m_fill.Reset();
+    return ids;
 }
 
 bool CAddresses::ClearAddressList(AddressList& list) {

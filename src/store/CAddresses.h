@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class CListOrder;
 struct sqlite3;
@@ -72,6 +74,10 @@ class CAddresses {
     // so), else in ID order; leaves no current row.
     bool FillAddressList(AddressList& list);
     bool ClearAddressList(AddressList& list);
+    // The IDs of the rows whose Name is `name` in the user's collation (SameName), in ID order:
+    // looked up by its collation key where the book keeps its list order up to date, else found
+    // by reading every name. Leaves no current row.
+    std::vector<std::int32_t> IDsNamed(std::string_view name);
 
     // Getters read the current row, or the row being added or edited; with neither they raise
     // CDatabaseException instead of answering stale data.
@@ -142,6 +148,9 @@ class CAddresses {
     // Fills the list from the book's list order, answering false (having added nothing) when
     // the order cannot be used: the list then sorts what the ID-ordered fill gives it.
     bool FillInListOrder(AddressList& list);
+    // Runs `read` on the book's list order in one read of the book, when that order is kept and
+    // up to date for the user's collation; false, running nothing, otherwise.
+    bool ReadKeptListOrder(const std::function<void(CListOrder&)>& read);
     void LoadCurrent(const SqliteStatement& statement);
     void BindRecord(SqliteStatement& statement);
 

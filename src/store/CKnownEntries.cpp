@@ -1,7 +1,6 @@
 #include "store/CKnownEntries.h"
 
 #include "platform/text/Collation.h"
-#include "store/AddressList.h"
 #include "store/CAddresses.h"
 #include "store/CollectingAddressList.h"
 #include "store/SameEntry.h"
@@ -16,39 +15,11 @@ class NameCollector final : public CollectingAddressList {
     }
 };
 
-// Takes the IDs of the rows whose name is the one asked for.
-class NameMatcher final : public AddressList {
-  public:
-    explicit NameMatcher(std::string_view name) : m_name(name) {}
-
-    int AddString(const std::string& text) override {
-        m_matches = SameName(text, m_name);
-        return 0;
-    }
-    void SetItemData(int, std::int32_t data) override {
-        if (m_matches) ids.push_back(data);
-    }
-    std::int32_t GetItemData(int) const override { return 0; }
-    void DeleteString(int) override {}
-    void ResetContent() override { ids.clear(); }
-    int GetCount() const override { return static_cast<int>(ids.size()); }
-    void SetCurSel(int) override {}
-    int GetCurSel() const override { return -1; }
-
-    std::vector<std::int32_t> ids;
-
-  private:
-    std::string_view m_name;
-    bool m_matches = false;
-};
-
 }  // namespace
 
 bool CKnownEntries::BookHolds(CAddresses& addresses, std::string_view name,
                               std::string_view address) {
-    NameMatcher matcher(name);
-    addresses.FillAddressList(matcher);
-    for (const std::int32_t id : matcher.ids) {
+    for (const std::int32_t id : addresses.IDsNamed(name)) {
         if (addresses.SeekID(id) && SameAddress(addresses.GetAddress(), address)) return true;
     }
     return false;

@@ -54,6 +54,9 @@ constexpr const char* kPut =
     "INSERT OR REPLACE INTO \"List Order\" (\"ID\", \"Key\", \"Name\") VALUES (?1, ?2, ?3)";
 constexpr const char* kRemove = "DELETE FROM \"List Order\" WHERE \"ID\" = ?1";
 constexpr const char* kForget = "DELETE FROM \"List Order Changes\" WHERE \"ID\" = ?1";
+constexpr const char* kNamed =
+    "SELECT \"ID\" FROM \"List Order\" INDEXED BY \"List Order By Key\" WHERE \"Key\" = ?1 "
+    "ORDER BY \"Key\", \"ID\"";
 constexpr const char* kWalk =
     "SELECT \"Name\", \"ID\" FROM \"List Order\" INDEXED BY \"List Order By Key\" ORDER BY "
     "\"Key\", \"ID\"";
@@ -196,6 +199,15 @@ void CListOrder::Rebuild() {
     SqliteStatement collation(m_db, "INSERT INTO \"List Order Collation\" VALUES (?1)");
     collation.BindText(1, Collation());
     collation.Step();
+}
+
+std::vector<std::int32_t> CListOrder::IDsWithName(std::string_view name) {
+    SqliteStatement& named = Prepared(m_named, kNamed);
+    named.BindBlob(1, platform::text::CollationKey(name));
+    std::vector<std::int32_t> ids;
+    while (named.Step()) ids.push_back(static_cast<std::int32_t>(named.ColumnInteger(0)));
+    named.Reset();
+    return ids;
 }
 
 void CListOrder::Walk(AddressList& list) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class AddressList;
 struct sqlite3;
@@ -43,6 +45,9 @@ class CListOrder {
 
     // Adds every row's Name and ID to the list in list order (key, then ID).
     void Walk(AddressList& list);
+    // The IDs of the rows whose Name has the collation key of `name` (the same name in the
+    // user's collation), in ID order, from the index of keys.
+    std::vector<std::int32_t> IDsWithName(std::string_view name);
 
   private:
     const std::string& Collation();
@@ -62,4 +67,5 @@ class CListOrder {
     std::optional<SqliteStatement> m_put;
     std::optional<SqliteStatement> m_remove;
     std::optional<SqliteStatement> m_forget;
+    std::optional<SqliteStatement> m_named;
 };

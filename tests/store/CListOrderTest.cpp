@@ -3,6 +3,7 @@
 // program behind its back, in another locale), and for a reader who may not write.
 #include "platform/text/Collation.h"
 #include "store/CAddresses.h"
+#include "store/SameEntry.h"
 #include "support/OrderTakingList.h"
 #include "support/RecordingMessageBox.h"
 #include "support/SortedAddressList.h"
@@ -187,6 +188,38 @@ TEST_F(CListOrderTest, ABookAnotherProgramChangedOpensInTheRightOrder) {
         Add(store, "Abe");
         EXPECT_EQ(FillOf(store).shown, Expected(store));
     }
+}
+
+// The rows of a name, as a look at every row with SameName finds them, in ID order.
+std::vector<std::int32_t> NamedByScan(CAddresses& store, const std::string& name) {
+    std::vector<std::int32_t> ids;
+    for (const auto& [text, id] : Expected(store)) {
+        if (SameName(text, name)) ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+TEST_F(CListOrderTest, TheRowsOfANameAreFoundAsAScanFindsThem) {
+    CAddresses store(File().string());
+    MakeBook(store);
+    const std::vector<std::string> asked = {"EMILE", "\xC3\x89MILE", "olsson", "zoe",
+                                            "",      "  spaced",     "nobody", "\xE7\x8E\x8B"};
+    const auto same = [&] {
+        for (const std::string& name : asked)
+            EXPECT_EQ(store.IDsNamed(name), NamedByScan(store, name)) << name;
+    };
+    same();         // before any order is kept: every name is read
+    FillOf(store);  // kept from now on: looked up by key
+    same();
+    Add(store, "Emile");
+    same();
+    // Rows another program changed are not in the kept order until the next fill.
+    OtherProgram(File()).Execute(
+        "INSERT INTO Table1 (ID, Name) VALUES (300, 'zoe'); DELETE FROM Table1 WHERE ID = 6");
+    same();
+    FillOf(store);
+    same();
 }
 
 TEST_F(CListOrderTest, AReaderWhoMayNotWriteGetsTheRightOrder) {

@@ -29,14 +29,7 @@ void CListBox::AddItem(std::string_view text, std::int32_t data) {
         m_fillModel->SetData(m_fillModel->Add(text), data);
         return;
     }
-    ListBoxModel* model = Model();
-    if (model == nullptr) return;
-    if (model->IsFilling()) {
-        model->SetData(model->Add(text), data);
-        return;
-    }
-    const QuietUpdate quiet(m_widget);
-    model->SetData(model->Add(text), data);
+    SetItemData(AddString(std::string(text)), data);
 }
 
 int CListBox::DeleteString(int index) {

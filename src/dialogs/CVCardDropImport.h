@@ -2,6 +2,7 @@
 
 #include "store/EntryPictures.h"
 #include "vcard/VCardEntry.h"
+#include "vcard/VCardFileText.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,7 +43,7 @@ class CVCardDropImport {
     // The largest file a drop reads, far above any address book an exporter writes; a larger
     // one is refused with a message naming it, so a drop never takes memory beyond a few
     // times this.
-    static constexpr std::uintmax_t kMaxFileBytes = 256 * 1024 * 1024;
+    static constexpr std::uintmax_t kMaxFileBytes = vcard::kMaxDroppedFileBytes;
 
     CVCardDropImport(CAddresses& addresses, AddressList& list, Progress* progress = nullptr);
 

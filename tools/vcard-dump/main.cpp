@@ -1,15 +1,13 @@
 #include "CardDump.h"
 
 #include "platform/files/RegularFile.h"
+#include "vcard/VCardFileText.h"
 
 #include <iostream>
 #include <string>
 #include <string_view>
 
 namespace {
-
-// The most a drop on the address list reads of one file, and what it says of a larger one.
-constexpr std::size_t kMaxDroppedFileBytes = 256 * 1024 * 1024;
 
 constexpr const char* kUsage =
     "usage: vcard-dump [--entry] FILE\n"
@@ -35,16 +33,18 @@ int main(int argc, char** argv) {
     if (argc != (entry ? 3 : 2)) return Usage();
     const std::string path = argv[argc - 1];
     if (path.starts_with("-")) return Usage();
-    const platform::FileContents contents = platform::ReadRegularFile(path, kMaxDroppedFileBytes);
+    const platform::FileContents contents =
+        platform::ReadRegularFile(path, vcard::kMaxDroppedFileBytes);
     if (contents.fault == platform::ReadFault::TooLarge) {
         std::cerr << "vcard-dump: The file \"" << path << "\" is larger than "
-                  << (kMaxDroppedFileBytes >> 20)
+                  << (vcard::kMaxDroppedFileBytes >> 20)
                   << " MB, the most a dropped vCard file may be, and was not imported.\n";
         return 1;
     }
     if (!contents) {
         std::cerr << "vcard-dump: cannot read "
-                  << platform::DescribeReadFault(path, contents, kMaxDroppedFileBytes) << "\n";
+                  << platform::DescribeReadFault(path, contents, vcard::kMaxDroppedFileBytes)
+                  << "\n";
         return 1;
     }
     bool accepted = false;

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     for (unsigned long i = 0; i < count; ++i) {
         const std::string first = kFirst[i % firstCount];
         const std::string last = kLast[(i / firstCount) % lastCount];
-        char number[16];
+        char number[24];  // room for any unsigned long
         std::snprintf(number, sizeof number, "%06lu", i);
         const std::string name = first + " " + last + " " + number;
         const std::string email = Lower(first) + "." + Lower(last) + number + "@uls.example";

@@ -1,10 +1,9 @@
 #include "platform/uls/UlsConnectionSetup.h"
 
-#include "platform/uls/UlsSchemaMapping.h"
-
 #include "platform/text/Utf8.h"
 #include "platform/uls/UlsPasswordFile.h"
 #include "platform/uls/UlsResultDecoder.h"
+#include "platform/uls/UlsSchemaMapping.h"
 
 #include <arpa/inet.h>
 #include <ldap.h>

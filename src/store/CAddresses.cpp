@@ -839,7 +839,7 @@ bool CAddresses::ReadKeptListOrder(const std::function<void(CListOrder&)>& read)
     return true;
 }
 
-std::vector<std::int32_t> CAddresses::IDsNamed(std::string_view name) {
+std::optional<std::vector<std::int32_t>> CAddresses::IDsNamedInListOrder(std::string_view name) {
     m_owner.Check();
     RequireOpen();
     FollowWriters();
@@ -847,6 +847,12 @@ std::vector<std::int32_t> CAddresses::IDsNamed(std::string_view name) {
     m_hasCurrent = false;
     std::vector<std::int32_t> ids;
     if (ReadKeptListOrder([&](CListOrder& order) { ids = order.IDsWithName(name); })) return ids;
+    return std::nullopt;
+}
+
+std::vector<std::int32_t> CAddresses::IDsNamed(std::string_view name) {
+    if (auto ids = IDsNamedInListOrder(name)) return std::move(*ids);
+    std::vector<std::int32_t> ids;
     try {
         while (m_fill.Step()) {
             if (SameName(m_fill.ColumnView(1), name))

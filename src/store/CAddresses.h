@@ -78,6 +78,8 @@ class CAddresses {
     // looked up by its collation key where the book keeps its list order up to date, else found
     // by reading every name. Leaves no current row.
     std::vector<std::int32_t> IDsNamed(std::string_view name);
+    // The same from the kept list order alone: nothing when the book keeps none up to date.
+    std::optional<std::vector<std::int32_t>> IDsNamedInListOrder(std::string_view name);
 
     // Getters read the current row, or the row being added or edited; with neither they raise
     // CDatabaseException instead of answering stale data.

@@ -33,7 +33,21 @@ void CKnownEntries::Load() {
 }
 
 bool CKnownEntries::Contains(std::string_view name, std::string_view address) {
-    if (!m_loaded) Load();
+    if (Remembers(name, address)) return true;
+    if (m_loaded) return false;
+    if (const auto ids = m_addresses.IDsNamedInListOrder(name)) {
+        for (const std::int32_t id : *ids) {
+            if (m_addresses.SeekID(id) && SameAddress(m_addresses.GetAddress(), address))
+                return true;
+        }
+        return false;
+    }
+    Load();
+    return Remembers(name, address);
+}
+
+bool CKnownEntries::Remembers(std::string_view name, std::string_view address) {
+    if (m_byName.empty()) return false;
     const auto found = m_byName.find(platform::text::CollationKey(name));
     if (found == m_byName.end()) return false;
     const std::string identity = AddressIdentity(address);
@@ -48,7 +62,8 @@ bool CKnownEntries::Contains(std::string_view name, std::string_view address) {
     return false;
 }
 
+// Kept apart from the book: the book may hold the entry under a shorter name than the one
+// asked about, and the same card dropped twice must still be found.
 void CKnownEntries::Add(std::string_view name, std::string_view address) {
-    if (!m_loaded) Load();
     m_byName[platform::text::CollationKey(name)].push_back({0, AddressIdentity(address)});
 }

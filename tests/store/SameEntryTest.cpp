@@ -2,9 +2,12 @@
 #include "store/CAddresses.h"
 #include "store/CKnownEntries.h"
 #include "store/SameEntry.h"
+#include "support/OrderTakingList.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -49,33 +52,51 @@ TEST(SameEntryTest, NamesByTheListsOrderAndAddressesByTheirKind) {
     }
 }
 
+// The same answers whether the book keeps its list order (names looked up by key) or not (the
+// book's names read once).
 TEST(SameEntryTest, KnownEntriesAreTheBooksAndThoseAddedSince) {
-    testing_support::TempDir dir;
-    CAddresses book((dir / "address.mdb").string());
-    ASSERT_TRUE(book.OpenOrCreate());
-    const char* const rows[][2] = {
-        {"Ann Smith", "ann@example.com"}, {"Ann Smith", "555-0100"}, {"Bo", "10.0.0.2"}};
-    for (int i = 0; i < 3; ++i) {
+    for (const bool keptOrder : {false, true}) {
+        SCOPED_TRACE(keptOrder ? "list order kept" : "no list order");
+        testing_support::TempDir dir;
+        CAddresses book((dir / "address.mdb").string());
+        ASSERT_TRUE(book.OpenOrCreate());
+        const char* const rows[][2] = {
+            {"Ann Smith", "ann@example.com"}, {"Ann Smith", "555-0100"}, {"Bo", "10.0.0.2"}};
+        for (int i = 0; i < 3; ++i) {
+            book.NewRecord();
+            book.SetID(i + 1);
+            book.SetName(rows[i][0]);
+            book.SetAddress(rows[i][1]);
+            book.SaveRecord();
+        }
+        if (keptOrder) {
+            testing_support::OrderTakingList list;
+            book.FillAddressList(list);
+            ASSERT_TRUE(list.inOrder);
+        }
+        EXPECT_TRUE(CKnownEntries::BookHolds(book, "ANN SMITH", "(555) 0100"));
+        EXPECT_FALSE(CKnownEntries::BookHolds(book, "Ann Smith", "10.0.0.2"));
+        EXPECT_TRUE(CKnownEntries::BookHolds(book, "bo", "10.0.0.2 "));
+        CKnownEntries known(book);
+        EXPECT_TRUE(known.Contains("ann smith", "ANN@example.com"));
+        EXPECT_TRUE(known.Contains("Ann Smith", "555 0100"));
+        EXPECT_FALSE(known.Contains("Ann Smith", "10.0.0.2"));
+        EXPECT_FALSE(known.Contains("Cy", "10.0.0.2"));
+        known.Add("Cy", "10.0.0.2");
+        EXPECT_TRUE(known.Contains("CY", " 10.0.0.2"));
+        // An entry added under a name the book shortened is known by the name asked about.
+        const std::string longName(60, 'x');
         book.NewRecord();
-        book.SetID(i + 1);
-        book.SetName(rows[i][0]);
-        book.SetAddress(rows[i][1]);
+        book.SetName(longName.substr(0, 50));
+        book.SetAddress("10.0.0.9");
         book.SaveRecord();
+        known.Add(longName, "10.0.0.9");
+        EXPECT_TRUE(known.Contains(longName, "10.0.0.9"));
+        // A row deleted after the book was read matches nothing.
+        ASSERT_TRUE(book.SeekID(3));
+        book.DeleteRecord();
+        EXPECT_FALSE(known.Contains("Bo", "10.0.0.2"));
     }
-    EXPECT_TRUE(CKnownEntries::BookHolds(book, "ANN SMITH", "(555) 0100"));
-    EXPECT_FALSE(CKnownEntries::BookHolds(book, "Ann Smith", "10.0.0.2"));
-    EXPECT_TRUE(CKnownEntries::BookHolds(book, "bo", "10.0.0.2 "));
-    CKnownEntries known(book);
-    EXPECT_TRUE(known.Contains("ann smith", "ANN@example.com"));
-    EXPECT_TRUE(known.Contains("Ann Smith", "555 0100"));
-    EXPECT_FALSE(known.Contains("Ann Smith", "10.0.0.2"));
-    EXPECT_FALSE(known.Contains("Cy", "10.0.0.2"));
-    known.Add("Cy", "10.0.0.2");
-    EXPECT_TRUE(known.Contains("CY", " 10.0.0.2"));
-    // A row deleted after the book was read matches nothing.
-    ASSERT_TRUE(book.SeekID(3));
-    book.DeleteRecord();
-    EXPECT_FALSE(known.Contains("Bo", "10.0.0.2"));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "ui/CDialog.h"
 #include "ui/CListBox.h"
 
+#include <QCoreApplication>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -69,6 +71,22 @@ void BM_AddOneToAFullList(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AddOneToAFullList)->Unit(benchmark::kMicrosecond);
+
+// One name added and selected as a drop adds each card, with the event loop run after it as
+// the drop's progress runs it, so the view lays out and repaints what changed; then removed.
+void BM_AddOneShownInAFullList(benchmark::State& state) {
+    ListWindow window;
+    Fill(window.list, Names(static_cast<int>(state.range(0))));
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        const int index = window.list.AddString("person 500000x");
+        window.list.SetCurSel(index);
+        QCoreApplication::processEvents();
+        window.list.DeleteString(index);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_AddOneShownInAFullList)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_FindPrefix(benchmark::State& state) {
     ListWindow window;

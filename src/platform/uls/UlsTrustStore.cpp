@@ -11,12 +11,13 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <tuple>
 
 namespace platform::uls {
 namespace {
 
-constexpr off_t kLargest = 16 * 1024 * 1024;
+constexpr std::size_t kLargest = 16 * 1024 * 1024;
 
 // What tells one version of a CA file from the next.
 using Version = std::tuple<dev_t, ino_t, off_t, std::int64_t, long>;
@@ -30,23 +31,19 @@ struct Loaded {
 
 UlsTrustStore::Credentials UlsTrustStore::For(const std::string& caFile, std::string& problem) {
     Version version{};
-    std::string certificates;
+    std::optional<RegularFile> file;
     if (!caFile.empty()) {
         // Opened once, never blocking (GnuTLS would wait on a FIFO or a device), and read from
         // that descriptor: what is checked is what is trusted.
-        const RegularFile file = RegularFile::Open(caFile, O_RDONLY);
-        if (file.Fault() == ReadFault::NotRegular) {
+        file = RegularFile::Open(caFile, O_RDONLY);
+        if (file->Fault() == ReadFault::NotRegular) {
             problem = "the CA file " + caFile + " is not a regular file of certificates";
             return nullptr;
         }
         struct stat info {};
-        if (!file || fstat(file.Descriptor(), &info) != 0) {
+        if (!*file || fstat(file->Descriptor(), &info) != 0) {
             problem = "cannot read the CA file " + caFile + ": " +
-                      std::strerror(file ? errno : file.Error());
-            return nullptr;
-        }
-        if (info.st_size > kLargest) {
-            problem = "the CA file " + caFile + " is not a regular file of certificates";
+                      std::strerror(*file ? errno : file->Error());
             return nullptr;
         }
         // The file says which servers are believed: nobody but its owner (or root) may change it.
@@ -58,16 +55,6 @@ UlsTrustStore::Credentials UlsTrustStore::For(const std::string& caFile, std::st
                       caFile + ")";
             return nullptr;
         }
-        certificates.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (done < certificates.size()) {
-            const ssize_t n =
-                read(file.Descriptor(), certificates.data() + done, certificates.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        certificates.resize(done);
         version = {info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec,
                    info.st_mtim.tv_nsec};
     }
@@ -77,6 +64,20 @@ UlsTrustStore::Credentials UlsTrustStore::For(const std::string& caFile, std::st
     const auto found = loaded.find(caFile);
     if (found != loaded.end() && found->second.version == version) return found->second.credentials;
 
+    // Read only for a version not loaded before.
+    FileContents certificates;
+    if (file) {
+        certificates = ReadRegularFile(*file, kLargest);
+        if (certificates.fault == ReadFault::TooLarge) {
+            problem = "the CA file " + caFile + " is not a regular file of certificates";
+            return nullptr;
+        }
+        if (!certificates) {
+            problem =
+                "cannot read the CA file " + caFile + ": " + std::strerror(certificates.error);
+            return nullptr;
+        }
+    }
     gnutls_certificate_credentials_t raw = nullptr;
     if (const int rc = gnutls_certificate_allocate_credentials(&raw); rc != GNUTLS_E_SUCCESS) {
         problem = std::string("cannot set up TLS: ") + gnutls_strerror(rc);
@@ -86,9 +87,9 @@ UlsTrustStore::Credentials UlsTrustStore::For(const std::string& caFile, std::st
     // A server whose certificate only the CA file vouches for still connects when the system's
     // store is empty or missing.
     gnutls_certificate_set_x509_system_trust(raw);
-    if (!caFile.empty()) {
-        gnutls_datum_t pem{reinterpret_cast<unsigned char*>(certificates.data()),
-                           static_cast<unsigned>(certificates.size())};
+    if (file) {
+        gnutls_datum_t pem{reinterpret_cast<unsigned char*>(certificates.bytes.data()),
+                           static_cast<unsigned>(certificates.bytes.size())};
         const int count = gnutls_certificate_set_x509_trust_mem(raw, &pem, GNUTLS_X509_FMT_PEM);
         if (count <= 0) {
             problem = "cannot read the CA file " + caFile + ": " +

@@ -19,11 +19,6 @@
 namespace platform::uls {
 namespace {
 
-struct MessageFree {
-    void operator()(LDAPMessage* message) const { ldap_msgfree(message); }
-};
-using Message = std::unique_ptr<LDAPMessage, MessageFree>;
-
 // Whether the socket's peer is this machine, where a password crosses no network.
 bool PeerIsLoopback(int fd) {
     sockaddr_storage peer{};
@@ -212,7 +207,7 @@ UlsConnectionSetup::State UlsConnectionSetup::Advance() {
     }
     void* raw = nullptr;
     const int rc = Answer(&raw);
-    const Message message(static_cast<LDAPMessage*>(raw));
+    const UlsMessage message(static_cast<LDAPMessage*>(raw));
     if (rc == 0) return m_state;
     if (rc == -1) return Fail("the connection to " + m_where + " broke while it was set up");
     switch (m_step) {

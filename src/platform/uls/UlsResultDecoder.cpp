@@ -47,6 +47,8 @@ std::string Status(std::string_view raw) {
 
 }  // namespace
 
+void UlsMessageFree::operator()(ldapmsg* message) const { ldap_msgfree(message); }
+
 bool LimitIncoming(LDAP* ld) {
     Sockbuf* sb = nullptr;
     if (ldap_get_option(ld, LDAP_OPT_SOCKBUF, &sb) != LDAP_OPT_SUCCESS || !sb) return false;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,12 @@ constexpr std::size_t kMaxIncomingMessage = 1 << 20;
 // The longest text of each result field, in characters, in the order of UlsResult's fields:
 // more than the search page's cells and the host can use, far less than a server may send.
 constexpr std::array<std::size_t, 8> kFieldLimits = {256, 256, 256, 256, 256, 256, 1024, 64};
+
+// A message libldap handed over, freed with it.
+struct UlsMessageFree {
+    void operator()(ldapmsg* message) const;
+};
+using UlsMessage = std::unique_ptr<ldapmsg, UlsMessageFree>;
 
 // Sets the connection's bound on incoming messages.
 bool LimitIncoming(ldap* ld);

@@ -20,11 +20,6 @@
 namespace platform::uls {
 namespace {
 
-struct MessageFree {
-    void operator()(LDAPMessage* message) const { ldap_msgfree(message); }
-};
-using Message = std::unique_ptr<LDAPMessage, MessageFree>;
-
 constexpr auto kBatch = static_cast<std::uint64_t>(kUlsBatchSize);
 
 // Answers of a paged search that mean the server will not page it.
@@ -365,7 +360,7 @@ void UlsSession::ReadResults() {
             LDAPMessage* raw = nullptr;
             timeval zero{0, 0};
             const int rc = ldap_result(ld, LDAP_RES_ANY, LDAP_MSG_ONE, &zero, &raw);
-            Message message(raw);
+            UlsMessage message(raw);
             if (rc == -1) Drop();
             return;
         }
@@ -375,7 +370,7 @@ void UlsSession::ReadResults() {
         LDAPMessage* raw = nullptr;
         timeval zero{0, 0};
         const int rc = ldap_result(ld, m_search->msgid, LDAP_MSG_ONE, &zero, &raw);
-        Message message(raw);
+        UlsMessage message(raw);
         if (rc == 0) {
             if (now >= m_search->idleDeadline) {
                 Drop();  // a server that does not answer is not asked again on this socket

@@ -68,12 +68,11 @@ void AssignText(std::string& out, const unsigned char* record, Field field) {
         out = platform::text::FromWindows1252(text);
 }
 
-void DecodeInto(const unsigned char* record, CallLogRecord& decoded) {
+// Every field but the two reserved texts, which a listing neither shows nor copies.
+void DecodeListedInto(const unsigned char* record, CallLogRecord& decoded) {
     decoded.RecordId = IdOf(record);
     AssignText(decoded.Name, record, kName);
     AssignText(decoded.Address, record, kAddress);
-    AssignText(decoded.Reserved1, record, kReserved1);
-    AssignText(decoded.Reserved2, record, kReserved2);
     AssignText(decoded.Protocol, record, kProtocol);
     decoded.Deleted =
         static_cast<std::uint16_t>(ReadLittleEndian(record + kDeleted.offset, kDeleted.size));
@@ -82,7 +81,9 @@ void DecodeInto(const unsigned char* record, CallLogRecord& decoded) {
 
 CallLogRecord Decode(const unsigned char* record) {
     CallLogRecord decoded;
-    DecodeInto(record, decoded);
+    DecodeListedInto(record, decoded);
+    AssignText(decoded.Reserved1, record, kReserved1);
+    AssignText(decoded.Reserved2, record, kReserved2);
     return decoded;
 }
 
@@ -392,9 +393,7 @@ bool CCallLogFile::VisitAscending(const std::function<void(const CallLogRecord&)
         }
         last = id;
         if (IsDeleted(bytes)) return false;
-        DecodeInto(bytes, record);
-        record.Reserved1.clear();
-        record.Reserved2.clear();
+        DecodeListedInto(bytes, record);
         visit(record);
         return false;
     };

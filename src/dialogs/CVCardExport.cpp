@@ -5,6 +5,7 @@
 #include "store/CAddresses.h"
 #include "store/CollectingAddressList.h"
 #include "vcard/VCardEntryBuilder.h"
+#include "vcard/VCardFileText.h"
 
 namespace vcard {
 namespace {
@@ -15,8 +16,8 @@ class IdCollector final : public CollectingAddressList {
     std::string Kept(std::string_view) const override { return {}; }
 };
 
-// Far above any picture an entry shows, and the most a dropped file may be.
-constexpr std::uintmax_t kMaxPictureBytes = 256 * 1024 * 1024;
+// Far above any picture an entry shows: the most a dropped file may be.
+constexpr std::uintmax_t kMaxPictureBytes = kMaxDroppedFileBytes;
 
 bool IsBlank(const std::string& text) {
     return text.find_first_not_of(" \t\r\n") == std::string::npos;

@@ -33,14 +33,12 @@ void UlsLink::KeepContinuation(const std::string& filter, std::uint64_t nextBatc
     m_filter = filter;
     m_nextBatch = nextBatch;
     m_cookie = std::move(cookie);
-    m_exhausted = m_cookie.empty();
 }
 
 void UlsLink::ForgetContinuation() {
     m_filter.clear();
     m_cookie.clear();
     m_nextBatch = 0;
-    m_exhausted = false;
 }
 
 }  // namespace platform::uls

@@ -30,7 +30,8 @@ class UlsLink {
 
     // The continuation of the last keyword search: the next batch of `filter` costs one page.
     bool Continues(const std::string& filter, std::uint64_t batch) const;
-    bool Exhausted() const { return m_exhausted; }
+    // A kept search that reached its end: its next batch is empty.
+    bool Exhausted() const { return !m_filter.empty() && m_cookie.empty(); }
     const std::string& Cookie() const { return m_cookie; }
     void KeepContinuation(const std::string& filter, std::uint64_t nextBatch, std::string cookie);
     void ForgetContinuation();
@@ -55,7 +56,6 @@ class UlsLink {
     std::string m_filter;
     std::uint64_t m_nextBatch = 0;
     std::string m_cookie;
-    bool m_exhausted = false;
     bool m_pagingRefused = false;
     bool m_charactersKept = false;
 };
